@@ -1,0 +1,18 @@
+// The two texts every node carries: the one line shown on its card and the full detail
+// text of the report pane.
+#pragma once
+
+#include "plan_model.h"
+
+#include <string>
+
+namespace vendrel {
+
+inline constexpr std::u16string_view kCardFallbackText =
+    u"Rows and timing are shown in the card footer.";
+
+std::u16string BuildCardText(const PlanNode &node);
+// Needs selfTimeMs to be computed already.
+std::u16string BuildDetailText(const PlanNode &node);
+
+} // namespace vendrel
