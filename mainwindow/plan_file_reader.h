@@ -1,0 +1,16 @@
+// Reads a whole plan file of at most 64 MiB and decodes it: UTF-16 with either byte order
+// mark, strict UTF-8 with or without a mark, or CP932 as the last resort.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vendrel {
+
+inline constexpr uint64_t kPlanFileSizeLimit = 64ull * 1024 * 1024;
+
+// On success error is empty and text holds the decoded file; on failure error holds one
+// of the three fixed messages and text is empty. Returns error.empty().
+bool ReadPlanFile(const std::u16string &path, std::u16string &text, std::u16string &error);
+
+} // namespace vendrel
