@@ -31,7 +31,12 @@ static void AppendSection(std::u16string &out, std::u16string_view heading,
 }
 
 std::u16string BuildDetailText(const PlanNode &node) {
-    std::u16string text = Format(u"%s\r\ncost=%.2f..%.2f\r\nrows (推定)=%lld",
+    size_t linesSize = 0;
+    for (const std::u16string &line : node.detailLines) linesSize += line.size() + 2;
+
+    std::u16string text;
+    text.reserve(node.name.size() + 200 + linesSize);
+    text += Format(u"%s\r\ncost=%.2f..%.2f\r\nrows (推定)=%lld",
                                  std::u16string_view(node.name), node.costStart, node.costTotal,
                                  node.planRows);
     if (node.hasActual) {

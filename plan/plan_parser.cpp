@@ -1,5 +1,6 @@
 #include "plan_parser.h"
 
+#include "char_scan.h"
 #include "node_line.h"
 #include "node_text.h"
 #include "text_util.h"
@@ -140,20 +141,20 @@ bool ParsePlanText(std::u16string_view text, ParsedPlan &plan, std::u16string &e
     plan = ParsedPlan();
     plan.sourceText = text;
 
-    // A zero character ends the text, as it ends a string on the platform this format
-    // comes from: the line it stands in is read up to it, nothing behind it.
-    if (const size_t zero = text.find(u'\0'); zero != std::u16string_view::npos)
-        text = text.substr(0, zero);
+    // Every node line holds "(cost=", so this bounds the node count: reserving it spares
+    // the vector's regrowth, which on large plans costs more than the count.
+    plan.nodes.reserve(CountOccurrences(text, u"(cost="));
 
     // Lines end at "\r\n", "\n" or a lone "\r"; a text ending in a break yields one last
-    // empty line, which the classifier ignores.
+    // empty line, which the classifier ignores. A zero character ends the text, as it ends
+    // a string on the platform this format comes from: its line is read up to it, and
+    // nothing behind it.
     PlanBuilder builder(plan);
     size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = pos;
-        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') ++end;
+    while (true) {
+        const size_t end = FindLineEnd(text, pos);
         builder.AddLine(text.substr(pos, end - pos));
-        if (end == text.size()) break;
+        if (end == text.size() || text[end] == u'\0') break;
         pos = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
     }
 
