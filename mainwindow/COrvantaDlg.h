@@ -1,0 +1,98 @@
+// The main window: command buttons, the plan tree beside the card canvas and its two
+// scroll bars, the node report and plan assessment panes, and the status line. It runs
+// as a modal dialog until the title bar's close button or File > "終了" closes it.
+#pragma once
+
+#include "plan/plan_model.h"
+
+#include <QDialog>
+#include <QIcon>
+
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QMenuBar;
+class QPushButton;
+class QScrollBar;
+class QTreeView;
+class QModelIndex;
+
+namespace vendrel {
+
+class CPlanCanvasCtrl;
+class CRawTextCarrier;
+class CReportEdit;
+class PlanTreeModel;
+
+class COrvantaDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit COrvantaDlg(QWidget *parent = nullptr);
+    ~COrvantaDlg() override;
+
+    // Shows the window and runs it modally; returns 2 (cancel) once it has been closed.
+    int DoModal();
+
+    // Layout and scrolling.
+    void LayoutControls();
+    void UpdateVisibility();
+    void UpdateScrollBars();
+    void ScrollCanvas(bool horizontal, uint32_t code);
+
+    // Loading and selection.
+    void LoadPlanFromRawText();
+    void AddTreeItems(NodeIndex rootIndex);
+    void SelectNode(NodeIndex index, bool syncTree);
+    void ShowNodeReport(NodeIndex index);
+
+    // Commands.
+    void OnOpen();
+    void OnSample();
+    void OnParse();
+    void OnAbout();
+
+    // The control with the given number (control_ids.h), or nullptr.
+    QWidget *GetDlgItem(int id) const;
+    // Where the client area (the part below the menu bar) starts in widget coordinates.
+    QPoint ClientOrigin() const;
+    QSize ClientSize() const;
+
+    // Controls and state; public so that tests can drive and inspect the window.
+    QIcon m_hIcon;
+    QMenuBar *m_menuBar = nullptr;
+    QPushButton *m_openButton = nullptr;
+    QPushButton *m_sampleButton = nullptr;
+    QPushButton *m_parseButton = nullptr;
+    QTreeView *m_tree = nullptr;
+    PlanTreeModel *m_treeModel = nullptr; // stands in for the item map: NodeIndex <-> row
+    CRawTextCarrier *m_rawEdit = nullptr;
+    CReportEdit *m_detailEdit = nullptr;
+    CReportEdit *m_assessmentEdit = nullptr;
+    QLabel *m_statusText = nullptr;
+    QScrollBar *m_hScrollBar = nullptr;
+    QScrollBar *m_vScrollBar = nullptr;
+    CPlanCanvasCtrl *m_canvas = nullptr;
+    ParsedPlan m_plan;
+    bool m_syncingTree = false;
+
+public slots:
+    // Enter and Esc must not close the window, so the dialog's OK and Cancel do nothing.
+    void accept() override;
+    void reject() override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();
+    void BuildMenuBar();
+    void ConnectSignals();
+    void OnInitDialog();
+    void OnTreeSelChanged(const QModelIndex &current);
+    void OnScrollAction(QScrollBar *bar, int action);
+};
+
+} // namespace vendrel
