@@ -1,0 +1,66 @@
+#include "COrvantaApp.h"
+
+#include "mainwindow/COrvantaDlg.h"
+#include "platform/activation_channel.h"
+#include "platform/window_activation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+
+namespace vendrel {
+
+namespace {
+
+constexpr int kHandOverTimeoutMs = 2000;
+
+std::string LockFilePath() {
+    return QFile::encodeName(QDir::tempPath()).toStdString() + '/' +
+           SingleInstanceFileName(kSingleInstanceMutexName, ".lock");
+}
+
+void PrepareApplication() {
+    // Also the caption of every message box.
+    QApplication::setApplicationName(QStringLiteral("Vendrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vendrel"));
+    // TODO(lead): set the window icon from the main window's icon resource (icon 128)
+    // once mainwindow/ ships it: QApplication::setWindowIcon(QIcon(":/...")).
+}
+
+} // namespace
+
+bool COrvantaApp::InitInstance() {
+    switch (m_hMutex.Acquire(LockFilePath())) {
+    case SingleInstanceLock::Outcome::Failed:
+        m_exitCode = 1;
+        return false;
+    case SingleInstanceLock::Outcome::HeldByAnother:
+        // Reaches only this user's instance; another user's instance is left alone.
+        SendActivationRequest(ActivationSocketPath(kSingleInstanceMutexName), kHandOverTimeoutMs);
+        return false;
+    case SingleInstanceLock::Outcome::Acquired:
+        break;
+    }
+
+    PrepareApplication();
+
+    // Without the channel the program still runs; a second start then only ends.
+    ActivationServer activation;
+    activation.Listen(ActivationSocketPath(kSingleInstanceMutexName));
+    QObject::connect(&activation, &ActivationServer::ActivationRequested, [this] { ActivateMainWindow(); });
+
+    COrvantaDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+
+    // The socket first: once the lock is free its path may belong to the next instance.
+    activation.Close();
+    m_hMutex.Release();
+    return false;
+}
+
+void COrvantaApp::ActivateMainWindow() { BringWindowToFront(m_pMainWnd); }
+
+} // namespace vendrel

@@ -1,0 +1,78 @@
+#include "single_instance.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vendrel {
+
+std::string SingleInstanceFileName(std::u16string_view instanceName, std::string_view suffix) {
+    constexpr std::u16string_view globalPrefix = u"Global\\";
+    if (instanceName.substr(0, globalPrefix.size()) == globalPrefix)
+        instanceName.remove_prefix(globalPrefix.size());
+    std::string name;
+    for (char16_t c : instanceName) {
+        if (c == u'/' || c == u'\\' || c == u'\0')
+            name += '_';
+        else if (c < 0x80)
+            name += static_cast<char>(c);
+        else
+            name += '_'; // keep the file name plain ASCII whatever the locale
+    }
+    name += suffix;
+    return name;
+}
+
+// Without O_CREAT, so that a lock file another user created in a sticky directory can be
+// opened even where the kernel protects such files from O_CREAT opens (protected_regular).
+// O_NONBLOCK keeps a FIFO planted under the name from hanging the start.
+static int OpenExisting(const std::string &path) {
+    return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+}
+
+static int OpenOrCreate(const std::string &path) {
+    int fd = OpenExisting(path);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd >= 0) {
+        // Readable by everyone whatever the umask: other users must be able to open it
+        // to see the lock, also after this process has ended.
+        (void)fchmod(fd, 0644);
+        return fd;
+    }
+    if (errno == EEXIST) return OpenExisting(path); // created by a concurrent start
+    return -1;
+}
+
+SingleInstanceLock::~SingleInstanceLock() { Release(); }
+
+SingleInstanceLock::Outcome SingleInstanceLock::Acquire(const std::string &path) {
+    Release();
+    const int fd = OpenOrCreate(path);
+    if (fd < 0) return Outcome::Failed;
+
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return Outcome::Failed;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return held ? Outcome::HeldByAnother : Outcome::Failed;
+    }
+    m_fd = fd;
+    return Outcome::Acquired;
+}
+
+void SingleInstanceLock::Release() {
+    if (m_fd < 0) return;
+    // The file stays: removing it would let a start that opened the old file and one that
+    // creates a new one both believe they hold the lock.
+    close(m_fd);
+    m_fd = -1;
+}
+
+} // namespace vendrel

@@ -1,0 +1,253 @@
+// The per-user channel from a second start to the running instance: where its socket
+// lives, that a request gets through, and that nothing else does.
+#include "app/COrvantaApp.h"
+#include "platform/activation_channel.h"
+#include "platform/private_directory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+
+namespace vendrel {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+QByteArray Native(const QString &path) { return QFile::encodeName(path); }
+
+mode_t ModeOf(const QString &path) {
+    struct stat status {};
+    lstat(Native(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+// Sets an environment variable for the lifetime of the object, then restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, std::optional<QByteArray> value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        value ? qputenv(name, *value) : qunsetenv(name);
+    }
+    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// Connects to socketPath with a plain POSIX socket, optionally as another user, sends data
+// and returns whether connecting and sending worked; runs in a child process.
+int SendFromChild(const QString &socketPath, const QByteArray &data, std::optional<uid_t> asUser) {
+    const QByteArray native = Native(socketPath);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (asUser && (setgid(*asUser) != 0 || setuid(*asUser) != 0)) _exit(2);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, native.constData(), sizeof address.sun_path - 1);
+        if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) _exit(3);
+        if (write(fd, data.constData(), data.size()) != data.size()) _exit(4);
+        usleep(200 * 1000); // let the server see the data before the hang-up
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Gives the server's event loop time to take in and judge a connection.
+void Settle() { QTest::qWait(300); }
+
+class ActivationChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(chmod(Native(m_dir.path()).constData(), 0700), 0);
+        m_socketPath = m_dir.path() + QStringLiteral("/channel.socket");
+    }
+    QTemporaryDir m_dir;
+    QString m_socketPath;
+};
+
+TEST(PrivateDirectory, OnlyARealDirectoryOfThisUserWithoutAccessForOthers) {
+    QTemporaryDir dir;
+    const QString base = dir.path();
+
+    const QString created = base + QStringLiteral("/created");
+    EXPECT_TRUE(EnsurePrivateDirectory(created));
+    EXPECT_EQ(ModeOf(created), 0700u);
+    EXPECT_TRUE(EnsurePrivateDirectory(created)) << "an existing private directory is reused";
+
+    const QString open = base + QStringLiteral("/open");
+    ASSERT_EQ(mkdir(Native(open).constData(), 0700), 0);
+    ASSERT_EQ(chmod(Native(open).constData(), 0755), 0);
+    EXPECT_FALSE(EnsurePrivateDirectory(open));
+    EXPECT_EQ(ModeOf(open), 0755u) << "refused, not loosened or tightened";
+
+    const QString link = base + QStringLiteral("/link");
+    ASSERT_EQ(symlink(Native(created).constData(), Native(link).constData()), 0);
+    EXPECT_FALSE(EnsurePrivateDirectory(link)) << "a link to a private directory";
+
+    const QString file = base + QStringLiteral("/file");
+    QFile(file).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(EnsurePrivateDirectory(file));
+    EXPECT_FALSE(EnsurePrivateDirectory(base + QStringLiteral("/missing/child")));
+    EXPECT_FALSE(EnsurePrivateDirectory(QString()));
+}
+
+TEST(PrivateDirectory, RefusesADirectoryOfAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a directory away";
+    QTemporaryDir dir;
+    const QString foreign = dir.path() + QStringLiteral("/foreign");
+    ASSERT_EQ(mkdir(Native(foreign).constData(), 0700), 0);
+    ASSERT_EQ(chown(Native(foreign).constData(), kNobody, kNobody), 0);
+    EXPECT_FALSE(EnsurePrivateDirectory(foreign));
+}
+
+TEST(ActivationSocketPath, PrefersAPrivateRuntimeDirectoryElseAPrivateTempDirectory) {
+    QTemporaryDir dir;
+    const QString runtime = dir.path() + QStringLiteral("/runtime");
+    const QString temp = dir.path() + QStringLiteral("/tmp");
+    ASSERT_EQ(mkdir(Native(runtime).constData(), 0700), 0);
+    ASSERT_EQ(mkdir(Native(temp).constData(), 0777), 0);
+    const QString socketName = QStringLiteral("/Orvanta_{5D3E7A19-C4B2-4F86-9E07-A1B8C6D2F435}.socket");
+    const QString fallbackDir = temp + QStringLiteral("/vendrel-") + QString::number(geteuid());
+    ScopedEnv tmpdir("TMPDIR", Native(temp));
+
+    {
+        ScopedEnv xdg("XDG_RUNTIME_DIR", Native(runtime));
+        EXPECT_EQ(ActivationSocketPath(kSingleInstanceMutexName), runtime + socketName);
+    }
+    {
+        ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
+        EXPECT_EQ(ActivationSocketPath(kSingleInstanceMutexName), fallbackDir + socketName);
+        EXPECT_EQ(ModeOf(fallbackDir), 0700u);
+    }
+    {
+        ASSERT_EQ(chmod(Native(runtime).constData(), 0755), 0);
+        ScopedEnv xdg("XDG_RUNTIME_DIR", Native(runtime));
+        EXPECT_EQ(ActivationSocketPath(kSingleInstanceMutexName), fallbackDir + socketName)
+            << "a runtime directory others can reach is not used";
+    }
+    {
+        ASSERT_EQ(rmdir(Native(fallbackDir).constData()), 0);
+        ASSERT_EQ(symlink(Native(runtime).constData(), Native(fallbackDir).constData()), 0);
+        ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
+        EXPECT_EQ(ActivationSocketPath(kSingleInstanceMutexName), QString())
+            << "a planted link in the temp directory leaves the channel unused";
+    }
+}
+
+TEST_F(ActivationChannelTest, ARequestFromThisUserReachesTheServer) {
+    ActivationServer server;
+    ASSERT_TRUE(server.Listen(m_socketPath));
+    EXPECT_EQ(ModeOf(m_socketPath) & 077, 0u) << "the socket itself is for this user only";
+    QSignalSpy activations(&server, &ActivationServer::ActivationRequested);
+
+    EXPECT_TRUE(SendActivationRequest(m_socketPath, 2000));
+    EXPECT_TRUE(activations.wait(2000));
+    EXPECT_TRUE(SendActivationRequest(m_socketPath, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 2; }, 2000)) << "every start is served";
+
+    EXPECT_EQ(SendFromChild(m_socketPath, "activate\n", std::nullopt), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 3; }, 2000));
+}
+
+TEST_F(ActivationChannelTest, AnythingButTheRequestIsIgnored) {
+    ActivationServer server;
+    ASSERT_TRUE(server.Listen(m_socketPath));
+    QSignalSpy activations(&server, &ActivationServer::ActivationRequested);
+
+    const QByteArray messages[] = {
+        "", "activate", "ACTIVATE\n", "activate now\n", "xactivate\n", "\n",
+        QByteArray(100, 'a'),                       // no line end, more than a request
+        QByteArray(100, 'a') + "\nactivate\n",      // an overlong line first
+        QByteArray("activate\0\n", 10),
+    };
+    for (const QByteArray &message : messages) {
+        EXPECT_EQ(SendFromChild(m_socketPath, message, std::nullopt), 0);
+        Settle();
+        EXPECT_EQ(activations.count(), 0) << message.toStdString();
+    }
+    EXPECT_TRUE(SendActivationRequest(m_socketPath, 2000)) << "still serving";
+    EXPECT_TRUE(activations.wait(2000));
+}
+
+TEST_F(ActivationChannelTest, ARequestFromAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    ActivationServer server;
+    ASSERT_TRUE(server.Listen(m_socketPath));
+    QSignalSpy activations(&server, &ActivationServer::ActivationRequested);
+    // Open the way to the socket so that only the server's own check stands in between.
+    ASSERT_EQ(chmod(Native(m_dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(Native(m_socketPath).constData(), 0777), 0);
+
+    EXPECT_EQ(SendFromChild(m_socketPath, "activate\n", kNobody), 0) << "the other user got through to the socket";
+    Settle();
+    EXPECT_EQ(activations.count(), 0);
+
+    EXPECT_EQ(SendFromChild(m_socketPath, "activate\n", std::nullopt), 0);
+    EXPECT_TRUE(activations.wait(2000)) << "this user is still served";
+}
+
+TEST_F(ActivationChannelTest, NobodyListeningMeansTheRequestFailsAtOnce) {
+    EXPECT_FALSE(SendActivationRequest(m_socketPath, 2000)) << "no socket";
+    EXPECT_FALSE(SendActivationRequest(QString(), 2000)) << "no channel";
+
+    // A socket file left behind by a crashed instance.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, Native(m_socketPath).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    close(fd);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(SendActivationRequest(m_socketPath, 2000));
+    EXPECT_LT(timer.elapsed(), 1500) << "a dead socket is refused, not waited on";
+
+    // The next instance takes the stale path over.
+    ActivationServer server;
+    ASSERT_TRUE(server.Listen(m_socketPath));
+    QSignalSpy activations(&server, &ActivationServer::ActivationRequested);
+    EXPECT_TRUE(SendActivationRequest(m_socketPath, 2000));
+    EXPECT_TRUE(activations.wait(2000));
+
+    server.Close();
+    EXPECT_FALSE(QFile::exists(m_socketPath)) << "closing removes the socket";
+    EXPECT_FALSE(SendActivationRequest(m_socketPath, 2000));
+}
+
+TEST(PeerIsSameUser, TellsConnectedPeersFromEverythingElse) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(PeerIsSameUser(pair[0]));
+    close(pair[0]);
+    close(pair[1]);
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    EXPECT_FALSE(PeerIsSameUser(pipeEnds[0])) << "not a socket";
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    EXPECT_FALSE(PeerIsSameUser(-1));
+}
+
+} // namespace
+} // namespace vendrel
