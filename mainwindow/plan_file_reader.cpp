@@ -1,0 +1,69 @@
+#include "mainwindow/plan_file_reader.h"
+
+#include "platform/file_access.h"
+#include "platform/text_decoding.h"
+
+#include <optional>
+#include <string_view>
+
+namespace vendrel {
+
+namespace {
+
+constexpr std::u16string_view kCannotOpenMessage = u"ファイルを開けませんでした。";
+constexpr std::u16string_view kTooLargeMessage = u"ファイルが大きすぎます(上限 64MB)。";
+constexpr std::u16string_view kUnknownEncodingMessage =
+    u"ファイルの文字コードを認識できませんでした。";
+
+bool StartsWith(std::string_view bytes, std::string_view mark) {
+    return bytes.substr(0, mark.size()) == mark;
+}
+
+// The first encoding that yields at least one character wins: UTF-16 by its mark, then
+// strict UTF-8 (after an optional mark), then CP932. Empty and mark-only files give an
+// empty text.
+std::optional<std::u16string> DecodePlanBytes(std::string_view bytes) {
+    if (StartsWith(bytes, "\xFF\xFE"))
+        return DecodeUtf16(bytes.substr(2), ByteOrder::LittleEndian);
+    if (StartsWith(bytes, "\xFE\xFF"))
+        return DecodeUtf16(bytes.substr(2), ByteOrder::BigEndian);
+    if (StartsWith(bytes, "\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    if (bytes.empty())
+        return std::u16string();
+
+    std::optional<std::u16string> text = DecodeUtf8Strict(bytes);
+    if (text && !text->empty())
+        return text;
+    text = DecodeCp932(bytes);
+    if (text && !text->empty())
+        return text;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ReadPlanFile(const std::u16string &path, std::u16string &text, std::u16string &error) {
+    text.clear();
+    error.clear();
+    std::string bytes;
+    switch (ReadWholeFile(path, kPlanFileSizeLimit, bytes)) {
+    case FileReadStatus::CannotOpen:
+        error = kCannotOpenMessage;
+        return false;
+    case FileReadStatus::TooLarge:
+        error = kTooLargeMessage;
+        return false;
+    case FileReadStatus::Ok:
+        break;
+    }
+    std::optional<std::u16string> decoded = DecodePlanBytes(bytes);
+    if (!decoded) {
+        error = kUnknownEncodingMessage;
+        return false;
+    }
+    text = std::move(*decoded);
+    return true;
+}
+
+} // namespace vendrel

@@ -1,0 +1,213 @@
+#include "mainwindow/CExplainInputDlg.h"
+
+#include "bench/plan_generator.h"
+#include "plan/sample_plan.h"
+#include "platform/dialog_units.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vendrel;
+
+namespace {
+
+QPushButton *Button(const CExplainInputDlg &dialog, const QString &text) {
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// Runs the dialog modally; `whileOpen` runs inside its event loop and must end it.
+int RunModal(CExplainInputDlg &dialog, const std::function<void()> &whileOpen) {
+    QTimer::singleShot(0, &dialog, whileOpen);
+    return dialog.DoModal();
+}
+
+std::u16string WithCrLf(const std::u16string &text) {
+    std::u16string result;
+    for (char16_t c : text) {
+        if (c == u'\n')
+            result += u'\r';
+        result += c;
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ExplainInputDialog, TextsCaptionAndButtons) {
+    std::u16string text;
+    CExplainInputDlg dialog(text);
+    EXPECT_EQ(dialog.windowTitle().toStdU16String(), u"EXPLAIN 入力");
+    const QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 2);
+    QPushButton *ok = Button(dialog, QStringLiteral("OK"));
+    QPushButton *cancel = Button(dialog, QString::fromStdU16String(u"キャンセル"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(cancel->isDefault());
+}
+
+TEST(ExplainInputDialog, GeometryFromDialogUnitsKeptWhenResized) {
+    std::u16string text;
+    CExplainInputDlg dialog(text);
+    const DialogUnits units;
+    QPushButton *ok = Button(dialog, QStringLiteral("OK"));
+    QPushButton *cancel = Button(dialog, QString::fromStdU16String(u"キャンセル"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    dialog.show();
+    EXPECT_EQ(dialog.size(), units.Size(760, 520));
+    for (const QSize size : {units.Size(760, 520), QSize(1600, 1200), QSize(200, 150)}) {
+        dialog.resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.Edit()->geometry(), units.Rect(8, 8, 744, 484));
+        EXPECT_EQ(ok->geometry(), units.Rect(634, 498, 56, 14));
+        EXPECT_EQ(cancel->geometry(), units.Rect(696, 498, 56, 14));
+    }
+    // Sanity: the conversion gave real pixel sizes, not zeros.
+    EXPECT_GT(units.Rect(8, 8, 744, 484).width(), 744);
+}
+
+TEST(ExplainInputDialog, EditIsUnwrappedFixedPitchWithBothScrollBars) {
+    std::u16string text;
+    CExplainInputDlg dialog(text);
+    QPlainTextEdit *edit = dialog.Edit();
+    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(edit->maximumBlockCount(), 0); // no limit on the text
+    EXPECT_FALSE(edit->isReadOnly());
+    EXPECT_TRUE(edit->font().fixedPitch());
+    // The monospace fallbacks with Japanese glyphs count as "dual" width for fontconfig,
+    // so the pitch is checked where it matters: every Latin character as wide as another.
+    const QFontMetrics metrics(edit->font());
+    for (const QChar c : QStringLiteral("iW0.( -|>m"))
+        EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('x')))
+            << c.toLatin1();
+    const QFontInfo font(edit->font());
+    EXPECT_EQ(font.pixelSize(), 14);
+    EXPECT_EQ(font.weight(), QFont::Normal);
+    EXPECT_FALSE(font.italic());
+}
+
+TEST(ExplainInputDialog, OpensWithTheCallersTextAndFocusInTheEdit) {
+    std::u16string text = u"Result  (cost=0.00..0.01 rows=1 width=4)";
+    CExplainInputDlg dialog(text);
+    bool focused = false;
+    QString shown;
+    const int result = RunModal(dialog, [&] {
+        const bool active = QTest::qWaitForWindowActive(&dialog);
+        focused =
+            active && QApplication::focusWidget() == dialog.Edit() && dialog.Edit()->hasFocus();
+        shown = dialog.Edit()->toPlainText();
+        dialog.reject();
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(shown.toStdU16String(), u"Result  (cost=0.00..0.01 rows=1 width=4)");
+}
+
+TEST(ExplainInputDialog, OkWritesBackAndCancelLeavesTheText) {
+    std::u16string text = u"before";
+    {
+        CExplainInputDlg dialog(text);
+        const int result = RunModal(dialog, [&] {
+            dialog.Edit()->setPlainText(QStringLiteral("edited"));
+            Button(dialog, QString::fromStdU16String(u"キャンセル"))->click();
+        });
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(text, u"before");
+    }
+    {
+        CExplainInputDlg dialog(text);
+        const int result = RunModal(dialog, [&] {
+            dialog.Edit()->setPlainText(QStringLiteral("edited"));
+            QTest::keyClick(dialog.Edit(), Qt::Key_Escape);
+        });
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(text, u"before");
+    }
+    {
+        CExplainInputDlg dialog(text);
+        const int result = RunModal(dialog, [&] {
+            dialog.Edit()->setPlainText(QString::fromStdU16String(u"Limit\n  ->  Sort"));
+            Button(dialog, QStringLiteral("OK"))->click();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(text, u"Limit\r\n  ->  Sort");
+    }
+}
+
+TEST(ExplainInputDialog, ReturnInTheEditBreaksTheLineInsteadOfPressingOk) {
+    std::u16string text = u"Limit";
+    CExplainInputDlg dialog(text);
+    bool stillOpen = false;
+    const int result = RunModal(dialog, [&] {
+        dialog.Edit()->moveCursor(QTextCursor::End);
+        QTest::keyClick(dialog.Edit(), Qt::Key_Return);
+        QTest::keyClick(dialog.Edit(), Qt::Key_Enter);
+        QTest::keyClicks(dialog.Edit(), QStringLiteral("x"));
+        stillOpen = dialog.isVisible() && dialog.result() == 0;
+        Button(dialog, QStringLiteral("OK"))->click();
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text, u"Limit\r\n\r\nx");
+}
+
+struct RoundTripCase {
+    std::u16string given;
+    std::u16string returned;
+};
+
+// OK without editing gives back the text; only the form of the line breaks can change.
+TEST(ExplainInputDialog, OkWithoutEditingKeepsEveryCharacter) {
+    const RoundTripCase cases[] = {
+        {u"", u""},
+        {u"Limit", u"Limit"},
+        {u"a\r\nb\r\n", u"a\r\nb\r\n"},
+        {u"a\nb\n", u"a\r\nb\r\n"},
+        {u"a\rb", u"a\r\nb"},
+        {u"\r\n\r\n", u"\r\n\r\n"},
+        // No-break spaces, line separators, tabs, Japanese and astral characters stay.
+        {u"Filter: (x = '\u00A0\u65E5\u672C\u2028\U0001F600')\t\u3000",
+         u"Filter: (x = '\u00A0\u65E5\u672C\u2028\U0001F600')\t\u3000"},
+        {std::u16string(SamplePlanText), std::u16string(SamplePlanText)},
+    };
+    for (const RoundTripCase &c : cases) {
+        std::u16string text = c.given;
+        CExplainInputDlg dialog(text);
+        const int result = RunModal(dialog, [&] { Button(dialog, QStringLiteral("OK"))->click(); });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(text, c.returned);
+    }
+}
+
+TEST(ExplainInputDialog, SeveralMegabytesGoInAndOutWhole) {
+    const std::u16string plan = WithCrLf(GenerateLargePlan(6u << 20)) + u"\u65E5\u00A0end";
+    ASSERT_GE(plan.size(), 6u << 20);
+    std::u16string text = plan;
+    CExplainInputDlg dialog(text);
+    QString shown;
+    const int result = RunModal(dialog, [&] {
+        shown = dialog.Edit()->toPlainText();
+        Button(dialog, QStringLiteral("OK"))->click();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(shown.size() + dialog.Edit()->blockCount() - 1, static_cast<qsizetype>(plan.size()));
+    EXPECT_EQ(text.size(), plan.size());
+    EXPECT_TRUE(text == plan);
+}
