@@ -93,6 +93,7 @@ private:
     void OnInitDialog();
     void OnTreeSelChanged(const QModelIndex &current);
     void OnScrollAction(QScrollBar *bar, int action);
+    void FitTreeColumn();
 };
 
 } // namespace vendrel

@@ -1,0 +1,198 @@
+// Construction of the main window: its controls in tab order, the menu bar, the one
+// place where signals are connected, and the rules for closing.
+#include "COrvantaDlg.h"
+
+#include "CReportEdit.h"
+#include "app_icon.h"
+#include "canvas/CPlanCanvasCtrl.h"
+#include "canvas/canvas_select_event.h"
+#include "control_ids.h"
+#include "plan_tree_model.h"
+#include "scroll_model.h"
+#include "platform/dialog_units.h"
+#include "platform/raw_text_carrier.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
+
+namespace vendrel {
+
+namespace {
+
+constexpr char16_t kTitle[] = u"Vendrel";
+constexpr char16_t kOpenText[] = u"開く...";
+constexpr char16_t kSampleText[] = u"サンプル";
+constexpr char16_t kParseText[] = u"解析";
+constexpr char16_t kStatusHint[] =
+    u"解析ボタンで EXPLAIN テキストを貼り付けるか、ファイルを開いてください。";
+
+QString Text(const char16_t *text) { return QString::fromUtf16(text); }
+
+void SetControlId(QWidget *control, int id) { control->setProperty(kControlIdProperty, id); }
+
+// The window's size from its template (980 x 700 dialog units), kept within the screen.
+QSize InitialWindowSize() {
+    QSize size = DialogUnits().Size(980, 700);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    return size;
+}
+
+} // namespace
+
+COrvantaDlg::COrvantaDlg(QWidget *parent) : QDialog(parent) {
+    m_hIcon = LoadApplicationIcon();
+    // A top-level window of its own with a task-bar entry, resizable, with minimise and
+    // maximise boxes, rather than a transient dialog.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    CreateControls();
+    OnInitDialog();
+}
+
+COrvantaDlg::~COrvantaDlg() = default;
+
+int COrvantaDlg::DoModal() {
+    return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+// The controls in template order, which is also the tab order.
+void COrvantaDlg::CreateControls() {
+    m_openButton = new QPushButton(this);
+    m_sampleButton = new QPushButton(this);
+    m_parseButton = new QPushButton(this);
+    m_tree = new QTreeView(this);
+    m_canvas = new CPlanCanvasCtrl(this); // its parent must be this window: it sends us its clicks
+    m_vScrollBar = new QScrollBar(Qt::Vertical, this);
+    m_hScrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_detailEdit = new CReportEdit(this);
+    m_assessmentEdit = new CReportEdit(this);
+    m_rawEdit = new CRawTextCarrier(this);
+    m_statusText = new QLabel(this);
+
+    SetControlId(m_openButton, IDC_OPEN_BUTTON);
+    SetControlId(m_sampleButton, IDC_SAMPLE_BUTTON);
+    SetControlId(m_parseButton, IDC_PARSE_BUTTON);
+    SetControlId(m_tree, IDC_PLAN_TREE);
+    SetControlId(m_canvas, IDC_PLAN_CANVAS);
+    SetControlId(m_vScrollBar, IDC_VSCROLL);
+    SetControlId(m_hScrollBar, IDC_HSCROLL);
+    SetControlId(m_detailEdit, IDC_DETAIL_EDIT);
+    SetControlId(m_assessmentEdit, IDC_ASSESSMENT_EDIT);
+    SetControlId(m_rawEdit, IDC_RAW_EDIT);
+    SetControlId(m_statusText, IDC_STATUS_TEXT);
+
+    // The window has no default button: Enter on a focused button does not press it.
+    for (QPushButton *button : {m_openButton, m_sampleButton, m_parseButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    m_vScrollBar->setFocusPolicy(Qt::TabFocus);
+    m_hScrollBar->setFocusPolicy(Qt::TabFocus);
+    m_vScrollBar->setSingleStep(kScrollLineStep);
+    m_hScrollBar->setSingleStep(kScrollLineStep);
+
+    m_treeModel = new PlanTreeModel(this);
+    m_tree->setModel(m_treeModel);
+    m_tree->setHeaderHidden(true);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setRootIsDecorated(true);
+    m_tree->setUniformRowHeights(true); // row heights without asking every item
+    m_tree->setTextElideMode(Qt::ElideNone);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // Column widths come from the rows in view only, never from the whole plan.
+    m_tree->header()->setResizeContentsPrecision(0);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    m_statusText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_statusText->setTextFormat(Qt::PlainText);
+}
+
+// Initialisation before the window is first shown: icon, menu, texts, layout.
+void COrvantaDlg::OnInitDialog() {
+    setWindowIcon(m_hIcon);
+    BuildMenuBar();
+    setWindowTitle(Text(kTitle));
+    m_openButton->setText(Text(kOpenText));
+    m_sampleButton->setText(Text(kSampleText));
+    m_parseButton->setText(Text(kParseText));
+    m_statusText->setText(Text(kStatusHint));
+    ConnectSignals();
+    resize(InitialWindowSize());
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    LayoutControls();
+}
+
+void COrvantaDlg::BuildMenuBar() {
+    m_menuBar = new QMenuBar(this);
+    QMenu *file = m_menuBar->addMenu(QStringLiteral("ファイル(&F)"));
+    QAction *open = file->addAction(QStringLiteral("開く(&O)..."));
+    open->setData(ID_FILE_OPEN);
+    file->addSeparator();
+    QAction *exit = file->addAction(QStringLiteral("終了"));
+    exit->setData(ID_FILE_EXIT);
+    QMenu *help = m_menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    QAction *about = help->addAction(QStringLiteral("バージョン情報(&A)"));
+    about->setData(ID_HELP_ABOUT);
+
+    connect(open, &QAction::triggered, this, &COrvantaDlg::OnOpen);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    connect(about, &QAction::triggered, this, &COrvantaDlg::OnAbout);
+}
+
+// Every connection of the window's controls, in one place.
+void COrvantaDlg::ConnectSignals() {
+    connect(m_openButton, &QPushButton::clicked, this, &COrvantaDlg::OnOpen);
+    connect(m_sampleButton, &QPushButton::clicked, this, &COrvantaDlg::OnSample);
+    connect(m_parseButton, &QPushButton::clicked, this, &COrvantaDlg::OnParse);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { OnTreeSelChanged(current); });
+    connect(m_hScrollBar, &QScrollBar::actionTriggered, this,
+            [this](int action) { OnScrollAction(m_hScrollBar, action); });
+    connect(m_vScrollBar, &QScrollBar::actionTriggered, this,
+            [this](int action) { OnScrollAction(m_vScrollBar, action); });
+    // The tree widens its column as deeper rows scroll into view.
+    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { FitTreeColumn(); });
+}
+
+QWidget *COrvantaDlg::GetDlgItem(int id) const {
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->property(kControlIdProperty).toInt() == id) return child;
+    return nullptr;
+}
+
+bool COrvantaDlg::event(QEvent *event) {
+    if (event->type() == CCanvasSelectEvent::kType) {
+        SelectNode(static_cast<CCanvasSelectEvent *>(event)->Index(), true);
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void COrvantaDlg::accept() {}
+
+void COrvantaDlg::reject() {}
+
+// The title bar's close button, Alt+F4 and File > "終了" end the modal run with cancel.
+void COrvantaDlg::closeEvent(QCloseEvent *event) {
+    QDialog::done(QDialog::Rejected);
+    event->accept();
+}
+
+} // namespace vendrel

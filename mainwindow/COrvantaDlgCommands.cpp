@@ -1,0 +1,62 @@
+// The commands of the buttons and the menu: the three ways a plan comes in, and the
+// About box.
+#include "COrvantaDlg.h"
+
+#include "CAboutDlg.h"
+#include "CExplainInputDlg.h"
+#include "plan/sample_plan.h"
+#include "plan_file_reader.h"
+#include "platform/message_box.h"
+#include "platform/raw_text_carrier.h"
+
+#include <QFileDialog>
+
+#include <string>
+#include <utility>
+
+namespace vendrel {
+
+// The plan files first, then everything; the first filter is selected.
+inline constexpr char16_t kOpenFilter[] = u"Plan Files (*.txt *.plan);;All Files (*)";
+
+// Reads a chosen file into m_rawEdit and loads it. A file that cannot be read leaves the
+// raw text and the loaded plan as they were.
+void COrvantaDlg::OnOpen() {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf16(kOpenFilter));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+
+    std::u16string text;
+    std::u16string error;
+    if (!ReadPlanFile(dialog.selectedFiles().constFirst().toStdU16String(), text, error)) {
+        ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Error);
+        return;
+    }
+    m_rawEdit->SetWindowText(std::move(text));
+    LoadPlanFromRawText();
+}
+
+void COrvantaDlg::OnSample() {
+    m_rawEdit->SetWindowText(SamplePlanText);
+    LoadPlanFromRawText();
+}
+
+// Opens the paste dialog with the current text, so a plan can be corrected and parsed
+// again; Cancel changes nothing.
+void COrvantaDlg::OnParse() {
+    std::u16string text = m_rawEdit->GetWindowText();
+    CExplainInputDlg dialog(text, this);
+    if (dialog.DoModal() != 1) return;
+    m_rawEdit->SetWindowText(std::move(text));
+    LoadPlanFromRawText();
+}
+
+void COrvantaDlg::OnAbout() {
+    CAboutDlg dialog(this);
+    dialog.DoModal();
+}
+
+} // namespace vendrel

@@ -1,0 +1,152 @@
+// The main window's layout and the two scroll bars that move the canvas view.
+#include "COrvantaDlg.h"
+
+#include "CReportEdit.h"
+#include "canvas/CPlanCanvasCtrl.h"
+#include "main_layout.h"
+#include "platform/raw_text_carrier.h"
+#include "scroll_model.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace vendrel {
+
+namespace {
+
+// A QScrollBar's maximum excludes the page, the model's includes it.
+ScrollInfo ReadScrollInfo(const QScrollBar *bar) {
+    ScrollInfo info;
+    info.min = bar->minimum();
+    info.page = bar->pageStep();
+    info.max = bar->maximum() + info.page - 1;
+    info.pos = bar->value();
+    info.trackPos = bar->sliderPosition();
+    return info;
+}
+
+void ApplyScrollInfo(QScrollBar *bar, const ScrollInfo &info) {
+    bar->setRange(info.min, HighestScrollPos(info));
+    bar->setPageStep(info.page);
+    bar->setValue(info.pos);
+}
+
+} // namespace
+
+QPoint COrvantaDlg::ClientOrigin() const {
+    return QPoint(0, m_menuBar ? m_menuBar->height() : 0);
+}
+
+QSize COrvantaDlg::ClientSize() const {
+    return QSize(width(), height() - ClientOrigin().y());
+}
+
+void COrvantaDlg::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    LayoutControls();
+}
+
+// Places every control from the client size (the area below the menu bar).
+void COrvantaDlg::LayoutControls() {
+    if (!m_tree || !m_menuBar) return;
+    const int menuHeight = std::max(m_menuBar->heightForWidth(width()), m_menuBar->sizeHint().height());
+    m_menuBar->setGeometry(0, 0, width(), menuHeight);
+
+    const QSize client = ClientSize();
+    const MainLayout layout = ComputeMainLayout(client.width(), client.height());
+    const QPoint origin = ClientOrigin();
+    const auto place = [&origin](QWidget *control, const QRect &rect) {
+        control->setGeometry(rect.translated(origin));
+    };
+    place(m_openButton, layout.openButton);
+    place(m_sampleButton, layout.sampleButton);
+    place(m_parseButton, layout.parseButton);
+    place(m_statusText, layout.status);
+    place(m_tree, layout.tree);
+    place(m_canvas, layout.canvas);
+    // A hidden window defers its children's resize events; the scroll bars below need the
+    // scale for the canvas's new size now.
+    if (m_canvas->testAttribute(Qt::WA_PendingResizeEvent)) m_canvas->FitToWindow();
+    place(m_vScrollBar, layout.vScrollBar);
+    place(m_hScrollBar, layout.hScrollBar);
+    place(m_detailEdit, layout.detail);
+    place(m_assessmentEdit, layout.assessment);
+    place(m_rawEdit, layout.rawEdit);
+    UpdateScrollBars();
+    UpdateVisibility();
+}
+
+void COrvantaDlg::UpdateVisibility() {
+    for (QWidget *pane : std::initializer_list<QWidget *>{m_tree, m_canvas, m_vScrollBar, m_hScrollBar,
+                                                          m_detailEdit, m_assessmentEdit})
+        pane->show();
+    m_rawEdit->hide();
+}
+
+// Range, page and position of both bars from the canvas's content, scale and size, with
+// the canvas's offsets clamped to what the bars can reach.
+void COrvantaDlg::UpdateScrollBars() {
+    if (!m_canvas || !m_hScrollBar || !m_vScrollBar) return;
+    const QRect client = m_canvas->contentsRect();
+    const int32_t pageX = ScrollPage(client.width(), m_canvas->m_scale);
+    const int32_t pageY = ScrollPage(client.height(), m_canvas->m_scale);
+    const int32_t maxX = std::max(m_canvas->m_contentWidth - pageX, 0);
+    const int32_t maxY = std::max(m_canvas->m_contentHeight - pageY, 0);
+    m_canvas->m_scrollX = std::max(std::min(m_canvas->m_scrollX, maxX), 0);
+    m_canvas->m_scrollY = std::max(std::min(m_canvas->m_scrollY, maxY), 0);
+    m_canvas->update();
+
+    ApplyScrollInfo(m_hScrollBar, MakeScrollInfo(m_canvas->m_contentWidth, pageX, m_canvas->m_scrollX));
+    ApplyScrollInfo(m_vScrollBar, MakeScrollInfo(m_canvas->m_contentHeight, pageY, m_canvas->m_scrollY));
+    m_hScrollBar->setEnabled(maxX > 0);
+    m_vScrollBar->setEnabled(maxY > 0);
+}
+
+// One scroll-bar action on one axis of the canvas view.
+void COrvantaDlg::ScrollCanvas(bool horizontal, uint32_t code) {
+    QScrollBar *bar = horizontal ? m_hScrollBar : m_vScrollBar;
+    const std::optional<int32_t> target = ScrollTarget(ReadScrollInfo(bar), code);
+    if (!target) return;
+    bar->setValue(*target);
+    int32_t &offset = horizontal ? m_canvas->m_scrollX : m_canvas->m_scrollY;
+    int32_t &other = horizontal ? m_canvas->m_scrollY : m_canvas->m_scrollX;
+    offset = std::max(*target, 0);
+    other = std::max(other, 0);
+    m_canvas->update();
+}
+
+// Routes a bar's action to ScrollCanvas. Qt has already moved the slider for the action;
+// ScrollCanvas decides the position itself, and actions it ignores leave the bar where it was.
+void COrvantaDlg::OnScrollAction(QScrollBar *bar, int action) {
+    uint32_t code = SB_ENDSCROLL;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    default: break;
+    }
+    if (!ScrollTarget(ReadScrollInfo(bar), code)) {
+        bar->setSliderPosition(bar->value());
+        return;
+    }
+    ScrollCanvas(bar == m_hScrollBar, code);
+}
+
+// Widens the tree's column to the rows in view; never narrows it while a plan is shown.
+void COrvantaDlg::FitTreeColumn() {
+    // QTreeView's override is protected; the view's public one dispatches to it.
+    const int wanted = static_cast<const QAbstractItemView *>(m_tree)->sizeHintForColumn(0);
+    if (wanted > m_tree->columnWidth(0)) m_tree->setColumnWidth(0, wanted);
+}
+
+} // namespace vendrel

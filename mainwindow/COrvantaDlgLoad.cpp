@@ -1,0 +1,90 @@
+// The load flow from the raw text to every view, and the one selection all views share.
+#include "COrvantaDlg.h"
+
+#include "CReportEdit.h"
+#include "analysis/node_report.h"
+#include "analysis/root_assessment.h"
+#include "canvas/CPlanCanvasCtrl.h"
+#include "plan/format.h"
+#include "plan/plan_parser.h"
+#include "plan_tree_model.h"
+#include "platform/message_box.h"
+#include "platform/raw_text_carrier.h"
+
+#include <QLabel>
+#include <QTreeView>
+
+#include <string_view>
+#include <utility>
+
+namespace vendrel {
+
+// Parses the text of m_rawEdit. On success the plan replaces the previous one in every
+// view and the root is selected; on failure only the status line changes, and a warning
+// box repeats the parser's message.
+void COrvantaDlg::LoadPlanFromRawText() {
+    ParsedPlan plan;
+    std::u16string error;
+    if (!ParsePlanText(m_rawEdit->GetWindowText(), plan, error)) {
+        if (m_statusText) m_statusText->setText(QString::fromStdU16String(error));
+        ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Warning);
+        return;
+    }
+
+    // The tree refers to m_plan, so it lets go of the old plan before m_plan changes.
+    m_treeModel->Clear();
+    m_plan = std::move(plan);
+    m_canvas->SetPlan(m_plan);
+    if (m_plan.HasRoot()) AddTreeItems(m_plan.rootIndex);
+    m_assessmentEdit->SetWindowText(BuildRootAssessment(m_plan));
+    UpdateScrollBars();
+    UpdateVisibility();
+    SelectNode(m_plan.rootIndex, true);
+
+    const std::u16string status =
+        Format(u"%d nodes parsed. %s %s", static_cast<int32_t>(m_plan.nodes.size()),
+               std::u16string_view(m_plan.planningTime), std::u16string_view(m_plan.executionTime));
+    if (m_statusText) m_statusText->setText(QString::fromStdU16String(status));
+}
+
+// Gives the root and its whole subtree their tree items, fully expanded in plan order.
+void COrvantaDlg::AddTreeItems(NodeIndex rootIndex) {
+    m_treeModel->SetPlan(m_plan);
+    if (m_treeModel->IndexOfNode(rootIndex).isValid()) m_tree->expandAll();
+    m_tree->setColumnWidth(0, 0);
+    FitTreeColumn();
+}
+
+// Makes a node the selected node everywhere: its report, its highlighted card and, when
+// syncTree is set, its tree item, scrolled into view. The canvas itself is not scrolled.
+void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
+    if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size())) return;
+    ShowNodeReport(index);
+    m_canvas->m_selectedIndex = index;
+    m_canvas->update();
+
+    m_syncingTree = true;
+    const QModelIndex item = m_treeModel->IndexOfNode(index);
+    if (syncTree && item.isValid()) {
+        m_tree->setCurrentIndex(item);
+        m_tree->scrollTo(item);
+    }
+    m_syncingTree = false;
+}
+
+// The user chose a tree item: the tree already shows it, so only the report and the card
+// follow.
+void COrvantaDlg::OnTreeSelChanged(const QModelIndex &current) {
+    if (m_syncingTree) return;
+    const NodeIndex index = m_treeModel->NodeOfIndex(current);
+    if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size())) return;
+    ShowNodeReport(index);
+    m_canvas->m_selectedIndex = index;
+    m_canvas->update();
+}
+
+void COrvantaDlg::ShowNodeReport(NodeIndex index) {
+    m_detailEdit->SetWindowText(BuildNodeReport(m_plan, index));
+}
+
+} // namespace vendrel

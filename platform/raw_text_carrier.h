@@ -1,0 +1,26 @@
+// A hidden control that only holds a text: the plan text the next parse reads. It never
+// lays the text out, so a 64 MiB plan costs one string and nothing more. Like a plain
+// edit control it keeps a text only up to its first zero character.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+namespace vendrel {
+
+class CRawTextCarrier : public QWidget {
+    Q_OBJECT
+public:
+    explicit CRawTextCarrier(QWidget *parent = nullptr);
+
+    void SetWindowText(std::u16string_view text);
+    void SetWindowText(std::u16string &&text);
+    const std::u16string &GetWindowText() const { return m_text; }
+
+private:
+    std::u16string m_text;
+};
+
+} // namespace vendrel
