@@ -2,6 +2,7 @@
 // fit its window. It does not scroll itself; the main window writes m_scrollX/m_scrollY.
 #pragma once
 
+#include "canvas/card_rows.h"
 #include "plan/plan_model.h"
 
 #include <QFont>
@@ -9,7 +10,11 @@
 
 #include <vector>
 
+class QPainter;
+
 namespace vendrel {
+
+struct PixelRect;
 
 class CPlanCanvasCtrl : public QWidget {
     Q_OBJECT
@@ -46,8 +51,30 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    friend class CanvasTestAccess;
+
+    // Content to window coordinates, truncating toward zero.
+    int MapX(int64_t x) const;
+    int MapY(int64_t y) const;
+    PixelRect MapCard(const CardRect &rect) const;
+
+    void Paint(QPainter &painter, int width, int height);
+    void PaintEmptyState(QPainter &painter, int width, int height);
+    void PaintVisible(QPainter &painter, int width, int height);
+    void PaintEverything(QPainter &painter);
+    // The elbow from a parent's bottom centre to a child's top centre.
+    void DrawConnector(QPainter &painter, const PlanNode &parent, const PlanNode &child);
+    // The connectors from a parent to those of its children that can show in content
+    // x0..x1-1; overlapping elbows share their crossbar, drawn once.
+    void DrawConnectorsBetween(QPainter &painter, const PlanNode &parent, int64_t x0, int64_t x1);
+    // One card with its fill, border and three texts; nothing for a node left unplaced.
+    void DrawCard(QPainter &painter, const PlanNode &node);
+
     QFont m_titleFont;
     QFont m_bodyFont;
+    double m_maxHeat = 0.0; // the largest heat value of the plan, for the card fills
+    CardRows m_rows;        // where the placed cards are, for painting and clicks
+    bool m_cullHidden = true; // off only to check that culling changes no pixel
 };
 
 } // namespace vendrel

@@ -1,0 +1,176 @@
+// Painting: the whole client area is drawn into an image and copied to the window in one
+// block, so scrolling and resizing do not flicker. Only cards and connectors that can
+// reach into the window are drawn; what that leaves out has no pixel inside it.
+#include "CPlanCanvasCtrl.h"
+
+#include "canvas/card_style.h"
+#include "canvas/card_text.h"
+#include "platform/drawing.h"
+#include "platform/fonts.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vendrel {
+
+namespace {
+
+// Window pixels that a drawing reaches beyond its mapped geometry: the 3-pixel border
+// and the 2-pixel connectors reach one; the rest is margin.
+constexpr int kCullMargin = 4;
+
+// Mapped coordinates are kept far inside int so that sums and spans cannot overflow;
+// anything that far out is off the window anyway.
+constexpr double kFarAway = 1 << 28;
+
+int Truncate(double value) { return static_cast<int>(std::clamp(value, -kFarAway, kFarAway)); }
+
+bool IsPlaced(const CardRect &r) { return r.right > r.left; }
+
+int64_t CentreX(const CardRect &r) { return (static_cast<int64_t>(r.left) + r.right) / 2; }
+
+} // namespace
+
+int CPlanCanvasCtrl::MapX(int64_t x) const {
+    return Truncate((static_cast<double>(x) - m_scrollX) * m_scale);
+}
+
+int CPlanCanvasCtrl::MapY(int64_t y) const {
+    return Truncate((static_cast<double>(y) - m_scrollY) * m_scale);
+}
+
+PixelRect CPlanCanvasCtrl::MapCard(const CardRect &rect) const {
+    return {MapX(rect.left), MapY(rect.top), MapX(rect.right), MapY(rect.bottom)};
+}
+
+void CPlanCanvasCtrl::paintEvent(QPaintEvent *) {
+    const int w = width();
+    const int h = height();
+    if (w <= 0 || h <= 0) return;
+    QImage buffer(w, h, QImage::Format_RGB32);
+    {
+        QPainter painter(&buffer);
+        Paint(painter, w, h);
+    }
+    QPainter(this).drawImage(0, 0, buffer);
+}
+
+void CPlanCanvasCtrl::Paint(QPainter &painter, int width, int height) {
+    // Shapes are aliased so that every edge lands on the pixel; text is smoothed.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    FillSolidRect(painter, {0, 0, width, height}, kCanvasBackground);
+    m_titleFont = CreatePlatformFont(kCardFontFace, TitleFontHeight(m_scale), kTitleFontWeight);
+    m_bodyFont = CreatePlatformFont(kCardFontFace, BodyFontHeight(m_scale), kBodyFontWeight);
+
+    if (!m_plan.HasRoot())
+        PaintEmptyState(painter, width, height);
+    else if (m_cullHidden)
+        PaintVisible(painter, width, height);
+    else
+        PaintEverything(painter);
+}
+
+void CPlanCanvasCtrl::PaintEmptyState(QPainter &painter, int width, int height) {
+    painter.setFont(m_titleFont);
+    painter.setPen(kEmptyStateTextColor);
+    DrawTextInRect(painter, {0, 0, width, height}, QString::fromUtf16(kEmptyStateText),
+                   kTextSingleLine | kTextCenter | kTextVCenter);
+}
+
+void CPlanCanvasCtrl::PaintVisible(QPainter &painter, int width, int height) {
+    // The content area whose drawings can reach into the window.
+    const int64_t x0 = m_scrollX + static_cast<int64_t>(std::floor(-kCullMargin / m_scale)) - 1;
+    const int64_t x1 = m_scrollX + static_cast<int64_t>(std::ceil((width + kCullMargin) / m_scale)) + 1;
+    const int64_t y0 = m_scrollY + static_cast<int64_t>(std::floor(-kCullMargin / m_scale)) - 1;
+    const int64_t y1 = m_scrollY + static_cast<int64_t>(std::ceil((height + kCullMargin) / m_scale)) + 1;
+
+    std::vector<NodeIndex> cards;
+    const auto [firstRow, lastRow] = m_rows.RowsBetween(y0, y1);
+    for (int32_t row = firstRow; row < lastRow; ++row) {
+        for (const CardRows::Entry &entry : m_rows.EntriesBetween(row, x0, x1)) {
+            const PlanNode &node = m_plan.nodes[static_cast<size_t>(entry.node)];
+            const CardRect &r = node.cardRect;
+            if (r.right > x0 && r.left < x1 && r.bottom > y0 && r.top < y1) cards.push_back(entry.node);
+            if (!node.childIndices.empty() && r.bottom < y1 && r.top + LevelPitch > y0)
+                DrawConnectorsBetween(painter, node, x0, x1);
+        }
+    }
+    // Cards lie on top of every connector and are drawn in plan order.
+    std::sort(cards.begin(), cards.end());
+    for (NodeIndex index : cards) DrawCard(painter, m_plan.nodes[static_cast<size_t>(index)]);
+}
+
+void CPlanCanvasCtrl::PaintEverything(QPainter &painter) {
+    for (const PlanNode &node : m_plan.nodes)
+        for (NodeIndex child : node.childIndices)
+            DrawConnector(painter, node, m_plan.nodes[static_cast<size_t>(child)]);
+    for (const PlanNode &node : m_plan.nodes) DrawCard(painter, node);
+}
+
+void CPlanCanvasCtrl::DrawConnector(QPainter &painter, const PlanNode &parent, const PlanNode &child) {
+    if (!IsPlaced(parent.cardRect) || !IsPlaced(child.cardRect)) return;
+    const int px = MapX(CentreX(parent.cardRect));
+    const int py = MapY(parent.cardRect.bottom);
+    const int cx = MapX(CentreX(child.cardRect));
+    const int cy = MapY(child.cardRect.top);
+    const int my = py + (cy - py) / 2;
+    DrawTwoPixelLine(painter, px, py, px, my, kConnectorColor);
+    DrawTwoPixelLine(painter, px, my, cx, my, kConnectorColor);
+    DrawTwoPixelLine(painter, cx, my, cx, cy, kConnectorColor);
+}
+
+void CPlanCanvasCtrl::DrawConnectorsBetween(QPainter &painter, const PlanNode &parent, int64_t x0,
+                                            int64_t x1) {
+    const std::vector<NodeIndex> &children = parent.childIndices;
+    auto rectOf = [this](NodeIndex i) -> const CardRect & {
+        return m_plan.nodes[static_cast<size_t>(i)].cardRect;
+    };
+    // Children are placed left to right, all on the row below the parent.
+    const CardRect &first = rectOf(children.front());
+    const CardRect &last = rectOf(children.back());
+    if (!IsPlaced(parent.cardRect) || !IsPlaced(first)) return;
+    const int px = MapX(CentreX(parent.cardRect));
+    const int py = MapY(parent.cardRect.bottom);
+    const int cy = MapY(first.top);
+    const int my = py + (cy - py) / 2;
+    // Every elbow runs down from the parent and along one crossbar; together they cover
+    // the crossbar from the parent to the outermost children.
+    DrawTwoPixelLine(painter, px, py, px, my, kConnectorColor);
+    DrawTwoPixelLine(painter, std::min(px, MapX(CentreX(first))), my,
+                     std::max(px, MapX(CentreX(last))), my, kConnectorColor);
+
+    auto from = std::partition_point(children.begin(), children.end(),
+                                     [&](NodeIndex c) { return CentreX(rectOf(c)) < x0; });
+    for (auto it = from; it != children.end() && CentreX(rectOf(*it)) < x1; ++it) {
+        const int cx = MapX(CentreX(rectOf(*it)));
+        DrawTwoPixelLine(painter, cx, my, cx, cy, kConnectorColor);
+    }
+}
+
+void CPlanCanvasCtrl::DrawCard(QPainter &painter, const PlanNode &node) {
+    if (!IsPlaced(node.cardRect)) return;
+    const PixelRect r = MapCard(node.cardRect);
+    const bool selected = node.index == m_selectedIndex;
+    DrawRoundRect(painter, r, kCardCornerSize, kCardCornerSize,
+                  selected ? kSelectedPenWidth : kCardPenWidth,
+                  selected ? kSelectedBorderColor : kCardBorderColor, HeatColor(HeatValue(node), m_maxHeat));
+
+    auto a = [this](int n) { return static_cast<int>(n * m_scale); };
+    painter.setFont(m_titleFont);
+    painter.setPen(kHeadingTextColor);
+    DrawTextInRect(painter, {r.left + a(12), r.top + a(10), r.right - a(12), r.top + a(10) + a(22)},
+                   QString::fromStdU16String(node.name), kTextSingleLine | kTextEndEllipsis);
+    painter.setFont(m_bodyFont);
+    painter.setPen(kBodyTextColor);
+    DrawTextInRect(painter, {r.left + a(12), r.top + a(34), r.right - a(12), r.top + a(34) + a(28)},
+                   QString::fromStdU16String(node.cardText), kTextWordBreak | kTextEndEllipsis);
+    painter.setPen(kMetricsTextColor);
+    DrawTextInRect(painter, {r.left + a(12), r.top + a(66), r.right - a(12), r.bottom - a(8)},
+                   QString::fromStdU16String(CardMetricsText(node)), kTextSingleLine | kTextEndEllipsis);
+}
+
+} // namespace vendrel
