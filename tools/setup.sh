@@ -13,7 +13,7 @@ packages=(
   # end-to-end tests of the real binary
   xvfb xauth xdotool imagemagick
   # conformance against a real server
-  postgresql-15 postgresql-client-15 nodejs
+  postgresql-15 postgresql-client-15 nodejs python3
 )
 
 missing=()

@@ -1,0 +1,108 @@
+"""The queries captured on every server, each with the settings that steer the planner
+to the plan shape it is here for. Settings apply with SET LOCAL inside the transaction
+that runs the EXPLAIN, so they show up under the SETTINGS option too.
+
+Queries run with ANALYZE must give the same row counts in every execution, because the
+TEXT and JSON captures come from separate executions: parallel queries therefore only
+use plain aggregates (one row per participant) or sorts that every participant finishes.
+"""
+
+NO_HASH_NO_MERGE = {"enable_hashjoin": "off", "enable_mergejoin": "off"}
+PARALLEL = {
+    "max_parallel_workers_per_gather": "2",
+    "parallel_setup_cost": "0",
+    "parallel_tuple_cost": "0",
+    "min_parallel_table_scan_size": "0",
+}
+
+QUERIES = [
+    ("seq_scan_filter", {},
+     "SELECT id, amount FROM orders WHERE amount > 990"),
+    ("index_scan", {},
+     "SELECT * FROM orders WHERE id BETWEEN 1000 AND 1100"),
+    ("index_only_scan", {},
+     "SELECT id FROM orders WHERE id < 5000"),
+    ("bitmap_or", {},
+     "SELECT * FROM orders WHERE customer_id = 42 OR customer_id = 4242 OR status = 'nothing'"),
+    ("nested_loop", NO_HASH_NO_MERGE,
+     "SELECT c.name, o.amount FROM customers c JOIN orders o ON o.customer_id = c.id "
+     "WHERE c.id < 60"),
+    ("hash_join", {},
+     "SELECT c.region, count(*) FROM orders o JOIN customers c ON c.id = o.customer_id "
+     "GROUP BY c.region"),
+    ("merge_join", {"enable_hashjoin": "off", "enable_nestloop": "off"},
+     "SELECT c.id, o.amount FROM customers c JOIN orders o ON o.customer_id = c.id "
+     "WHERE c.id < 20000"),
+    ("anti_join", {},
+     "SELECT c.id FROM customers c "
+     "WHERE NOT EXISTS (SELECT 1 FROM orders o WHERE o.customer_id = c.id)"),
+    ("semi_join", {},
+     "SELECT c.id FROM customers c "
+     "WHERE EXISTS (SELECT 1 FROM orders o WHERE o.customer_id = c.id AND o.amount > c.region * 50)"),
+    ("sort_top_n", {},
+     "SELECT id, amount FROM orders ORDER BY amount DESC, id LIMIT 10"),
+    ("sort_external", {"work_mem": "64kB"},
+     "SELECT id, note FROM orders ORDER BY note, id"),
+    ("incremental_sort", {},
+     "SELECT * FROM orders ORDER BY customer_id, amount LIMIT 100"),
+    ("hash_aggregate", {},
+     "SELECT status, count(*), sum(amount) FROM orders GROUP BY status"),
+    ("group_aggregate", {"enable_hashagg": "off"},
+     "SELECT customer_id, sum(amount) FROM orders WHERE customer_id < 3000 "
+     "GROUP BY customer_id ORDER BY customer_id"),
+    ("window_functions", {},
+     "SELECT id, customer_id, amount, "
+     "rank() OVER (PARTITION BY customer_id ORDER BY amount DESC), "
+     "sum(amount) OVER (PARTITION BY customer_id) "
+     "FROM orders WHERE customer_id < 500"),
+    ("cte_materialized", {},
+     "WITH big AS MATERIALIZED (SELECT customer_id, sum(amount) AS total FROM orders "
+     "GROUP BY customer_id) "
+     "SELECT b1.customer_id FROM big b1 JOIN big b2 ON b2.customer_id = b1.customer_id + 1 "
+     "WHERE b1.total > b2.total"),
+    ("cte_recursive", {},
+     "WITH RECURSIVE tree AS ("
+     "SELECT id, parent_id, 1 AS depth FROM categories WHERE parent_id IS NULL "
+     "UNION ALL "
+     "SELECT c.id, c.parent_id, t.depth + 1 FROM categories c JOIN tree t ON c.parent_id = t.id"
+     ") SELECT depth, count(*) FROM tree GROUP BY depth ORDER BY depth"),
+    ("initplan_subplan", {},
+     "SELECT c.id, (SELECT max(o.amount) FROM orders o WHERE o.customer_id = c.id) AS top "
+     "FROM customers c "
+     "WHERE c.region = (SELECT min(region) FROM customers) AND c.id < 3000"),
+    ("append_partitions", {},
+     "SELECT kind, count(*) FROM events "
+     "WHERE happened >= '2024-02-01' AND happened < '2024-11-01' GROUP BY kind"),
+    ("merge_append", {},
+     "SELECT * FROM events ORDER BY payload, id LIMIT 50"),
+    ("gather", PARALLEL,
+     "SELECT count(*), sum(amount) FROM orders WHERE status <> 'cancelled'"),
+    ("gather_merge", PARALLEL,
+     "SELECT id, amount FROM orders WHERE amount > 900 ORDER BY amount, id"),
+    ("memoize", NO_HASH_NO_MERGE,
+     "SELECT c.id, r.name FROM customers c JOIN regions r ON r.id = c.region "
+     "WHERE c.id < 2000"),
+    ("never_executed", NO_HASH_NO_MERGE,
+     "SELECT c.name, o.amount FROM customers c JOIN orders o ON o.customer_id = c.id "
+     "WHERE c.id < 0"),
+    ("lateral", {},
+     "SELECT c.id, x.amount FROM customers c CROSS JOIN LATERAL ("
+     "SELECT o.amount FROM orders o WHERE o.customer_id = c.id "
+     "ORDER BY o.amount DESC LIMIT 3) x WHERE c.id < 30"),
+    # A string literal that looks like a cost group: the text parser takes its line for a
+    # node line. The checker lists this as an expected difference.
+    ("cost_literal_in_filter", {},
+     "SELECT count(*) FROM orders WHERE note <> 'x  (cost=1.00..2.00 rows=5 width=1)'"),
+    # Runs last: the only query that writes (rolled back, like every capture).
+    ("dml_with_trigger", {},
+     "UPDATE accounts SET balance = balance + 1 WHERE id <= 20"),
+]
+
+# EXPLAIN options of each capture variant; COSTS OFF has no JSON counterpart to check.
+VARIANTS = [
+    ("plain", ""),
+    ("analyze", "ANALYZE"),
+    ("analyze_buffers", "ANALYZE, BUFFERS"),
+    ("verbose_settings", "ANALYZE, BUFFERS, VERBOSE, SETTINGS"),
+    ("costs_off", "COSTS OFF"),
+]
