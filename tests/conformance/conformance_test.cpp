@@ -5,6 +5,9 @@
 #include "expected_differences.h"
 #include "plan_comparison.h"
 
+#include "analysis/node_advice.h"
+#include "analysis/node_report.h"
+#include "analysis/root_assessment.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
 
@@ -140,6 +143,27 @@ TEST(ServerCaptures, ExpectedDifferencesStillOccur) {
                 const size_t real = RealNodes(p.plan, &d, findings).size();
                 EXPECT_TRUE(findings.empty()) << JoinFindings(findings);
                 EXPECT_GT(p.plan.nodes.size(), real) << "the difference no longer occurs";
+            }
+        }
+    }
+}
+
+TEST(ServerCaptures, AnalysisRunsOnEveryNode) {
+    const std::vector<std::string> variants = {"plain", "analyze", "analyze_buffers", "verbose_settings"};
+    for (const std::string &query : ListQueries(CapturesDir())) {
+        for (const std::string &variant : variants) {
+            for (const std::string &form : kTextForms) {
+                SCOPED_TRACE(query + "/" + variant + "." + form);
+                const Parsed p = ParseCapture(query, variant, form);
+                ASSERT_TRUE(p.ok);
+                const double total = vendrel::PlanTotalMs(p.plan);
+                EXPECT_GE(total, 0.0);
+                EXPECT_FALSE(vendrel::BuildRootAssessment(p.plan).empty());
+                for (const vendrel::PlanNode &n : p.plan.nodes) {
+                    vendrel::BuildNodeAdvice(n, total);
+                    // The report starts with the node's detail text, which starts with its name.
+                    EXPECT_TRUE(vendrel::BuildNodeReport(p.plan, n.index).starts_with(n.detailText));
+                }
             }
         }
     }
