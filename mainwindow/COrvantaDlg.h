@@ -94,6 +94,7 @@ private:
     void OnTreeSelChanged(const QModelIndex &current);
     void OnScrollAction(QScrollBar *bar, int action);
     void FitTreeColumn();
+    void RevealTreeItem(const QModelIndex &item);
 };
 
 } // namespace vendrel

@@ -12,6 +12,7 @@
 #include "platform/raw_text_carrier.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <string_view>
@@ -67,9 +68,22 @@ void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
     const QModelIndex item = m_treeModel->IndexOfNode(index);
     if (syncTree && item.isValid()) {
         m_tree->setCurrentIndex(item);
-        m_tree->scrollTo(item);
+        RevealTreeItem(item);
     }
     m_syncingTree = false;
+}
+
+// Scrolls the tree so that the item's row and the start of its label are in view. The
+// view's own scrollTo shows the row but keeps the column's left edge, which leaves the
+// label of a deep node out of sight to the right.
+void COrvantaDlg::RevealTreeItem(const QModelIndex &item) {
+    m_tree->scrollTo(item);
+    const QRect label = m_tree->visualRect(item);
+    const int viewWidth = m_tree->viewport()->width();
+    if (label.left() < 0 || label.left() >= viewWidth - m_tree->indentation()) {
+        QScrollBar *bar = m_tree->horizontalScrollBar();
+        bar->setValue(bar->value() + label.left() - m_tree->indentation());
+    }
 }
 
 // The user chose a tree item: the tree already shows it, so only the report and the card

@@ -1,0 +1,256 @@
+// The three ways a plan comes in (Open, Sample, Parse) and the About box, as commands of
+// the main window, with their modal dialogs handled from inside their loops.
+#include "mainwindow/COrvantaDlg.h"
+
+#include "bench/plan_generator.h"
+#include "mainwindow/CAboutDlg.h"
+#include "mainwindow/CExplainInputDlg.h"
+#include "mainwindow/scroll_model.h"
+#include "plan/plan_parser.h"
+#include "plan/sample_plan.h"
+#include "window_test_support.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace vendrel;
+using namespace vendrel::test;
+
+namespace {
+
+constexpr char16_t kSampleStatus[] = u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms";
+
+std::u16string Status(const COrvantaDlg &window) { return window.m_statusText->text().toStdU16String(); }
+
+NodeIndex TreeSelection(const COrvantaDlg &window) {
+    return window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex());
+}
+
+// A window of 700 x 500 with the sample loaded, a node other than the root selected and
+// the canvas scrolled: the state that a reload must reset and a cancel must keep.
+std::unique_ptr<COrvantaDlg> MovedAwayFromTheRoot() {
+    auto window = MakeShownWindow(700, 500);
+    window->OnSample();
+    window->SelectNode(7, true);
+    window->ScrollCanvas(false, SB_PAGEDOWN);
+    EXPECT_GT(window->m_canvas->m_scrollY, 0);
+    return window;
+}
+
+void ExpectResetToTheRoot(const COrvantaDlg &window) {
+    EXPECT_EQ(window.m_canvas->m_selectedIndex, 0);
+    EXPECT_EQ(TreeSelection(window), 0);
+    EXPECT_EQ(window.m_canvas->m_scrollX, 0);
+    EXPECT_EQ(window.m_canvas->m_scrollY, 0);
+    EXPECT_EQ(window.m_vScrollBar->value(), 0);
+}
+
+// Handles the paste dialog with `edit` and closes it with OK or Cancel; message boxes that
+// follow are confirmed.
+ModalCatcher::Handler PasteDialog(std::function<void(QPlainTextEdit &)> edit, bool ok) {
+    return [edit, ok](QWidget *modal) {
+        if (auto *dialog = qobject_cast<CExplainInputDlg *>(modal)) {
+            edit(*dialog->Edit());
+            // accept() is protected in the subclasses; the dialog's own is public and virtual.
+            ok ? static_cast<QDialog *>(dialog)->accept() : dialog->reject();
+        } else {
+            ModalCatcher::CloseWithDefault(modal);
+        }
+    };
+}
+
+// Chooses `path` in the file dialog (or cancels it when empty); boxes that follow are confirmed.
+ModalCatcher::Handler ChooseFile(const QString &path) {
+    return [path](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            if (path.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(path);
+                static_cast<QDialog *>(dialog)->accept();
+            }
+        } else {
+            ModalCatcher::CloseWithDefault(modal);
+        }
+    };
+}
+
+} // namespace
+
+TEST(Commands, SampleButtonLoadsAndSampleTwiceResetsAgain) {
+    auto window = MakeShownWindow(700, 500);
+    QTest::mouseClick(window->m_sampleButton, Qt::LeftButton);
+    EXPECT_EQ(Status(*window), kSampleStatus);
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    ASSERT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(window->m_plan.nodes[0].name, u"Limit");
+    EXPECT_EQ(window->m_canvas->m_contentWidth, 534);
+    EXPECT_EQ(window->m_canvas->m_contentHeight, 1308);
+
+    window->SelectNode(7, true);
+    window->ScrollCanvas(false, SB_PAGEDOWN);
+    QTest::mouseClick(window->m_sampleButton, Qt::LeftButton);
+    ExpectResetToTheRoot(*window);
+    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+}
+
+TEST(Commands, ParseThenCancelChangesNothing) {
+    auto window = MovedAwayFromTheRoot();
+    QString offered;
+    ModalCatcher catcher(PasteDialog([&](QPlainTextEdit &edit) {
+        offered = edit.toPlainText();
+        edit.setPlainText(QStringLiteral("edited, then cancelled"));
+    }, false));
+    QTest::mouseClick(window->m_parseButton, Qt::LeftButton);
+
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(catcher.Seen()[0].className, QStringLiteral("vendrel::CExplainInputDlg"));
+    // The dialog offered the current text.
+    EXPECT_TRUE(offered.startsWith(QStringLiteral("Limit  (cost=19590.58..19590.60")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Execution Time: 160.063 ms")));
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(window->m_canvas->m_selectedIndex, 7);
+    EXPECT_EQ(TreeSelection(*window), 7);
+    EXPECT_GT(window->m_canvas->m_scrollY, 0);
+    EXPECT_EQ(Status(*window), kSampleStatus);
+}
+
+TEST(Commands, ParseThenOkReloadsAndResets) {
+    auto window = MovedAwayFromTheRoot();
+    ModalCatcher catcher(PasteDialog([](QPlainTextEdit &) {}, true));
+    window->OnParse();
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    ExpectResetToTheRoot(*window);
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(Status(*window), kSampleStatus);
+}
+
+TEST(Commands, ParseBeforeAnyLoadOpensEmptyAndReportsTheFailure) {
+    auto window = MakeShownWindow();
+    QString offered = QStringLiteral("not called");
+    ModalCatcher catcher(PasteDialog([&](QPlainTextEdit &edit) { offered = edit.toPlainText(); }, true));
+    window->OnParse();
+    EXPECT_TRUE(offered.isEmpty());
+    ASSERT_EQ(catcher.Seen().size(), 2u);
+    EXPECT_EQ(catcher.Seen()[1].className, QStringLiteral("QMessageBox"));
+    EXPECT_EQ(catcher.Seen()[1].text.toStdU16String(), kParseFailedMessage);
+    EXPECT_EQ(catcher.Seen()[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(Status(*window), kParseFailedMessage);
+    EXPECT_EQ(window->m_tree->model()->rowCount(), 0);
+}
+
+TEST(Commands, SeveralMegabytePasteIsAcceptedWhole) {
+    auto window = MakeShownWindow();
+    const std::u16string plan = GenerateLargePlan(6 * 1024 * 1024);
+    ModalCatcher catcher(PasteDialog([&](QPlainTextEdit &edit) {
+        edit.setPlainText(QString::fromStdU16String(plan));
+    }, true));
+    window->OnParse();
+    ASSERT_EQ(catcher.Seen().size(), 1u); // no failure box
+
+    // The dialog hands lines back with "\r\n" breaks; nothing else changes.
+    std::u16string expected;
+    for (char16_t c : plan) {
+        if (c == u'\n') expected += u'\r';
+        expected += c;
+    }
+    EXPECT_EQ(window->m_rawEdit->GetWindowText().size(), expected.size());
+    EXPECT_TRUE(window->m_rawEdit->GetWindowText() == expected);
+    ParsedPlan direct;
+    std::u16string error;
+    ASSERT_TRUE(ParsePlanText(plan, direct, error));
+    EXPECT_EQ(window->m_plan.nodes.size(), direct.nodes.size());
+    EXPECT_EQ(window->m_plan.executionTime, u"Execution Time: 9123.456 ms");
+}
+
+TEST(Commands, OpenReadsTheChosenFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sample.plan"));
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        file << "\xEF\xBB\xBF" << QString::fromStdU16String(std::u16string(SamplePlanText)).toStdString();
+    }
+    auto window = MakeShownWindow();
+    QFileDialog *seenDialog = nullptr;
+    QStringList filters;
+    QString suffix;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    ModalCatcher catcher([&](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            seenDialog = dialog;
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            mode = dialog->fileMode();
+        }
+        ChooseFile(path)(modal);
+    });
+    QTest::mouseClick(window->m_openButton, Qt::LeftButton);
+    ASSERT_NE(seenDialog, nullptr);
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Plan Files (*.txt *.plan)"), QStringLiteral("All Files (*)")}));
+    EXPECT_EQ(suffix, QStringLiteral("txt"));
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(Status(*window), kSampleStatus);
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText); // the mark is not in the text
+}
+
+TEST(Commands, FailedOrCancelledOpenLeavesTheLoadedPlan) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("huge.txt"));
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+    }
+    // One byte over the limit, as a sparse file.
+    std::filesystem::resize_file(path.toStdString(), 64ull * 1024 * 1024 + 1);
+
+    auto window = MovedAwayFromTheRoot();
+    {
+        ModalCatcher catcher(ChooseFile(path));
+        window->OnOpen();
+        ASSERT_EQ(catcher.Seen().size(), 2u);
+        const SeenModal &box = catcher.Seen()[1];
+        EXPECT_EQ(box.title, QStringLiteral("Vendrel"));
+        EXPECT_EQ(box.text.toStdU16String(), u"ファイルが大きすぎます(上限 64MB)。");
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    }
+    {
+        ModalCatcher catcher(ChooseFile(QString()));
+        window->OnOpen();
+        ASSERT_EQ(catcher.Seen().size(), 1u);
+    }
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(window->m_canvas->m_selectedIndex, 7);
+    EXPECT_EQ(TreeSelection(*window), 7);
+    EXPECT_GT(window->m_canvas->m_scrollY, 0);
+    EXPECT_EQ(Status(*window), kSampleStatus);
+}
+
+TEST(Commands, MenuItemsRunOpenAndTheAboutBox) {
+    auto window = MakeShownWindow();
+    ModalCatcher catcher;
+    const QList<QAction *> menus = window->m_menuBar->actions();
+    menus[0]->menu()->actions()[0]->trigger(); // File > Open
+    menus[1]->menu()->actions()[0]->trigger(); // Help > About
+    ASSERT_EQ(catcher.Seen().size(), 2u);
+    EXPECT_EQ(catcher.Seen()[0].className, QStringLiteral("QFileDialog"));
+    EXPECT_EQ(catcher.Seen()[1].className, QStringLiteral("vendrel::CAboutDlg"));
+    EXPECT_EQ(catcher.Seen()[1].title, QStringLiteral("About"));
+    EXPECT_TRUE(window->isVisible());
+}

@@ -1,0 +1,279 @@
+// The main window's texts, menu, layout, scroll bars and closing rules.
+#include "mainwindow/COrvantaDlg.h"
+
+#include "mainwindow/CReportEdit.h"
+#include "mainwindow/control_ids.h"
+#include "mainwindow/scroll_model.h"
+#include "platform/dialog_units.h"
+#include "window_test_support.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vendrel;
+using namespace vendrel::test;
+
+namespace {
+
+const char16_t kHint[] = u"解析ボタンで EXPLAIN テキストを貼り付けるか、ファイルを開いてください。";
+
+QString Q(const char16_t *text) { return QString::fromUtf16(text); }
+
+// Gives the empty canvas a content size directly; without a plan the scale stays 1.0, so
+// a page is exactly the canvas width or height in pixels.
+void SetContent(COrvantaDlg &window, int32_t width, int32_t height) {
+    window.m_canvas->m_contentWidth = width;
+    window.m_canvas->m_contentHeight = height;
+    window.UpdateScrollBars();
+}
+
+} // namespace
+
+TEST(MainWindow, TitleTextsIconAndStartState) {
+    COrvantaDlg window;
+    EXPECT_EQ(window.windowTitle(), Q(u"Vendrel"));
+    EXPECT_EQ(window.m_openButton->text(), Q(u"開く..."));
+    EXPECT_EQ(window.m_sampleButton->text(), Q(u"サンプル"));
+    EXPECT_EQ(window.m_parseButton->text(), Q(u"解析"));
+    EXPECT_EQ(window.m_statusText->text(), Q(kHint));
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_FALSE(window.m_hIcon.pixmap(32, 32).isNull());
+    EXPECT_FALSE(window.m_hIcon.pixmap(16, 16).isNull());
+
+    EXPECT_EQ(window.m_tree->model()->rowCount(), 0);
+    EXPECT_TRUE(window.m_detailEdit->GetWindowText().empty());
+    EXPECT_TRUE(window.m_assessmentEdit->GetWindowText().empty());
+    EXPECT_TRUE(window.m_rawEdit->GetWindowText().empty());
+    EXPECT_EQ(window.m_plan.rootIndex, -1);
+    EXPECT_FALSE(window.m_hScrollBar->isEnabled());
+    EXPECT_FALSE(window.m_vScrollBar->isEnabled());
+
+    // The template's 980 x 700 dialog units, kept within the screen.
+    const QSize expected = DialogUnits().Size(980, 700).boundedTo(
+        QGuiApplication::primaryScreen()->availableGeometry().size());
+    EXPECT_EQ(window.size(), expected);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST(MainWindow, ControlsCarryTheirNumbersInTabOrder) {
+    COrvantaDlg window;
+    const int ids[] = {IDC_OPEN_BUTTON, IDC_SAMPLE_BUTTON, IDC_PARSE_BUTTON, IDC_PLAN_TREE,
+                       IDC_PLAN_CANVAS, IDC_VSCROLL,       IDC_HSCROLL,      IDC_DETAIL_EDIT,
+                       IDC_ASSESSMENT_EDIT, IDC_RAW_EDIT,  IDC_STATUS_TEXT};
+    const QWidget *expected[] = {window.m_openButton, window.m_sampleButton, window.m_parseButton,
+                                 window.m_tree,       window.m_canvas,       window.m_vScrollBar,
+                                 window.m_hScrollBar, window.m_detailEdit,   window.m_assessmentEdit,
+                                 window.m_rawEdit,    window.m_statusText};
+    for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(window.GetDlgItem(ids[i]), expected[i]) << ids[i];
+    EXPECT_EQ(window.GetDlgItem(1003), nullptr);
+
+    // The focus chain follows the template order of the controls that take focus.
+    std::vector<int> chain;
+    QWidget *w = window.m_openButton;
+    do {
+        const QVariant id = w->property(kControlIdProperty);
+        if (id.isValid() && w->focusPolicy() != Qt::NoFocus) chain.push_back(id.toInt());
+        w = w->nextInFocusChain();
+    } while (w != window.m_openButton);
+    std::vector<int> focusable;
+    for (size_t i = 0; i < std::size(ids); ++i)
+        if (expected[i]->focusPolicy() != Qt::NoFocus) focusable.push_back(ids[i]);
+    EXPECT_EQ(chain, focusable);
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), IDC_VSCROLL), 1);
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), IDC_RAW_EDIT), 0);
+}
+
+TEST(MainWindow, MenuBar) {
+    COrvantaDlg window;
+    const QList<QAction *> menus = window.m_menuBar->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), Q(u"ファイル(&F)"));
+    EXPECT_EQ(menus[1]->text(), Q(u"ヘルプ(&H)"));
+
+    const QList<QAction *> file = menus[0]->menu()->actions();
+    ASSERT_EQ(file.size(), 3);
+    EXPECT_EQ(file[0]->text(), Q(u"開く(&O)..."));
+    EXPECT_EQ(file[0]->data().toInt(), ID_FILE_OPEN);
+    EXPECT_TRUE(file[1]->isSeparator());
+    EXPECT_EQ(file[2]->text(), Q(u"終了"));
+    EXPECT_EQ(file[2]->data().toInt(), ID_FILE_EXIT);
+
+    const QList<QAction *> help = menus[1]->menu()->actions();
+    ASSERT_EQ(help.size(), 1);
+    EXPECT_EQ(help[0]->text(), Q(u"バージョン情報(&A)"));
+    EXPECT_EQ(help[0]->data().toInt(), ID_HELP_ABOUT);
+    for (QAction *item : file + help) EXPECT_TRUE(item->isEnabled());
+}
+
+TEST(MainWindow, LayoutOfA1200x800ClientArea) {
+    auto window = MakeShownWindow(1200, 800);
+    ASSERT_EQ(window->ClientSize(), QSize(1200, 800));
+    EXPECT_EQ(window->ClientOrigin(), QPoint(0, window->m_menuBar->height()));
+    EXPECT_GT(window->m_menuBar->height(), 0);
+    EXPECT_EQ(window->m_menuBar->geometry(), QRect(0, 0, 1200, window->ClientOrigin().y()));
+
+    const COrvantaDlg &w = *window;
+    EXPECT_EQ(ClientRect(w, w.m_openButton), QRect(890, 12, 94, 28));
+    EXPECT_EQ(ClientRect(w, w.m_sampleButton), QRect(992, 12, 94, 28));
+    EXPECT_EQ(ClientRect(w, w.m_parseButton), QRect(1094, 12, 94, 28));
+    EXPECT_EQ(ClientRect(w, w.m_statusText), QRect(12, 762, 1176, 26));
+    EXPECT_EQ(ClientRect(w, w.m_tree), QRect(12, 52, 294, 516));
+    EXPECT_EQ(ClientRect(w, w.m_canvas), QRect(314, 52, 858, 500));
+    EXPECT_EQ(ClientRect(w, w.m_vScrollBar), QRect(1172, 52, 16, 500));
+    EXPECT_EQ(ClientRect(w, w.m_hScrollBar), QRect(314, 552, 858, 16));
+    EXPECT_EQ(ClientRect(w, w.m_detailEdit), QRect(12, 576, 700, 174));
+    EXPECT_EQ(ClientRect(w, w.m_assessmentEdit), QRect(720, 576, 468, 174));
+
+    EXPECT_TRUE(w.m_tree->isVisible());
+    EXPECT_TRUE(w.m_canvas->isVisible());
+    EXPECT_TRUE(w.m_vScrollBar->isVisible());
+    EXPECT_TRUE(w.m_hScrollBar->isVisible());
+    EXPECT_TRUE(w.m_detailEdit->isVisible());
+    EXPECT_TRUE(w.m_assessmentEdit->isVisible());
+    EXPECT_FALSE(w.m_rawEdit->isVisible());
+    EXPECT_TRUE(w.m_statusText->isVisible());
+}
+
+TEST(MainWindow, NarrowAndShortWindowsKeepTheMinimumPanes) {
+    auto window = MakeShownWindow(700, 500);
+    ASSERT_EQ(window->ClientSize(), QSize(700, 500));
+    EXPECT_EQ(ClientRect(*window, window->m_tree), QRect(12, 52, 250, 250));
+    EXPECT_EQ(ClientRect(*window, window->m_canvas), QRect(270, 52, 402, 234));
+    EXPECT_EQ(ClientRect(*window, window->m_detailEdit), QRect(12, 310, 400, 140));
+    EXPECT_EQ(ClientRect(*window, window->m_assessmentEdit), QRect(420, 310, 268, 140));
+    EXPECT_EQ(ClientRect(*window, window->m_statusText), QRect(12, 462, 676, 26));
+}
+
+TEST(MainWindow, ScrollBarsFollowTheContent) {
+    auto window = MakeShownWindow(698, 800); // canvas 400 x 500 pixels
+    ASSERT_EQ(window->m_canvas->size(), QSize(400, 500));
+    ASSERT_EQ(window->m_canvas->m_scale, 1.0);
+    QScrollBar *h = window->m_hScrollBar;
+    QScrollBar *v = window->m_vScrollBar;
+
+    // Content that fits: both bars disabled, both offsets 0.
+    SetContent(*window, 300, 450);
+    EXPECT_FALSE(h->isEnabled());
+    EXPECT_FALSE(v->isEnabled());
+    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+
+    // 1000 units across with a page of 400: range 0..999 including the page, offsets 0..600.
+    SetContent(*window, 1000, 450);
+    EXPECT_TRUE(h->isEnabled());
+    EXPECT_FALSE(v->isEnabled());
+    EXPECT_EQ(h->minimum(), 0);
+    EXPECT_EQ(h->maximum() + h->pageStep() - 1, 999);
+    EXPECT_EQ(h->pageStep(), 400);
+    EXPECT_EQ(h->maximum(), 600);
+
+    struct Step {
+        int32_t from;
+        uint32_t code;
+        int32_t to;
+    };
+    const Step steps[] = {{590, SB_LINERIGHT, 600}, {300, SB_PAGERIGHT, 600}, {100, SB_PAGELEFT, 0},
+                          {0, SB_LINERIGHT, 24},    {200, SB_LEFT, 200},      {200, SB_ENDSCROLL, 200}};
+    for (const Step &s : steps) {
+        h->setValue(s.from);
+        window->m_canvas->m_scrollX = s.from;
+        window->ScrollCanvas(true, s.code);
+        EXPECT_EQ(h->value(), s.to) << s.from << " code " << s.code;
+        EXPECT_EQ(window->m_canvas->m_scrollX, s.to) << s.from << " code " << s.code;
+        EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+    }
+
+    // The bars route their own actions: an arrow, a page, a drag.
+    h->setValue(590);
+    window->m_canvas->m_scrollX = 590;
+    h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(window->m_canvas->m_scrollX, 600);
+    EXPECT_EQ(h->value(), 600);
+    h->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(window->m_canvas->m_scrollX, 200);
+    h->setSliderPosition(350); // a thumb drag, tracked live
+    EXPECT_EQ(window->m_canvas->m_scrollX, 350);
+    EXPECT_EQ(h->value(), 350);
+    // Top and bottom do not move the view, and the bar stays where the view is.
+    h->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(window->m_canvas->m_scrollX, 350);
+    EXPECT_EQ(h->value(), 350);
+
+    // Enlarging the window past the remaining content pulls the offset back.
+    window->m_canvas->m_scrollX = 600;
+    h->setValue(600);
+    ResizeClient(*window, 798, 800); // canvas 500 wide: offsets now run to 500
+    ASSERT_EQ(window->m_canvas->width(), 500);
+    EXPECT_EQ(window->m_canvas->m_scrollX, 500);
+    EXPECT_EQ(h->value(), 500);
+    ResizeClient(*window, 1400, 800); // the canvas is wider than the content
+    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_FALSE(h->isEnabled());
+}
+
+TEST(MainWindow, ThumbTracksBeyond65535) {
+    auto window = MakeShownWindow(698, 800);
+    SetContent(*window, 1000, 200000);
+    QScrollBar *v = window->m_vScrollBar;
+    ASSERT_TRUE(v->isEnabled());
+    EXPECT_EQ(v->maximum(), 200000 - 500);
+    v->setSliderPosition(70000);
+    EXPECT_EQ(window->m_canvas->m_scrollY, 70000);
+    v->setSliderPosition(199999);
+    EXPECT_EQ(window->m_canvas->m_scrollY, 199500);
+    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+}
+
+TEST(MainWindow, EnterAndEscapeLeaveTheWindowOpen) {
+    auto window = MakeShownWindow();
+    QWidget *targets[] = {window.get(), window->m_tree, window->m_detailEdit, window->m_openButton,
+                          window->m_vScrollBar};
+    ModalCatcher catcher; // nothing may open, but never hang if something does
+    for (QWidget *target : targets) {
+        target->setFocus();
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(window->isVisible()) << target->metaObject()->className() << " key " << key;
+        }
+    }
+    window->accept();
+    window->reject();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(catcher.Seen().empty());
+    EXPECT_EQ(window->m_statusText->text(), Q(kHint)); // no button was pressed by Enter
+}
+
+TEST(MainWindow, FileExitAndTheCloseButtonEndTheModalRun) {
+    {
+        COrvantaDlg window;
+        bool escapeSent = false;
+        QTimer::singleShot(0, &window, [&] {
+            QTest::keyClick(&window, Qt::Key_Escape);
+            QTest::keyClick(&window, Qt::Key_Return);
+            escapeSent = true;
+            QTimer::singleShot(0, &window, [&] {
+                QAction *exit = window.m_menuBar->actions()[0]->menu()->actions()[2];
+                exit->trigger();
+            });
+        });
+        EXPECT_EQ(window.DoModal(), 2);
+        EXPECT_TRUE(escapeSent);
+        EXPECT_FALSE(window.isVisible());
+    }
+    {
+        COrvantaDlg window;
+        QTimer::singleShot(0, &window, [&] { window.close(); });
+        EXPECT_EQ(window.DoModal(), 2);
+        EXPECT_FALSE(window.isVisible());
+    }
+}

@@ -1,0 +1,336 @@
+// The load flow and the selection that the tree, the canvas and the report pane share.
+#include "mainwindow/COrvantaDlg.h"
+
+#include "analysis/node_report.h"
+#include "analysis/root_assessment.h"
+#include "bench/plan_generator.h"
+#include "canvas/canvas_select_event.h"
+#include "mainwindow/CReportEdit.h"
+#include "mainwindow/scroll_model.h"
+#include "plan/plan_parser.h"
+#include "plan/sample_plan.h"
+#include "window_test_support.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vendrel;
+using namespace vendrel::test;
+
+namespace {
+
+constexpr char16_t kSampleTree[] = u"Limit  [160.0 ms / rows=10]\n"
+                                   u"  Sort  [160.0 ms / rows=10]\n"
+                                   u"    Finalize GroupAggregate  [159.7 ms / rows=1000]\n"
+                                   u"      Gather Merge  [159.1 ms / rows=3000]\n"
+                                   u"        Sort  [151.6 ms / rows=1000]\n"
+                                   u"          Partial HashAggregate  [151.0 ms / rows=1000]\n"
+                                   u"            Hash Join  [137.1 ms / rows=13333]\n"
+                                   u"              Parallel Seq Scan on public.rental r  [133.2 ms / rows=13333]\n"
+                                   u"              Hash  [0.4 ms / rows=1000]\n"
+                                   u"                Seq Scan on public.book b  [0.3 ms / rows=1000]\n";
+
+constexpr char16_t kSampleStatus[] = u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms";
+
+constexpr NodeIndex kHashNode = 8;
+constexpr NodeIndex kBookScanNode = 9;
+
+std::u16string Status(const COrvantaDlg &window) { return window.m_statusText->text().toStdU16String(); }
+
+std::u16string TreeText(const COrvantaDlg &window) { return TreeAsText(*window.m_tree->model()); }
+
+NodeIndex TreeSelection(const COrvantaDlg &window) {
+    return window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex());
+}
+
+// The state a failed load must leave alone.
+struct Snapshot {
+    size_t nodes;
+    std::u16string tree;
+    std::u16string detail;
+    std::u16string assessment;
+    NodeIndex canvasSelection;
+    NodeIndex treeSelection;
+    int32_t scrollX;
+    int32_t scrollY;
+    int vBarValue;
+    size_t canvasNodes;
+
+    explicit Snapshot(const COrvantaDlg &w)
+        : nodes(w.m_plan.nodes.size()), tree(TreeText(w)), detail(w.m_detailEdit->GetWindowText()),
+          assessment(w.m_assessmentEdit->GetWindowText()), canvasSelection(w.m_canvas->m_selectedIndex),
+          treeSelection(TreeSelection(w)), scrollX(w.m_canvas->m_scrollX), scrollY(w.m_canvas->m_scrollY),
+          vBarValue(w.m_vScrollBar->value()), canvasNodes(w.m_canvas->m_plan.nodes.size()) {}
+
+    void ExpectSame(const Snapshot &o) const {
+        EXPECT_EQ(nodes, o.nodes);
+        EXPECT_EQ(tree, o.tree);
+        EXPECT_EQ(detail, o.detail);
+        EXPECT_EQ(assessment, o.assessment);
+        EXPECT_EQ(canvasSelection, o.canvasSelection);
+        EXPECT_EQ(treeSelection, o.treeSelection);
+        EXPECT_EQ(scrollX, o.scrollX);
+        EXPECT_EQ(scrollY, o.scrollY);
+        EXPECT_EQ(vBarValue, o.vBarValue);
+        EXPECT_EQ(canvasNodes, o.canvasNodes);
+    }
+};
+
+// The window point inside a node's card, from the canvas's own layout and mapping.
+QPoint CardPoint(const COrvantaDlg &window, NodeIndex index) {
+    const CPlanCanvasCtrl &canvas = *window.m_canvas;
+    const CardRect &card = canvas.m_plan.nodes[index].cardRect;
+    return QPoint(static_cast<int>((card.left + 40 - canvas.m_scrollX) * canvas.m_scale),
+                  static_cast<int>((card.top + 40 - canvas.m_scrollY) * canvas.m_scale));
+}
+
+// Clicks the start of an item's label: labels can be wider than the tree.
+void ClickTreeItem(COrvantaDlg &window, NodeIndex index) {
+    const QModelIndex item = window.m_treeModel->IndexOfNode(index);
+    window.m_tree->scrollTo(item);
+    const QRect rect = window.m_tree->visualRect(item);
+    QTest::mouseClick(window.m_tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4, rect.center().y()));
+}
+
+// True when the item's row is within the tree's visible rows.
+bool ItemInView(const COrvantaDlg &window, NodeIndex index) {
+    const QRect item = window.m_tree->visualRect(window.m_treeModel->IndexOfNode(index));
+    const QRect view = window.m_tree->viewport()->rect();
+    return !item.isEmpty() && item.top() >= view.top() && item.bottom() <= view.bottom() &&
+           item.left() >= view.left() && item.left() < view.right();
+}
+
+} // namespace
+
+TEST(PlanLoading, SampleFillsEveryView) {
+    auto window = MakeShownWindow();
+    QAbstractItemModelTester tester(window->m_treeModel, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ModalCatcher catcher;
+    LoadText(*window, SamplePlanText);
+    EXPECT_TRUE(catcher.Seen().empty());
+
+    EXPECT_EQ(Status(*window), kSampleStatus);
+    EXPECT_EQ(TreeText(*window), kSampleTree);
+    EXPECT_TRUE(FullyExpanded(*window->m_tree));
+    ASSERT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(window->m_canvas->m_plan.nodes.size(), 10u);
+
+    // The root is selected everywhere.
+    EXPECT_EQ(TreeSelection(*window), 0);
+    EXPECT_TRUE(window->m_tree->selectionModel()->isSelected(window->m_treeModel->IndexOfNode(0)));
+    EXPECT_EQ(window->m_canvas->m_selectedIndex, 0);
+    EXPECT_FALSE(window->m_syncingTree);
+
+    // The root's report, shown as lines, and the plan's assessment.
+    const std::u16string report = BuildNodeReport(window->m_plan, 0);
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), report);
+    QString shown = QString::fromStdU16String(report);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(window->m_detailEdit->toPlainText(), shown);
+    EXPECT_FALSE(window->m_detailEdit->toPlainText().contains(QLatin1Char('\r')));
+    EXPECT_GT(window->m_detailEdit->document()->blockCount(), 3);
+    EXPECT_EQ(window->m_assessmentEdit->GetWindowText(), BuildRootAssessment(window->m_plan));
+    EXPECT_FALSE(window->m_assessmentEdit->GetWindowText().empty());
+
+    // The whole sample fits the 858 x 500 canvas once shrunk: no scrolling.
+    EXPECT_FALSE(window->m_hScrollBar->isEnabled());
+    EXPECT_FALSE(window->m_vScrollBar->isEnabled());
+    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+}
+
+TEST(PlanLoading, PlainExplainGivesEstimateLabels) {
+    auto window = MakeShownWindow();
+    LoadText(*window, u"Hash Join  (cost=1.25..50.00 rows=1000 width=8)\n"
+                      u"  Hash Cond: (t.id = u.id)\n"
+                      u"  ->  Seq Scan on t  (cost=0.00..15.00 rows=1000 width=4)\n"
+                      u"  ->  Hash  (cost=1.10..1.10 rows=10 width=4)\n"
+                      u"        ->  Seq Scan on u  (cost=0.00..1.10 rows=10 width=4)\n");
+    EXPECT_EQ(TreeText(*window), u"Hash Join  [推定rows=1000]\n"
+                                 u"  Seq Scan on t  [推定rows=1000]\n"
+                                 u"  Hash  [推定rows=10]\n"
+                                 u"    Seq Scan on u  [推定rows=10]\n");
+    // Without timing lines the status ends in the two separating spaces.
+    EXPECT_EQ(Status(*window), u"4 nodes parsed.  ");
+}
+
+TEST(PlanLoading, OnlyTheLastTopLevelPlanIsInTheTree) {
+    auto window = MakeShownWindow();
+    LoadText(*window, u"Result  (cost=0.00..0.01 rows=1 width=4)\n"
+                      u"Sort  (cost=1.00..2.00 rows=5 width=4)\n"
+                      u"  ->  Seq Scan on t  (cost=0.00..1.00 rows=5 width=4)\n");
+    EXPECT_EQ(TreeText(*window), u"Sort  [推定rows=5]\n  Seq Scan on t  [推定rows=5]\n");
+    EXPECT_EQ(TreeSelection(*window), 1);
+    // The earlier plan's node can still be reported by index; the tree is left alone.
+    window->SelectNode(0, true);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 0));
+    EXPECT_EQ(window->m_canvas->m_selectedIndex, 0);
+    EXPECT_EQ(TreeSelection(*window), 1);
+}
+
+TEST(PlanLoading, FailedParseChangesOnlyTheStatusLine) {
+    auto window = MakeShownWindow();
+    {
+        // At the first attempt everything stays empty.
+        ModalCatcher catcher;
+        LoadText(*window, u"");
+        ASSERT_EQ(catcher.Seen().size(), 1u);
+        const SeenModal &box = catcher.Seen()[0];
+        EXPECT_EQ(box.title, QStringLiteral("Vendrel"));
+        EXPECT_EQ(box.text.toStdU16String(), kParseFailedMessage);
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(box.buttons, QMessageBox::Ok);
+        EXPECT_EQ(Status(*window), kParseFailedMessage);
+        EXPECT_EQ(window->m_tree->model()->rowCount(), 0);
+        EXPECT_TRUE(window->m_detailEdit->GetWindowText().empty());
+        EXPECT_TRUE(window->m_canvas->m_plan.nodes.empty());
+        EXPECT_EQ(window->m_plan.rootIndex, -1);
+    }
+
+    ResizeClient(*window, 700, 500); // small enough for the canvas to scroll
+    LoadText(*window, SamplePlanText);
+    ClickTreeItem(*window, kHashNode);
+    window->ScrollCanvas(false, SB_PAGEDOWN);
+    const Snapshot before(*window);
+    ASSERT_EQ(before.treeSelection, kHashNode);
+    ASSERT_GT(before.scrollY, 0);
+
+    ModalCatcher catcher;
+    LoadText(*window, u"this is no plan\r\n  at all\r\n");
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(catcher.Seen()[0].text.toStdU16String(), kParseFailedMessage);
+    EXPECT_EQ(Status(*window), kParseFailedMessage);
+    Snapshot(*window).ExpectSame(before);
+    // The carrier keeps the text that failed, so the paste dialog can offer it again.
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), u"this is no plan\r\n  at all\r\n");
+}
+
+TEST(PlanLoading, CardClickSelectsAndRevealsTheTreeItem) {
+    auto window = MakeShownWindow();
+    LoadText(*window, SamplePlanText);
+    QTest::mouseClick(window->m_canvas, Qt::LeftButton, {}, CardPoint(*window, kHashNode));
+    EXPECT_EQ(window->m_canvas->m_selectedIndex, kHashNode);
+    EXPECT_EQ(TreeSelection(*window), kHashNode);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, kHashNode));
+    EXPECT_FALSE(window->m_syncingTree);
+
+    // A node far down a large plan: its tree item is scrolled into view.
+    LoadText(*window, GenerateLargePlan(400000));
+    const auto last = static_cast<NodeIndex>(window->m_plan.nodes.size() - 1);
+    ASSERT_GT(last, 500);
+    ASSERT_FALSE(ItemInView(*window, last));
+    CCanvasSelectEvent select(last);
+    EXPECT_TRUE(QCoreApplication::sendEvent(window.get(), &select));
+    EXPECT_EQ(TreeSelection(*window), last);
+    EXPECT_TRUE(ItemInView(*window, last));
+    EXPECT_EQ(window->m_canvas->m_selectedIndex, last);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, last));
+}
+
+TEST(PlanLoading, TreeClickHighlightsTheCardWithoutScrollingTheCanvas) {
+    auto window = MakeShownWindow(700, 500);
+    LoadText(*window, SamplePlanText);
+    ASSERT_TRUE(window->m_vScrollBar->isEnabled());
+    window->ScrollCanvas(false, SB_PAGEDOWN);
+    const int32_t scrollY = window->m_canvas->m_scrollY;
+    ASSERT_GT(scrollY, 0);
+
+    // The first card is now above the visible part of the canvas.
+    ClickTreeItem(*window, 1);
+    EXPECT_EQ(window->m_canvas->m_selectedIndex, 1);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 1));
+    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_EQ(window->m_canvas->m_scrollY, scrollY);
+    EXPECT_EQ(window->m_vScrollBar->value(), scrollY);
+
+    // Choosing the selected item again changes nothing.
+    window->m_detailEdit->SetWindowText(u"untouched");
+    ClickTreeItem(*window, 1);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), u"untouched");
+
+    // The keyboard moves the selection like a click.
+    window->m_tree->setFocus();
+    QTest::keyClick(window->m_tree, Qt::Key_Down);
+    EXPECT_EQ(window->m_canvas->m_selectedIndex, 2);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 2));
+}
+
+TEST(PlanLoading, SelectNodeIgnoresIndicesOutsideThePlan) {
+    auto window = MakeShownWindow();
+    LoadText(*window, SamplePlanText);
+    window->SelectNode(kBookScanNode, true);
+    for (NodeIndex bad : {-1, 10, 1 << 30}) {
+        window->SelectNode(bad, true);
+        EXPECT_EQ(window->m_canvas->m_selectedIndex, kBookScanNode);
+        EXPECT_EQ(TreeSelection(*window), kBookScanNode);
+        EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, kBookScanNode));
+    }
+    // The report alone empties its pane for such an index.
+    window->ShowNodeReport(-1);
+    EXPECT_TRUE(window->m_detailEdit->GetWindowText().empty());
+    window->ShowNodeReport(10);
+    EXPECT_TRUE(window->m_detailEdit->GetWindowText().empty());
+    EXPECT_TRUE(window->m_detailEdit->toPlainText().isEmpty());
+}
+
+TEST(PlanLoading, SecondLoadResetsSelectionAndScrolling) {
+    auto window = MakeShownWindow(700, 500);
+    QAbstractItemModelTester tester(window->m_treeModel, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    LoadText(*window, GenerateLargePlan(100000));
+    window->ScrollCanvas(false, SB_PAGEDOWN);
+    window->ScrollCanvas(true, SB_PAGERIGHT);
+    ClickTreeItem(*window, 5);
+    ASSERT_GT(window->m_canvas->m_scrollY, 0);
+    ASSERT_GT(window->m_canvas->m_scrollX, 0);
+
+    LoadText(*window, SamplePlanText);
+    EXPECT_EQ(TreeText(*window), kSampleTree); // nothing of the first plan survives
+    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+    EXPECT_EQ(window->m_hScrollBar->value(), 0);
+    EXPECT_EQ(window->m_vScrollBar->value(), 0);
+    EXPECT_EQ(window->m_canvas->m_selectedIndex, 0);
+    EXPECT_EQ(TreeSelection(*window), 0);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 0));
+    EXPECT_EQ(Status(*window), kSampleStatus);
+}
+
+TEST(PlanLoading, ElevenThousandLevelChainLoadsWithoutOverflow) {
+    constexpr int kLevels = 11000;
+    auto window = MakeShownWindow();
+    LoadText(*window, GenerateDeepChain(kLevels));
+    EXPECT_EQ(Status(*window), u"11000 nodes parsed.  ");
+
+    const PlanTreeModel &model = *window->m_treeModel;
+    QModelIndex item = model.index(0, 0);
+    int depth = 0;
+    while (model.rowCount(item) > 0) {
+        EXPECT_TRUE(window->m_tree->isExpanded(item)) << depth;
+        if (!window->m_tree->isExpanded(item)) break;
+        item = model.index(0, 0, item);
+        ++depth;
+    }
+    EXPECT_EQ(depth, kLevels - 1);
+    EXPECT_EQ(model.data(item).toString(), QStringLiteral("Nested Loop  [0.0 ms / rows=1]"));
+
+    EXPECT_EQ(window->m_canvas->m_contentHeight, 24 + (kLevels - 1) * 146 + 92 + 24);
+    EXPECT_EQ(window->m_canvas->m_contentWidth, 278);
+
+    // The deepest node, selected from its card, is revealed in the tree; the canvas scrolls
+    // through its full height.
+    CCanvasSelectEvent select(kLevels - 1);
+    QCoreApplication::sendEvent(window.get(), &select);
+    EXPECT_EQ(TreeSelection(*window), kLevels - 1);
+    EXPECT_TRUE(ItemInView(*window, kLevels - 1));
+    window->m_vScrollBar->setSliderPosition(window->m_vScrollBar->maximum());
+    EXPECT_EQ(window->m_canvas->m_scrollY, window->m_vScrollBar->maximum());
+    EXPECT_GT(window->m_canvas->m_scrollY, 1000000);
+    window->m_tree->viewport()->repaint();
+    window->m_canvas->repaint();
+}
