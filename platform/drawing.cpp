@@ -81,34 +81,38 @@ void DrawSingleLine(QPainter &painter, const PixelRect &rect, const QString &tex
     painter.drawText(QPoint(x, y + metrics.ascent()), line);
 }
 
-// Lines advance by the font's height, as GDI's do; lines that start below the rectangle
-// are not laid out, the last one that starts inside it is clipped.
+// Lines advance by the font's height, as GDI's do. Only lines that fit whole are shown,
+// the first one always (clipped if need be); when text is left over, the last line shown
+// ends in an ellipsis. A partly shown line would show only the tops of its letters.
 void DrawWrapped(QPainter &painter, const PixelRect &rect, const QString &text, unsigned format) {
     const QFontMetrics metrics = painter.fontMetrics();
+    const int lineHeight = std::max(metrics.height(), 1);
+    const int fitting = std::max(rect.Height() / lineHeight, 1);
     const QString wrapped = WithLineSeparators(text);
     QTextLayout layout(wrapped, painter.font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
-    for (int y = 0; y < rect.Height(); y += metrics.height()) {
+    for (int i = 0; i < fitting; ++i) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(rect.Width());
-        line.setPosition(QPointF(0, y));
+        line.setPosition(QPointF(0, i * lineHeight));
     }
     layout.endLayout();
 
-    for (int i = 0; i < layout.lineCount(); ++i) {
+    const int count = layout.lineCount();
+    for (int i = 0; i < count; ++i) {
         const QTextLine line = layout.lineAt(i);
-        if ((format & kTextEndEllipsis) && line.naturalTextWidth() > rect.Width()) {
-            // A word longer than the line: cut it and end it with an ellipsis.
-            QString part = wrapped.mid(line.textStart(), line.textLength());
-            while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace()))
-                part.chop(1);
-            const QString elided = metrics.elidedText(part, Qt::ElideRight, rect.Width());
-            painter.drawText(QPoint(rect.left, rect.top + static_cast<int>(line.y()) + metrics.ascent()),
-                             elided);
+        const bool textLeftOver = i == count - 1 && line.textStart() + line.textLength() < wrapped.size();
+        const bool tooWide = line.naturalTextWidth() > rect.Width();
+        if ((format & kTextEndEllipsis) && (textLeftOver || tooWide)) {
+            QString rest = textLeftOver ? wrapped.mid(line.textStart())
+                                        : wrapped.mid(line.textStart(), line.textLength());
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            const QString elided = metrics.elidedText(rest.trimmed(), Qt::ElideRight, rect.Width());
+            painter.drawText(QPoint(rect.left, rect.top + i * lineHeight + metrics.ascent()), elided);
         } else {
             line.draw(&painter, QPointF(rect.left, rect.top));
         }
