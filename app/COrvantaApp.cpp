@@ -1,13 +1,13 @@
 #include "COrvantaApp.h"
 
 #include "mainwindow/COrvantaDlg.h"
+#include "mainwindow/app_icon.h"
 #include "platform/activation_channel.h"
 #include "platform/window_activation.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QIcon>
 
 namespace vendrel {
 
@@ -24,8 +24,7 @@ void PrepareApplication() {
     // Also the caption of every message box.
     QApplication::setApplicationName(QStringLiteral("Vendrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vendrel"));
-    // TODO(lead): set the window icon from the main window's icon resource (icon 128)
-    // once mainwindow/ ships it: QApplication::setWindowIcon(QIcon(":/...")).
+    QApplication::setWindowIcon(LoadApplicationIcon());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "window_activation.h"
 
+#include "x11_activation.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -18,6 +20,7 @@ void BringWindowToFront(QWidget *window) {
         target = modal;
     }
     target->activateWindow();
+    ActivateOnX11(target);
 }
 
 } // namespace vendrel

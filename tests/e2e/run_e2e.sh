@@ -1,0 +1,323 @@
+#!/usr/bin/env bash
+# End-to-end test of the real Vendrel binary in an X server of its own (Xvfb), with no
+# window manager: start-up, single instance, the Sample button, opening a file through the
+# file dialog, and closing from the menu. Checks are made on process behaviour, on X
+# window state (xdotool) and on screenshot pixels (ImageMagick).
+#
+# Usage: run_e2e.sh path/to/Vendrel
+# Needs no DISPLAY; everything it starts is ended on exit. On failure the last screenshot is
+# left as e2e-failure.png in the current directory.
+set -euo pipefail
+
+vendrel=$(realpath "${1:?usage: run_e2e.sh path/to/Vendrel}")
+[ -x "$vendrel" ] || { echo "e2e: not an executable: $vendrel" >&2; exit 2; }
+for tool in Xvfb xdotool xauth import convert display mcookie timeout; do
+  command -v "$tool" >/dev/null || { echo "e2e: '$tool' is missing; run tools/setup.sh" >&2; exit 2; }
+done
+
+# The colours a card is filled with: the hottest node, and a node at half of its value.
+readonly HOTTEST='#FFCFB7'   # (255, 207, 183)
+readonly HALF_HOT='#F5E3DB'  # (245, 227, 219)
+readonly OTHER_WINDOW_COLOUR='#00FF00'
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vendrel-e2e.XXXXXX")
+started=()      # every process this script started, ended on exit
+shot="$work/screen.png"
+failed=1
+
+cleanup() {
+  local pid
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ "$failed" -ne 0 ] && [ -f "$shot" ]; then cp "$shot" ./e2e-failure.png 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+trap 'echo "e2e: FAIL: unexpected error in line $LINENO" >&2' ERR
+
+step() { echo "e2e: $*"; }
+fail() {
+  echo "e2e: FAIL: $*" >&2
+  local log
+  for log in "$work"/vendrel-*.log; do
+    [ -s "$log" ] && { echo "--- ${log##*/}" >&2; cat "$log" >&2; }
+  done
+  if [ -n "${DISPLAY:-}" ]; then import -window root "$shot" 2>/dev/null || true; fi
+  exit 1
+}
+
+# Evaluates the condition $2 every 0.1 s until it holds or $1 seconds have passed.
+wait_until() {
+  local tries=$(($1 * 10))
+  until eval "$2"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# --- A private session: own home, runtime and temporary directories, own X server ------
+
+mkdir -p "$work/home" "$work/tmp" "$work/runtime" "$work/plans"
+chmod 700 "$work/runtime"
+export HOME="$work/home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+unset DISPLAY WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 LANG=C.UTF-8
+
+# The server accepts the cookie of every entry in its file; the client's entry needs the
+# display number, which the server picks itself (-displayfd) among the free ones.
+cookie=$(mcookie)
+xauth -q -f "$work/server.auth" add :0 . "$cookie" 2>/dev/null
+Xvfb -displayfd 3 -auth "$work/server.auth" -nolisten tcp -screen 0 1400x1000x24 \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+started+=($!)
+xvfb_pid=$!
+wait_until 20 'test -s "$work/display"' || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended"; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export XAUTHORITY="$work/client.auth"
+xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
+step "X server on $DISPLAY"
+
+# --- Helpers over the X server ---------------------------------------------------------
+
+# Visible top-level windows titled exactly "Vendrel".
+vendrel_windows() { xdotool search --onlyvisible --name '^Vendrel$' 2>/dev/null || true; }
+
+# Sets X, Y, WIDTH, HEIGHT of a window.
+geometry_of() {
+  local line
+  X='' Y='' WIDTH='' HEIGHT=''
+  while IFS='=' read -r key value; do
+    case "$key" in X | Y | WIDTH | HEIGHT) printf -v "$key" '%s' "$value" ;; esac
+  done < <(xdotool getwindowgeometry --shell "$1")
+  [ -n "$X" ] && [ -n "$WIDTH" ] || fail "no geometry for window $1"
+}
+
+screenshot() { import -window root "$shot" || fail "screenshot failed"; }
+
+# The colour of one screen pixel as #RRGGBB.
+pixel_at() {
+  convert "$shot" -crop "1x1+$1+$2" +repage -depth 8 -format '#%[hex:u.p{0,0}]' info:- | cut -c1-7
+}
+
+# Number of pixels of colour $1 in the region WxH+X+Y ($2) of the last screenshot.
+count_colour() {
+  convert "$shot" -crop "$2" +repage -depth 8 -format %c histogram:info:- |
+    awk -v c="$1" 'toupper($0) ~ toupper(c) { n += $1 } END { print n + 0 }'
+}
+
+# Sets BOX_X, BOX_Y, BOX_W, BOX_H to the bounding box, in screen pixels, of the pixels of
+# colour $1 inside region $2 (WxH+X+Y) of the last screenshot.
+bounding_box_of() {
+  local colour=$1 region=$2 box
+  [[ "$region" =~ ^[0-9]+x[0-9]+\+([0-9]+)\+([0-9]+)$ ]] || fail "bad region $region"
+  local region_x=${BASH_REMATCH[1]} region_y=${BASH_REMATCH[2]}
+  box=$(convert "$shot" -crop "$region" +repage -fill black +opaque "$colour" -fill white -opaque "$colour" \
+    -format '%@' info:-)
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no $colour in $region (got '$box')"
+  BOX_W=${BASH_REMATCH[1]} BOX_H=${BASH_REMATCH[2]}
+  BOX_X=$((region_x + BASH_REMATCH[3])) BOX_Y=$((region_y + BASH_REMATCH[4]))
+}
+
+focused_window() { xdotool getwindowfocus 2>/dev/null || true; }
+
+# Left-clicks the screen point $1,$2 with real (XTEST) input.
+click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
+
+# Visible windows of process $1 other than window $2 (menus, dialogs). xdotool's search by
+# process also yields the root window, which belongs to no process.
+other_windows_of() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    if [ "$window" != "$2" ] && [ "$(xdotool getwindowpid "$window" 2>/dev/null || true)" = "$1" ]; then
+      echo "$window"
+    fi
+  done
+}
+
+process_running() { kill -0 "$1" 2>/dev/null; }
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# Starts Vendrel in the background; sets STARTED_PID.
+start_vendrel() {
+  "$vendrel" >>"$work/vendrel-$1.log" 2>&1 &
+  STARTED_PID=$!
+  started+=("$STARTED_PID")
+}
+
+# Sets MAIN to the one visible Vendrel window of process $1 once it is there.
+wait_for_main_window() {
+  local pid=$1 windows status
+  if ! wait_until 30 'test -n "$(vendrel_windows)" || process_gone "$pid"'; then
+    fail "no window titled Vendrel appeared within 30 s"
+  fi
+  if process_gone "$pid"; then
+    wait "$pid" && status=0 || status=$?
+    fail "Vendrel ended with status $status before showing a window"
+  fi
+  windows=$(vendrel_windows)
+  [ "$(wc -w <<<"$windows")" -eq 1 ] || fail "expected one Vendrel window, found: $windows"
+  MAIN=$windows
+}
+
+# The main window's client area starts below its menu bar. The tree's white field starts
+# 52 pixels into the client area (plus its frame), so the first white pixel down a column
+# inside the tree tells where the client area begins: sets CLIENT_TOP (screen y).
+find_client_top() {
+  local x=$((X + 20)) y
+  screenshot
+  y=$(convert "$shot" -crop "1x200+$x+$Y" +repage -depth 8 txt:- |
+    awk -F'[,:]' '/#FFFFFF/ && !found { print $2; found = 1 }')
+  [ -n "$y" ] || fail "could not find the tree below the menu bar"
+  # The first white row is the tree's inside, one frame pixel below its top edge at 52.
+  CLIENT_TOP=$((Y + y - 53))
+  [ "$CLIENT_TOP" -ge "$Y" ] && [ "$CLIENT_TOP" -lt $((Y + 60)) ] || fail "implausible menu bar height $((CLIENT_TOP - Y))"
+}
+
+# Clicks File > "終了" (the last item of the File menu) and waits for process $1 to end.
+close_from_menu() {
+  local pid=$1 popup
+  geometry_of "$MAIN"
+  click_at $((X + 30)) $((Y + (CLIENT_TOP - Y) / 2))
+  wait_until 10 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "the File menu did not open"
+  popup=$(other_windows_of "$pid" "$MAIN" | head -n1)
+  geometry_of "$popup"
+  click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 10))
+  wait_until 15 'process_gone "$pid"' || fail "File > 終了 did not end the process"
+  wait "$pid" && status=0 || status=$?
+  [ "$status" -eq 0 ] || fail "Vendrel ended with status $status after File > 終了"
+}
+
+# --- 1. The first start shows its window -----------------------------------------------
+
+start_vendrel first
+first_pid=$STARTED_PID
+wait_for_main_window "$first_pid"
+process_running "$first_pid" || fail "the first instance ended"
+geometry_of "$MAIN"
+step "first instance $first_pid shows window $MAIN at ${X},${Y} ${WIDTH}x${HEIGHT}"
+win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+find_client_top
+client_h=$((win_y + win_h - CLIENT_TOP))
+tree_w=$(((win_w - 24) / 4)); [ "$tree_w" -ge 250 ] || tree_w=250
+lower_h=$(((client_h - 102) / 4)); [ "$lower_h" -ge 140 ] || lower_h=140
+upper_h=$((client_h - 102 - lower_h - 8))
+canvas_x=$((win_x + tree_w + 20)) canvas_y=$((CLIENT_TOP + 52))
+canvas_w=$((win_w - tree_w - 48)) canvas_h=$((upper_h - 16))
+canvas="${canvas_w}x${canvas_h}+${canvas_x}+${canvas_y}"
+step "client area from y=$CLIENT_TOP, canvas $canvas"
+[ "$(count_colour "$HOTTEST" "$canvas")" -eq 0 ] || fail "cards on the canvas before any plan was loaded"
+
+# --- 2. A second start brings the first to the front and ends --------------------------
+
+# Another window over part of Vendrel's, holding the focus.
+display -title Other -geometry 300x200+$((canvas_x + 40))+$((canvas_y + 40)) -size 300x200 "xc:$OTHER_WINDOW_COLOUR" \
+  >/dev/null 2>&1 &
+started+=($!)
+other_pid=$!
+wait_until 20 'test -n "$(xdotool search --onlyvisible --name "^Other$" 2>/dev/null)"' || fail "the covering window did not appear"
+other=$(xdotool search --onlyvisible --name '^Other$' | head -n1)
+xdotool windowraise "$other" windowfocus --sync "$other"
+probe_x=$((canvas_x + 100)) probe_y=$((canvas_y + 100))
+wait_until 10 'test "$(focused_window)" = "$other"' || fail "could not move the focus away from Vendrel"
+screenshot
+[ "$(pixel_at $probe_x $probe_y)" = "$OTHER_WINDOW_COLOUR" ] || fail "the covering window is not over Vendrel's"
+
+start_vendrel second
+second_pid=$STARTED_PID
+seen_windows=1
+for _ in $(seq 100); do
+  count=$(vendrel_windows | wc -w)
+  [ "$count" -le "$seen_windows" ] || seen_windows=$count
+  process_running "$second_pid" || break
+  sleep 0.1
+done
+process_gone "$second_pid" || fail "the second start did not end within 10 s"
+wait "$second_pid" && status=0 || status=$?
+[ "$status" -eq 0 ] || fail "the second start ended with status $status"
+[ "$seen_windows" -eq 1 ] || fail "a second Vendrel window appeared"
+[ "$(vendrel_windows)" = "$MAIN" ] || fail "the first window is gone after the second start"
+process_running "$first_pid" || fail "the first instance ended after the second start"
+step "second start ended at once with status 0 and no window"
+
+wait_until 10 'test "$(focused_window)" = "$MAIN"' ||
+  fail "the first window did not get the focus back (focus: $(focused_window), Vendrel: $MAIN)"
+wait_until 10 'screenshot; [ "$(pixel_at $probe_x $probe_y)" != "$OTHER_WINDOW_COLOUR" ]' ||
+  fail "the first window was not raised above the covering window"
+geometry_of "$MAIN"
+[ "$X,$Y,$WIDTH,$HEIGHT" = "$win_x,$win_y,$win_w,$win_h" ] || fail "bringing it to the front moved or resized the window"
+step "first window focused and raised, same place and size"
+kill "$other_pid" 2>/dev/null || true
+
+# --- 3. The Sample button: the root card in the hottest colour -------------------------
+
+# Button 1001 "サンプル" sits at (W - 208, 12), 94 x 28, in the client area.
+click_at $((win_x + win_w - 208 + 47)) $((CLIENT_TOP + 12 + 14))
+wait_until 10 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' ||
+  fail "no card in $HOTTEST after clicking サンプル"
+bounding_box_of "$HOTTEST" "$canvas"
+step "hottest card at ${BOX_X},${BOX_Y} ${BOX_W}x${BOX_H}"
+# The sample's root card is 230 x 92 content pixels at (152, 24) of a 534 x 1308 content,
+# drawn at the canvas's scale: at the top, centred, and the only card in that colour.
+[ $((BOX_W * 10 / BOX_H)) -ge 20 ] && [ $((BOX_W * 10 / BOX_H)) -le 30 ] || fail "the hottest box is not card-shaped"
+scale_milli=$(((BOX_W + 2) * 1000 / 230))
+expect_x=$((canvas_x + 152 * scale_milli / 1000)) expect_y=$((canvas_y + 24 * scale_milli / 1000))
+[ $((BOX_X - expect_x)) -le 4 ] && [ $((expect_x - BOX_X)) -le 4 ] || fail "root card at x=$BOX_X, expected about $expect_x"
+[ $((BOX_Y - expect_y)) -le 4 ] && [ $((expect_y - BOX_Y)) -le 4 ] || fail "root card at y=$BOX_Y, expected about $expect_y"
+step "sample loaded: root card filled (255, 207, 183) at the top centre of the canvas"
+
+# --- 4. Opening a plan file through the file dialog ------------------------------------
+
+plan="$work/plans/two-nodes.plan"
+printf '%s\n' \
+  'Limit  (cost=0.00..100.00 rows=10 width=4)' \
+  '  ->  Seq Scan on t  (cost=0.00..50.00 rows=1000 width=4)' >"$plan"
+
+# Button 1000 "開く..." at (W - 310, 12), 94 x 28.
+click_at $((win_x + win_w - 310 + 47)) $((CLIENT_TOP + 12 + 14))
+wait_until 15 'test -n "$(other_windows_of "$first_pid" "$MAIN")"' || fail "no file dialog after clicking 開く..."
+dialog=$(other_windows_of "$first_pid" "$MAIN" | head -n1)
+wait_until 10 'test "$(focused_window)" = "$dialog"' || fail "the file dialog did not take the focus"
+sleep 0.5
+xdotool type --delay 20 "$plan"
+# The first Enter may only close the name completion's list; press until the dialog goes.
+for _ in 1 2 3; do
+  xdotool key Return
+  wait_until 3 'test -z "$(other_windows_of "$first_pid" "$MAIN")"' && break
+done
+[ -z "$(other_windows_of "$first_pid" "$MAIN")" ] || fail "the file dialog did not close after Enter"
+# Two cards: the root in the hottest colour, its child (half the cost) in the half colour.
+wait_until 10 'screenshot; [ "$(count_colour "$HALF_HOT" "$canvas")" -gt 0 ]' ||
+  fail "no card in $HALF_HOT after opening $plan"
+bounding_box_of "$HALF_HOT" "$canvas"
+child_x=$BOX_X child_y=$BOX_Y
+bounding_box_of "$HOTTEST" "$canvas"
+step "cards at ${BOX_X},${BOX_Y} ${BOX_W}x${BOX_H} and ${child_x},${child_y}"
+# A two-card plan fits at scale 1: the root card at content (24, 24), its child 146 below.
+near() { [ $(($1 - $2)) -le 4 ] && [ $(($2 - $1)) -le 4 ]; }
+near "$BOX_X" $((canvas_x + 24)) && near "$BOX_Y" $((canvas_y + 24)) && near "$BOX_W" 230 ||
+  fail "the root card of the opened plan is not at (24, 24) at full size"
+near "$child_x" "$BOX_X" && near $((child_y - BOX_Y)) 146 || fail "the child card is not under the root card"
+step "plan file opened through the dialog: root and child cards shown"
+
+# --- 5. File > 終了 ends the process; the next start runs normally -----------------------
+
+close_from_menu "$first_pid"
+wait_until 5 'test -z "$(vendrel_windows)"' || fail "the window is still shown after the process ended"
+step "File > 終了 ended the first instance"
+
+start_vendrel third
+third_pid=$STARTED_PID
+wait_for_main_window "$third_pid"
+process_running "$third_pid" || fail "a start after the close did not run"
+geometry_of "$MAIN"
+find_client_top
+close_from_menu "$third_pid"
+step "the next start ran normally and closed from the menu"
+
+failed=0
+step "PASS"
