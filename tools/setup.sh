@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # user interface
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-noto-cjk
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-noto-cjk
   # end-to-end tests of the real binary
   xvfb xauth xdotool imagemagick
   # conformance against a real server
