@@ -1,0 +1,105 @@
+// The canvas on the sample and on a generated 64 MiB plan: SetPlan (copy, layout, fit and
+// the paint indexes), and one full paint into an offscreen image at scale 1.0 and 0.25,
+// with the view at the content's top-left corner and centred on the root card.
+#include "bench/plan_generator.h"
+#include "canvas/CPlanCanvasCtrl.h"
+#include "plan/plan_parser.h"
+#include "plan/sample_plan.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using vendrel::CPlanCanvasCtrl;
+using vendrel::ParsedPlan;
+
+// A canvas about as large as it is in a maximised window on a 1920 x 1080 screen.
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+
+enum PlanKind { kSample = 0, kLarge64MiB = 1 };
+
+const ParsedPlan &PlanOf(int kind) {
+    static const ParsedPlan plans[2] = {
+        [] {
+            ParsedPlan plan;
+            std::u16string error;
+            vendrel::ParsePlanText(vendrel::SamplePlanText, plan, error);
+            return plan;
+        }(),
+        [] {
+            ParsedPlan plan;
+            std::u16string error;
+            vendrel::ParsePlanText(vendrel::GenerateLargePlan(64u << 20), plan, error);
+            return plan;
+        }(),
+    };
+    return plans[kind];
+}
+
+const char *NameOf(int kind) { return kind == kSample ? "sample" : "64MiB"; }
+
+void BM_SetPlan(benchmark::State &state) {
+    const ParsedPlan &plan = PlanOf(static_cast<int>(state.range(0)));
+    state.SetLabel(NameOf(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming(); // a fresh canvas each time: the first load of a plan
+        auto canvas = std::make_unique<CPlanCanvasCtrl>();
+        canvas->resize(kWidth, kHeight);
+        state.ResumeTiming();
+        canvas->SetPlan(plan);
+        benchmark::DoNotOptimize(canvas->m_contentWidth);
+        state.PauseTiming(); // freeing the copy is not part of loading
+        canvas.reset();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = static_cast<double>(plan.nodes.size());
+}
+
+void BM_Paint(benchmark::State &state) {
+    const int kind = static_cast<int>(state.range(0));
+    const double scale = static_cast<double>(state.range(1)) / 100.0;
+    const bool atRoot = state.range(2) != 0;
+    state.SetLabel(std::string(NameOf(kind)) + (atRoot ? " at the root" : " at the top left"));
+
+    CPlanCanvasCtrl canvas;
+    canvas.resize(kWidth, kHeight);
+    canvas.show(); // handles its resize now, so the scale set below stays
+    canvas.SetPlan(PlanOf(kind));
+    canvas.m_scale = scale;
+    if (atRoot) {
+        const vendrel::CardRect &root = canvas.m_plan.nodes[canvas.m_plan.rootIndex].cardRect;
+        canvas.m_scrollX = (root.left + root.right) / 2 - static_cast<int>(kWidth / 2 / scale);
+        canvas.m_scrollY = 0;
+    }
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        canvas.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["nodes"] = static_cast<double>(canvas.m_plan.nodes.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_SetPlan)->Arg(kSample)->Arg(kLarge64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Paint)
+    ->ArgsProduct({{kSample, kLarge64MiB}, {100, 25}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
