@@ -1,5 +1,6 @@
 #include "text_util.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -126,7 +127,10 @@ size_t ReadDouble(std::u16string_view text, double &value) {
         if (j > mantissaEnd) {
             int64_t e = 0;
             ReadInt64(rest.substr(mantissaEnd + 1, j - mantissaEnd - 1), e);
-            exponent = e;
+            // An exponent this large decides alone; clamping keeps the sum below from
+            // overflowing when the text carries one near the int64 limits.
+            constexpr int64_t kExponentLimit = int64_t{1} << 60;
+            exponent = std::clamp(e, -kExponentLimit, kExponentLimit);
         }
         const size_t intEnd = (hex ? 2 : 0) + intDigits;
         const long long scale = static_cast<long long>(intEnd) -

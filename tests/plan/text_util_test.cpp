@@ -57,6 +57,24 @@ TEST(TextUtil, ReadDoubleLikeWcstod) {
     EXPECT_TRUE(std::isnan(v));
 }
 
+// Exponents beyond the int64 range once overflowed the overflow check itself (found by
+// the fuzzer under UBSan); wcstod still gives HUGE_VAL or zero for them.
+TEST(TextUtil, ReadDoubleWithExponentBeyondInt64) {
+    const DoubleCase cases[] = {
+        {u"1e99999999999999999999", 22, HUGE_VAL},
+        {u"-1e99999999999999999999", 23, -HUGE_VAL},
+        {u"1e-99999999999999999999", 23, 0.0},
+        {u"0.0e33333333333333333333", 24, 0.0},
+        {u"0.001e9223372036854775807", 25, HUGE_VAL},
+        {u"123e-9223372036854775808", 24, 0.0},
+    };
+    for (const DoubleCase &c : cases) {
+        double v = -42.0;
+        EXPECT_EQ(ReadDouble(c.text, v), c.read) << ToUtf8(c.text);
+        EXPECT_EQ(v, c.value) << ToUtf8(c.text);
+    }
+}
+
 TEST(TextUtil, ReadInt64LikeWcstoll) {
     struct Case {
         std::u16string_view text;
