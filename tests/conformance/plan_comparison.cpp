@@ -23,6 +23,19 @@ void Expect(std::vector<std::string> &findings, const std::string &what, const T
         findings.push_back(what + ": text " + std::to_string(text) + ", json " + std::to_string(json));
 }
 
+// The node line names the JSON node type, in the words EXPLAIN uses for the text form:
+// "HashAggregate" for a hashed Aggregate, "Hash Semi Join" for a Hash Join, "Update on t"
+// for a ModifyTable.
+bool NameFitsNodeType(const std::string &name, const std::string &type) {
+    if (type == "Aggregate") return name.find("Aggregate") != std::string::npos;
+    if (type == "ModifyTable")
+        return name.starts_with("Insert on ") || name.starts_with("Update on ") ||
+               name.starts_with("Delete on ") || name.starts_with("Merge on ");
+    if (type == "Hash Join" || type == "Merge Join")
+        return name.starts_with(type.substr(0, type.find(' '))) && name.ends_with(" Join");
+    return name.find(type) != std::string::npos;
+}
+
 } // namespace
 
 std::vector<NodeIndex> RealNodes(const ParsedPlan &plan, const ExpectedDifference *expected,
@@ -57,6 +70,7 @@ std::vector<std::string> CompareWithJson(const ParsedPlan &plan, const std::vect
         const PlanNode &n = plan.nodes[real[i]];
         const JsonNode &j = json[i];
         const std::string label = NodeLabel(n) + " (" + j.nodeType + ")";
+        if (!NameFitsNodeType(ToUtf8(n.name), j.nodeType)) findings.push_back(label + ": name and type differ");
         Expect(findings, label + " parent", position.at(n.parentIndex), j.parent);
         Expect(findings, label + " planRows", n.planRows, j.planRows);
         if (!analyze) {
