@@ -71,7 +71,9 @@ export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 LANG=C.UTF-8
 # display number, which the server picks itself (-displayfd) among the free ones.
 cookie=$(mcookie)
 xauth -q -f "$work/server.auth" add :0 . "$cookie" 2>/dev/null
-Xvfb -displayfd 3 -auth "$work/server.auth" -nolisten tcp -screen 0 1400x1000x24 \
+# -noreset: the server would otherwise reset whenever its last client leaves (between
+# closing one Vendrel and starting the next), and may turn away a client meanwhile.
+Xvfb -displayfd 3 -auth "$work/server.auth" -nolisten tcp -noreset -screen 0 1400x1000x24 \
   3>"$work/display" >"$work/xvfb.log" 2>&1 &
 started+=($!)
 xvfb_pid=$!
@@ -80,6 +82,7 @@ kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended"
 export DISPLAY=":$(head -n1 "$work/display")"
 export XAUTHORITY="$work/client.auth"
 xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
+wait_until 20 'xdotool getdisplaygeometry >/dev/null 2>&1' || fail "the X server on $DISPLAY accepts no clients"
 step "X server on $DISPLAY"
 
 # --- Helpers over the X server ---------------------------------------------------------
