@@ -1,6 +1,7 @@
 // The canvas on the sample and on a generated 64 MiB plan: SetPlan (copy, layout, fit and
 // the paint indexes), and one full paint into an offscreen image at scale 1.0 and 0.25,
-// with the view at the content's top-left corner and centred on the root card.
+// with the view at the content's top-left corner and centred on the root card; and one
+// paint of a card whose texts are megabytes long.
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "plan/plan_parser.h"
@@ -23,10 +24,10 @@ using vendrel::ParsedPlan;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 900;
 
-enum PlanKind { kSample = 0, kLarge64MiB = 1 };
+enum PlanKind { kSample = 0, kLarge64MiB = 1, kLongLines = 2 };
 
 const ParsedPlan &PlanOf(int kind) {
-    static const ParsedPlan plans[2] = {
+    static const ParsedPlan plans[3] = {
         [] {
             ParsedPlan plan;
             std::u16string error;
@@ -39,11 +40,26 @@ const ParsedPlan &PlanOf(int kind) {
             vendrel::ParsePlanText(vendrel::GenerateLargePlan(64u << 20), plan, error);
             return plan;
         }(),
+        [] {
+            // One node whose name and filter are each 16 MiB long.
+            std::u16string word = u"relation_name ";
+            std::u16string text;
+            while (text.size() < (8u << 20)) text += word;
+            ParsedPlan plan;
+            std::u16string error;
+            vendrel::ParsePlanText(u"Seq Scan on " + text + u"  (cost=0.00..1.00 rows=1 width=4)\n  Filter: " +
+                                       text + u"\n",
+                                   plan, error);
+            return plan;
+        }(),
     };
     return plans[kind];
 }
 
-const char *NameOf(int kind) { return kind == kSample ? "sample" : "64MiB"; }
+const char *NameOf(int kind) {
+    static const char *const names[] = {"sample", "64MiB", "16MiB lines"};
+    return names[kind];
+}
 
 void BM_SetPlan(benchmark::State &state) {
     const ParsedPlan &plan = PlanOf(static_cast<int>(state.range(0)));
@@ -91,6 +107,7 @@ void BM_Paint(benchmark::State &state) {
 BENCHMARK(BM_SetPlan)->Arg(kSample)->Arg(kLarge64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Paint)
     ->ArgsProduct({{kSample, kLarge64MiB}, {100, 25}, {0, 1}})
+    ->Args({kLongLines, 100, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

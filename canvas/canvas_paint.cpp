@@ -30,6 +30,18 @@ int Truncate(double value) { return static_cast<int>(std::clamp(value, -kFarAway
 
 bool IsPlaced(const CardRect &r) { return r.right > r.left; }
 
+// Far more than a card can show (a line of at most 206 pixels holds a few dozen
+// characters), yet a plan line can be megabytes long, and laying all of it out on every
+// paint would take seconds. Text cut here is still too long for its card, so it ends in
+// the same ellipsis.
+constexpr size_t kCardTextLimit = 1024;
+
+QString CardString(const std::u16string &text) {
+    size_t length = std::min(text.size(), kCardTextLimit);
+    if (length < text.size() && QChar::isHighSurrogate(text[length - 1])) --length;
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(length));
+}
+
 int64_t CentreX(const CardRect &r) { return (static_cast<int64_t>(r.left) + r.right) / 2; }
 
 } // namespace
@@ -163,14 +175,14 @@ void CPlanCanvasCtrl::DrawCard(QPainter &painter, const PlanNode &node) {
     painter.setFont(m_titleFont);
     painter.setPen(kHeadingTextColor);
     DrawTextInRect(painter, {r.left + a(12), r.top + a(10), r.right - a(12), r.top + a(10) + a(22)},
-                   QString::fromStdU16String(node.name), kTextSingleLine | kTextEndEllipsis);
+                   CardString(node.name), kTextSingleLine | kTextEndEllipsis);
     painter.setFont(m_bodyFont);
     painter.setPen(kBodyTextColor);
     DrawTextInRect(painter, {r.left + a(12), r.top + a(34), r.right - a(12), r.top + a(34) + a(28)},
-                   QString::fromStdU16String(node.cardText), kTextWordBreak | kTextEndEllipsis);
+                   CardString(node.cardText), kTextWordBreak | kTextEndEllipsis);
     painter.setPen(kMetricsTextColor);
     DrawTextInRect(painter, {r.left + a(12), r.top + a(66), r.right - a(12), r.bottom - a(8)},
-                   QString::fromStdU16String(CardMetricsText(node)), kTextSingleLine | kTextEndEllipsis);
+                   CardString(CardMetricsText(node)), kTextSingleLine | kTextEndEllipsis);
 }
 
 } // namespace vendrel

@@ -20,6 +20,7 @@ void ExpectCullingInvisible(CPlanCanvasCtrl &canvas, const char *where) {
     CanvasTestAccess::SetCulling(canvas, true);
     ASSERT_EQ(canvas.m_scale, scale) << "the paint refitted the scale";
     ASSERT_EQ(culled.size(), everything.size());
+    if (culled == everything) return;
     for (int y = 0; y < culled.height(); ++y)
         for (int x = 0; x < culled.width(); ++x)
             ASSERT_EQ(culled.pixel(x, y), everything.pixel(x, y))
@@ -50,9 +51,14 @@ TEST(CanvasLargePlan, CullingChangesNoPixelOfTheSample) {
 // fan of connectors under the Append, deep in the chains, and with the selected card's
 // thick border cut by the window edge.
 TEST(CanvasLargePlan, CullingChangesNoPixelOfAWidePlan) {
+#if defined(__SANITIZE_ADDRESS__)
+    const size_t size = 256u << 10; // each full paint draws every card, slowly here
+#else
+    const size_t size = 1u << 20;
+#endif
     CPlanCanvasCtrl canvas;
     ShowCanvas(canvas, 640, 400);
-    canvas.SetPlan(ParseOrFail(GenerateLargePlan(1u << 20)));
+    canvas.SetPlan(ParseOrFail(GenerateLargePlan(size)));
     const std::vector<PlanNode> &nodes = canvas.m_plan.nodes;
     const NodeIndex root = canvas.m_plan.rootIndex;
     const NodeIndex append = nodes[nodes[root].childIndices[0]].childIndices[0];

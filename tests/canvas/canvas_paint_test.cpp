@@ -302,5 +302,22 @@ TEST(CanvasPaint, ScrollingMovesThePicture) {
             ASSERT_EQ(PixelAt(scrolled, x, y), PixelAt(whole, x + 100, y + 900)) << x << ", " << y;
 }
 
+// A plan line can be megabytes long; its card shows it cut with an ellipsis like any
+// other text too long for the card.
+TEST(CanvasPaint, HugeTextsAreCutLikeLongOnes) {
+    auto planWithTexts = [](size_t length) {
+        std::u16string word = u"relation_name ";
+        std::u16string name;
+        while (name.size() < length) name += word;
+        return ParseOrFail(u"Seq Scan on " + name + u"  (cost=0.00..1.00 rows=1 width=4)\n  Filter: " + name + u"\n");
+    };
+    CPlanCanvasCtrl canvas;
+    canvas.resize(400, 200);
+    canvas.SetPlan(planWithTexts(300)); // longer than a card shows, short of any cut
+    const QImage moderate = Render(canvas);
+    canvas.SetPlan(planWithTexts(1u << 20));
+    EXPECT_EQ(Render(canvas), moderate);
+}
+
 } // namespace
 } // namespace vendrel
