@@ -40,7 +40,8 @@ COrvantaDlg &Window() {
 }
 
 void EnsureLoaded(COrvantaDlg &window) {
-    if (window.m_plan.nodes.empty()) window.LoadPlanFromRawText();
+    if (window.m_plan.nodes.empty())
+        window.LoadPlanFromRawText();
 }
 
 void BM_LoadPlanFromRawText64MiB(benchmark::State &state) {
@@ -119,7 +120,8 @@ void BM_TreeScrollAfterLoad(benchmark::State &state) {
     QScrollBar *bar = window.m_tree->verticalScrollBar();
     for (auto _ : state) {
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        if (bar->value() == bar->maximum()) bar->setValue(0);
+        if (bar->value() == bar->maximum())
+            bar->setValue(0);
         window.m_tree->viewport()->repaint();
     }
 }
@@ -128,10 +130,12 @@ BENCHMARK(BM_TreeScrollAfterLoad)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_window.reset();

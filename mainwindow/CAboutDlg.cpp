@@ -35,7 +35,8 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent) {
 
     m_iconLabel = new QLabel(this);
     m_iconLabel->setPixmap(LoadApplicationIcon().pixmap(kIconPixels, kIconPixels));
-    m_iconLabel->setGeometry(QRect(du.Rect(12, 12, 20, 20).topLeft(), QSize(kIconPixels, kIconPixels)));
+    m_iconLabel->setGeometry(
+        QRect(du.Rect(12, 12, 20, 20).topLeft(), QSize(kIconPixels, kIconPixels)));
 
     m_productLabel = PlainLabel(this, QStringLiteral("Vendrel"));
     m_productLabel->setGeometry(du.Rect(44, 14, 136, 10));

@@ -8,9 +8,9 @@
 #include "canvas/canvas_select_event.h"
 #include "control_ids.h"
 #include "plan_tree_model.h"
-#include "scroll_model.h"
 #include "platform/dialog_units.h"
 #include "platform/raw_text_carrier.h"
+#include "scroll_model.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,9 +34,13 @@ constexpr char16_t kParseText[] = u"解析";
 constexpr char16_t kStatusHint[] =
     u"解析ボタンで EXPLAIN テキストを貼り付けるか、ファイルを開いてください。";
 
-QString Text(const char16_t *text) { return QString::fromUtf16(text); }
+QString Text(const char16_t *text) {
+    return QString::fromUtf16(text);
+}
 
-void SetControlId(QWidget *control, int id) { control->setProperty(kControlIdProperty, id); }
+void SetControlId(QWidget *control, int id) {
+    control->setProperty(kControlIdProperty, id);
+}
 
 // The window's size from its template (980 x 700 dialog units), kept within the screen.
 QSize InitialWindowSize() {
@@ -173,7 +177,8 @@ void COrvantaDlg::ConnectSignals() {
 
 QWidget *COrvantaDlg::GetDlgItem(int id) const {
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (child->property(kControlIdProperty).toInt() == id) return child;
+        if (child->property(kControlIdProperty).toInt() == id)
+            return child;
     return nullptr;
 }
 

@@ -27,7 +27,8 @@ void COrvantaDlg::OnOpen() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QString::fromUtf16(kOpenFilter));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
 
     std::u16string text;
     std::u16string error;
@@ -49,7 +50,8 @@ void COrvantaDlg::OnSample() {
 void COrvantaDlg::OnParse() {
     std::u16string text = m_rawEdit->GetWindowText();
     CExplainInputDlg dialog(text, this);
-    if (dialog.DoModal() != 1) return;
+    if (dialog.DoModal() != 1)
+        return;
     m_rawEdit->SetWindowText(std::move(text));
     LoadPlanFromRawText();
 }

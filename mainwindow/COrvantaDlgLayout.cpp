@@ -54,8 +54,10 @@ void COrvantaDlg::resizeEvent(QResizeEvent *event) {
 
 // Places every control from the client size (the area below the menu bar).
 void COrvantaDlg::LayoutControls() {
-    if (!m_tree || !m_menuBar) return;
-    const int menuHeight = std::max(m_menuBar->heightForWidth(width()), m_menuBar->sizeHint().height());
+    if (!m_tree || !m_menuBar)
+        return;
+    const int menuHeight =
+        std::max(m_menuBar->heightForWidth(width()), m_menuBar->sizeHint().height());
     m_menuBar->setGeometry(0, 0, width(), menuHeight);
 
     const QSize client = ClientSize();
@@ -72,7 +74,8 @@ void COrvantaDlg::LayoutControls() {
     place(m_canvas, layout.canvas);
     // A hidden window defers its children's resize events; the scroll bars below need the
     // scale for the canvas's new size now.
-    if (m_canvas->testAttribute(Qt::WA_PendingResizeEvent)) m_canvas->FitToWindow();
+    if (m_canvas->testAttribute(Qt::WA_PendingResizeEvent))
+        m_canvas->FitToWindow();
     place(m_vScrollBar, layout.vScrollBar);
     place(m_hScrollBar, layout.hScrollBar);
     place(m_detailEdit, layout.detail);
@@ -83,8 +86,8 @@ void COrvantaDlg::LayoutControls() {
 }
 
 void COrvantaDlg::UpdateVisibility() {
-    for (QWidget *pane : std::initializer_list<QWidget *>{m_tree, m_canvas, m_vScrollBar, m_hScrollBar,
-                                                          m_detailEdit, m_assessmentEdit})
+    for (QWidget *pane : std::initializer_list<QWidget *>{
+             m_tree, m_canvas, m_vScrollBar, m_hScrollBar, m_detailEdit, m_assessmentEdit})
         pane->show();
     m_rawEdit->hide();
 }
@@ -92,7 +95,8 @@ void COrvantaDlg::UpdateVisibility() {
 // Range, page and position of both bars from the canvas's content, scale and size, with
 // the canvas's offsets clamped to what the bars can reach.
 void COrvantaDlg::UpdateScrollBars() {
-    if (!m_canvas || !m_hScrollBar || !m_vScrollBar) return;
+    if (!m_canvas || !m_hScrollBar || !m_vScrollBar)
+        return;
     const QRect client = m_canvas->contentsRect();
     const int32_t pageX = ScrollPage(client.width(), m_canvas->m_scale);
     const int32_t pageY = ScrollPage(client.height(), m_canvas->m_scale);
@@ -102,8 +106,10 @@ void COrvantaDlg::UpdateScrollBars() {
     m_canvas->m_scrollY = std::max(std::min(m_canvas->m_scrollY, maxY), 0);
     m_canvas->update();
 
-    ApplyScrollInfo(m_hScrollBar, MakeScrollInfo(m_canvas->m_contentWidth, pageX, m_canvas->m_scrollX));
-    ApplyScrollInfo(m_vScrollBar, MakeScrollInfo(m_canvas->m_contentHeight, pageY, m_canvas->m_scrollY));
+    ApplyScrollInfo(m_hScrollBar,
+                    MakeScrollInfo(m_canvas->m_contentWidth, pageX, m_canvas->m_scrollX));
+    ApplyScrollInfo(m_vScrollBar,
+                    MakeScrollInfo(m_canvas->m_contentHeight, pageY, m_canvas->m_scrollY));
     m_hScrollBar->setEnabled(maxX > 0);
     m_vScrollBar->setEnabled(maxY > 0);
 }
@@ -112,7 +118,8 @@ void COrvantaDlg::UpdateScrollBars() {
 void COrvantaDlg::ScrollCanvas(bool horizontal, uint32_t code) {
     QScrollBar *bar = horizontal ? m_hScrollBar : m_vScrollBar;
     const std::optional<int32_t> target = ScrollTarget(ReadScrollInfo(bar), code);
-    if (!target) return;
+    if (!target)
+        return;
     bar->setValue(*target);
     int32_t &offset = horizontal ? m_canvas->m_scrollX : m_canvas->m_scrollY;
     int32_t &other = horizontal ? m_canvas->m_scrollY : m_canvas->m_scrollX;
@@ -126,14 +133,29 @@ void COrvantaDlg::ScrollCanvas(bool horizontal, uint32_t code) {
 void COrvantaDlg::OnScrollAction(QScrollBar *bar, int action) {
     uint32_t code = SB_ENDSCROLL;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    default: break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = SB_THUMBTRACK;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
+    default:
+        break;
     }
     if (!ScrollTarget(ReadScrollInfo(bar), code)) {
         bar->setSliderPosition(bar->value());
@@ -146,7 +168,8 @@ void COrvantaDlg::OnScrollAction(QScrollBar *bar, int action) {
 void COrvantaDlg::FitTreeColumn() {
     // QTreeView's override is protected; the view's public one dispatches to it.
     const int wanted = static_cast<const QAbstractItemView *>(m_tree)->sizeHintForColumn(0);
-    if (wanted > m_tree->columnWidth(0)) m_tree->setColumnWidth(0, wanted);
+    if (wanted > m_tree->columnWidth(0))
+        m_tree->setColumnWidth(0, wanted);
 }
 
 } // namespace vendrel

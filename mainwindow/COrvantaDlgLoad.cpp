@@ -27,7 +27,8 @@ void COrvantaDlg::LoadPlanFromRawText() {
     ParsedPlan plan;
     std::u16string error;
     if (!ParsePlanText(m_rawEdit->GetWindowText(), plan, error)) {
-        if (m_statusText) m_statusText->setText(QString::fromStdU16String(error));
+        if (m_statusText)
+            m_statusText->setText(QString::fromStdU16String(error));
         ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Warning);
         return;
     }
@@ -36,7 +37,8 @@ void COrvantaDlg::LoadPlanFromRawText() {
     m_treeModel->Clear();
     m_plan = std::move(plan);
     m_canvas->SetPlan(m_plan);
-    if (m_plan.HasRoot()) AddTreeItems(m_plan.rootIndex);
+    if (m_plan.HasRoot())
+        AddTreeItems(m_plan.rootIndex);
     m_assessmentEdit->SetWindowText(BuildRootAssessment(m_plan));
     UpdateScrollBars();
     UpdateVisibility();
@@ -45,13 +47,19 @@ void COrvantaDlg::LoadPlanFromRawText() {
     const std::u16string status =
         Format(u"%d nodes parsed. %s %s", static_cast<int32_t>(m_plan.nodes.size()),
                std::u16string_view(m_plan.planningTime), std::u16string_view(m_plan.executionTime));
-    if (m_statusText) m_statusText->setText(QString::fromStdU16String(status));
+    if (m_statusText)
+        m_statusText->setText(QString::fromStdU16String(status));
 }
 
 // Gives the root and its whole subtree their tree items, fully expanded in plan order.
 void COrvantaDlg::AddTreeItems(NodeIndex rootIndex) {
     m_treeModel->SetPlan(m_plan);
-    if (m_treeModel->IndexOfNode(rootIndex).isValid()) m_tree->expandAll();
+    // One expandAll lays the whole tree out in a single pass (about 0.1 s for 165k nodes);
+    // expanding item by item would re-lay the rows after each one. Qt's layout recurses
+    // once per level: the deepest plan a 64 MiB text can hold (about 11,600 levels) needs
+    // about 4 MB of the usual 8 MB main-thread stack.
+    if (m_treeModel->IndexOfNode(rootIndex).isValid())
+        m_tree->expandAll();
     m_tree->setColumnWidth(0, 0);
     FitTreeColumn();
 }
@@ -59,7 +67,8 @@ void COrvantaDlg::AddTreeItems(NodeIndex rootIndex) {
 // Makes a node the selected node everywhere: its report, its highlighted card and, when
 // syncTree is set, its tree item, scrolled into view. The canvas itself is not scrolled.
 void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
-    if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size())) return;
+    if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size()))
+        return;
     ShowNodeReport(index);
     m_canvas->m_selectedIndex = index;
     m_canvas->update();
@@ -89,9 +98,11 @@ void COrvantaDlg::RevealTreeItem(const QModelIndex &item) {
 // The user chose a tree item: the tree already shows it, so only the report and the card
 // follow.
 void COrvantaDlg::OnTreeSelChanged(const QModelIndex &current) {
-    if (m_syncingTree) return;
+    if (m_syncingTree)
+        return;
     const NodeIndex index = m_treeModel->NodeOfIndex(current);
-    if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size())) return;
+    if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size()))
+        return;
     ShowNodeReport(index);
     m_canvas->m_selectedIndex = index;
     m_canvas->update();

@@ -2,7 +2,9 @@
 
 // The icons are compiled into this static library; registering them by hand keeps the
 // linker from dropping the unreferenced resource initialiser.
-static void InitIconResources() { Q_INIT_RESOURCE(vendrel_icons); }
+static void InitIconResources() {
+    Q_INIT_RESOURCE(vendrel_icons);
+}
 
 namespace vendrel {
 

@@ -8,8 +8,8 @@ namespace vendrel {
 
 std::u16string FormatTreeLabel(const PlanNode &node) {
     if (node.hasActual)
-        return Format(u"%s  [%.1f ms / rows=%lld]", std::u16string_view(node.name), node.actualTotalMs,
-                      node.actualRows);
+        return Format(u"%s  [%.1f ms / rows=%lld]", std::u16string_view(node.name),
+                      node.actualTotalMs, node.actualRows);
     return Format(u"%s  [推定rows=%lld]", std::u16string_view(node.name), node.planRows);
 }
 
@@ -28,7 +28,8 @@ void PlanTreeModel::SetPlan(const ParsedPlan &plan) {
     m_plan = &plan;
     m_parentOf.assign(plan.nodes.size(), -1);
     m_rowOf.assign(plan.nodes.size(), -1);
-    if (plan.HasRoot()) AddTreeItems(plan.rootIndex);
+    if (plan.HasRoot())
+        AddTreeItems(plan.rootIndex);
     endResetModel();
 }
 
@@ -59,45 +60,61 @@ QModelIndex PlanTreeModel::IndexOfNode(NodeIndex index) const {
 }
 
 NodeIndex PlanTreeModel::NodeOfIndex(const QModelIndex &index) const {
-    if (!index.isValid() || index.model() != this) return -1;
+    if (!index.isValid() || index.model() != this)
+        return -1;
     return static_cast<NodeIndex>(index.internalId());
 }
 
 QModelIndex PlanTreeModel::index(int row, int column, const QModelIndex &parent) const {
-    if (!m_plan || column != 0 || row < 0) return {};
-    if (!parent.isValid()) return row == 0 ? IndexOfNode(m_plan->rootIndex) : QModelIndex();
+    if (!m_plan || column != 0 || row < 0)
+        return {};
+    if (!parent.isValid())
+        return row == 0 ? IndexOfNode(m_plan->rootIndex) : QModelIndex();
     const auto &children = m_plan->nodes[NodeOfIndex(parent)].childIndices;
-    if (row >= static_cast<int>(children.size())) return {};
+    if (row >= static_cast<int>(children.size()))
+        return {};
     return createIndex(row, 0, static_cast<quintptr>(children[row]));
 }
 
 QModelIndex PlanTreeModel::parent(const QModelIndex &child) const {
     const NodeIndex node = NodeOfIndex(child);
-    if (node < 0) return {};
+    if (node < 0)
+        return {};
     return IndexOfNode(m_parentOf[node]);
 }
 
 int PlanTreeModel::rowCount(const QModelIndex &parent) const {
-    if (!m_plan) return 0;
-    if (!parent.isValid()) return m_plan->HasRoot() ? 1 : 0;
-    if (parent.column() != 0) return 0;
+    if (!m_plan)
+        return 0;
+    if (!parent.isValid())
+        return m_plan->HasRoot() ? 1 : 0;
+    if (parent.column() != 0)
+        return 0;
     return static_cast<int>(m_plan->nodes[NodeOfIndex(parent)].childIndices.size());
 }
 
-int PlanTreeModel::columnCount(const QModelIndex &) const { return 1; }
+int PlanTreeModel::columnCount(const QModelIndex &) const {
+    return 1;
+}
 
-bool PlanTreeModel::hasChildren(const QModelIndex &parent) const { return rowCount(parent) > 0; }
+bool PlanTreeModel::hasChildren(const QModelIndex &parent) const {
+    return rowCount(parent) > 0;
+}
 
 QVariant PlanTreeModel::data(const QModelIndex &index, int role) const {
     const NodeIndex node = NodeOfIndex(index);
-    if (node < 0 || !m_plan) return {};
-    if (role == Qt::DisplayRole) return QString::fromStdU16String(FormatTreeLabel(m_plan->nodes[node]));
-    if (role == NodeIndexRole) return node;
+    if (node < 0 || !m_plan)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromStdU16String(FormatTreeLabel(m_plan->nodes[node]));
+    if (role == NodeIndexRole)
+        return node;
     return {};
 }
 
 Qt::ItemFlags PlanTreeModel::flags(const QModelIndex &index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

@@ -23,13 +23,24 @@ std::optional<int32_t> ScrollTarget(const ScrollInfo &info, uint32_t code) {
     // 64-bit so that a step near the ends of the int32 range cannot wrap.
     int64_t wanted = 0;
     switch (code) {
-    case SB_LINEUP: wanted = static_cast<int64_t>(info.pos) - kScrollLineStep; break;
-    case SB_LINEDOWN: wanted = static_cast<int64_t>(info.pos) + kScrollLineStep; break;
-    case SB_PAGEUP: wanted = static_cast<int64_t>(info.pos) - info.page; break;
-    case SB_PAGEDOWN: wanted = static_cast<int64_t>(info.pos) + info.page; break;
+    case SB_LINEUP:
+        wanted = static_cast<int64_t>(info.pos) - kScrollLineStep;
+        break;
+    case SB_LINEDOWN:
+        wanted = static_cast<int64_t>(info.pos) + kScrollLineStep;
+        break;
+    case SB_PAGEUP:
+        wanted = static_cast<int64_t>(info.pos) - info.page;
+        break;
+    case SB_PAGEDOWN:
+        wanted = static_cast<int64_t>(info.pos) + info.page;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: wanted = info.trackPos; break;
-    default: return std::nullopt;
+    case SB_THUMBTRACK:
+        wanted = info.trackPos;
+        break;
+    default:
+        return std::nullopt;
     }
     return static_cast<int32_t>(std::clamp<int64_t>(wanted, info.min, HighestScrollPos(info)));
 }
@@ -37,8 +48,10 @@ std::optional<int32_t> ScrollTarget(const ScrollInfo &info, uint32_t code) {
 int32_t ScrollPage(int32_t pixels, double scale) {
     const double s = std::max(scale, 0.01);
     const double page = static_cast<double>(pixels) / s;
-    if (page < 1.0) return 1;
-    if (page > 2147483647.0) return 2147483647;
+    if (page < 1.0)
+        return 1;
+    if (page > 2147483647.0)
+        return 2147483647;
     return static_cast<int32_t>(page);
 }
 

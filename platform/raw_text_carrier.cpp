@@ -13,7 +13,8 @@ void CRawTextCarrier::SetWindowText(std::u16string_view text) {
 
 void CRawTextCarrier::SetWindowText(std::u16string &&text) {
     const size_t zero = text.find(u'\0');
-    if (zero != std::u16string::npos) text.resize(zero);
+    if (zero != std::u16string::npos)
+        text.resize(zero);
     m_text = std::move(text);
 }
 

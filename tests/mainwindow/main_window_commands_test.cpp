@@ -31,9 +31,12 @@ using namespace vendrel::test;
 
 namespace {
 
-constexpr char16_t kSampleStatus[] = u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms";
+constexpr char16_t kSampleStatus[] =
+    u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms";
 
-std::u16string Status(const COrvantaDlg &window) { return window.m_statusText->text().toStdU16String(); }
+std::u16string Status(const COrvantaDlg &window) {
+    return window.m_statusText->text().toStdU16String();
+}
 
 NodeIndex TreeSelection(const COrvantaDlg &window) {
     return window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex());
@@ -110,10 +113,12 @@ TEST(Commands, SampleButtonLoadsAndSampleTwiceResetsAgain) {
 TEST(Commands, ParseThenCancelChangesNothing) {
     auto window = MovedAwayFromTheRoot();
     QString offered;
-    ModalCatcher catcher(PasteDialog([&](QPlainTextEdit &edit) {
-        offered = edit.toPlainText();
-        edit.setPlainText(QStringLiteral("edited, then cancelled"));
-    }, false));
+    ModalCatcher catcher(PasteDialog(
+        [&](QPlainTextEdit &edit) {
+            offered = edit.toPlainText();
+            edit.setPlainText(QStringLiteral("edited, then cancelled"));
+        },
+        false));
     QTest::mouseClick(window->m_parseButton, Qt::LeftButton);
 
     ASSERT_EQ(catcher.Seen().size(), 1u);
@@ -141,7 +146,8 @@ TEST(Commands, ParseThenOkReloadsAndResets) {
 TEST(Commands, ParseBeforeAnyLoadOpensEmptyAndReportsTheFailure) {
     auto window = MakeShownWindow();
     QString offered = QStringLiteral("not called");
-    ModalCatcher catcher(PasteDialog([&](QPlainTextEdit &edit) { offered = edit.toPlainText(); }, true));
+    ModalCatcher catcher(
+        PasteDialog([&](QPlainTextEdit &edit) { offered = edit.toPlainText(); }, true));
     window->OnParse();
     EXPECT_TRUE(offered.isEmpty());
     ASSERT_EQ(catcher.Seen().size(), 2u);
@@ -155,16 +161,16 @@ TEST(Commands, ParseBeforeAnyLoadOpensEmptyAndReportsTheFailure) {
 TEST(Commands, SeveralMegabytePasteIsAcceptedWhole) {
     auto window = MakeShownWindow();
     const std::u16string plan = GenerateLargePlan(6 * 1024 * 1024);
-    ModalCatcher catcher(PasteDialog([&](QPlainTextEdit &edit) {
-        edit.setPlainText(QString::fromStdU16String(plan));
-    }, true));
+    ModalCatcher catcher(PasteDialog(
+        [&](QPlainTextEdit &edit) { edit.setPlainText(QString::fromStdU16String(plan)); }, true));
     window->OnParse();
     ASSERT_EQ(catcher.Seen().size(), 1u); // no failure box
 
     // The dialog hands lines back with "\r\n" breaks; nothing else changes.
     std::u16string expected;
     for (char16_t c : plan) {
-        if (c == u'\n') expected += u'\r';
+        if (c == u'\n')
+            expected += u'\r';
         expected += c;
     }
     EXPECT_EQ(window->m_rawEdit->GetWindowText().size(), expected.size());
@@ -182,7 +188,8 @@ TEST(Commands, OpenReadsTheChosenFile) {
     const QString path = dir.filePath(QStringLiteral("sample.plan"));
     {
         std::ofstream file(path.toStdString(), std::ios::binary);
-        file << "\xEF\xBB\xBF" << QString::fromStdU16String(std::u16string(SamplePlanText)).toStdString();
+        file << "\xEF\xBB\xBF"
+             << QString::fromStdU16String(std::u16string(SamplePlanText)).toStdString();
     }
     auto window = MakeShownWindow();
     QFileDialog *seenDialog = nullptr;
@@ -200,7 +207,8 @@ TEST(Commands, OpenReadsTheChosenFile) {
     });
     QTest::mouseClick(window->m_openButton, Qt::LeftButton);
     ASSERT_NE(seenDialog, nullptr);
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("Plan Files (*.txt *.plan)"), QStringLiteral("All Files (*)")}));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Plan Files (*.txt *.plan)"),
+                                    QStringLiteral("All Files (*)")}));
     EXPECT_EQ(suffix, QStringLiteral("txt"));
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     ASSERT_EQ(catcher.Seen().size(), 1u);
@@ -212,9 +220,7 @@ TEST(Commands, FailedOrCancelledOpenLeavesTheLoadedPlan) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("huge.txt"));
-    {
-        std::ofstream file(path.toStdString(), std::ios::binary);
-    }
+    { std::ofstream file(path.toStdString(), std::ios::binary); }
     // One byte over the limit, as a sparse file.
     std::filesystem::resize_file(path.toStdString(), 64ull * 1024 * 1024 + 1);
 

@@ -26,7 +26,9 @@ namespace {
 
 const char16_t kHint[] = u"解析ボタンで EXPLAIN テキストを貼り付けるか、ファイルを開いてください。";
 
-QString Q(const char16_t *text) { return QString::fromUtf16(text); }
+QString Q(const char16_t *text) {
+    return QString::fromUtf16(text);
+}
 
 // Gives the empty canvas a content size directly; without a plan the scale stays 1.0, so
 // a page is exactly the canvas width or height in pixels.
@@ -67,14 +69,15 @@ TEST(MainWindow, TitleTextsIconAndStartState) {
 
 TEST(MainWindow, ControlsCarryTheirNumbersInTabOrder) {
     COrvantaDlg window;
-    const int ids[] = {IDC_OPEN_BUTTON, IDC_SAMPLE_BUTTON, IDC_PARSE_BUTTON, IDC_PLAN_TREE,
-                       IDC_PLAN_CANVAS, IDC_VSCROLL,       IDC_HSCROLL,      IDC_DETAIL_EDIT,
-                       IDC_ASSESSMENT_EDIT, IDC_RAW_EDIT,  IDC_STATUS_TEXT};
-    const QWidget *expected[] = {window.m_openButton, window.m_sampleButton, window.m_parseButton,
-                                 window.m_tree,       window.m_canvas,       window.m_vScrollBar,
-                                 window.m_hScrollBar, window.m_detailEdit,   window.m_assessmentEdit,
-                                 window.m_rawEdit,    window.m_statusText};
-    for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(window.GetDlgItem(ids[i]), expected[i]) << ids[i];
+    const int ids[] = {IDC_OPEN_BUTTON,     IDC_SAMPLE_BUTTON, IDC_PARSE_BUTTON, IDC_PLAN_TREE,
+                       IDC_PLAN_CANVAS,     IDC_VSCROLL,       IDC_HSCROLL,      IDC_DETAIL_EDIT,
+                       IDC_ASSESSMENT_EDIT, IDC_RAW_EDIT,      IDC_STATUS_TEXT};
+    const QWidget *expected[] = {
+        window.m_openButton,     window.m_sampleButton, window.m_parseButton, window.m_tree,
+        window.m_canvas,         window.m_vScrollBar,   window.m_hScrollBar,  window.m_detailEdit,
+        window.m_assessmentEdit, window.m_rawEdit,      window.m_statusText};
+    for (size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_EQ(window.GetDlgItem(ids[i]), expected[i]) << ids[i];
     EXPECT_EQ(window.GetDlgItem(1003), nullptr);
 
     // The focus chain follows the template order of the controls that take focus.
@@ -82,12 +85,14 @@ TEST(MainWindow, ControlsCarryTheirNumbersInTabOrder) {
     QWidget *w = window.m_openButton;
     do {
         const QVariant id = w->property(kControlIdProperty);
-        if (id.isValid() && w->focusPolicy() != Qt::NoFocus) chain.push_back(id.toInt());
+        if (id.isValid() && w->focusPolicy() != Qt::NoFocus)
+            chain.push_back(id.toInt());
         w = w->nextInFocusChain();
     } while (w != window.m_openButton);
     std::vector<int> focusable;
     for (size_t i = 0; i < std::size(ids); ++i)
-        if (expected[i]->focusPolicy() != Qt::NoFocus) focusable.push_back(ids[i]);
+        if (expected[i]->focusPolicy() != Qt::NoFocus)
+            focusable.push_back(ids[i]);
     EXPECT_EQ(chain, focusable);
     EXPECT_EQ(std::count(chain.begin(), chain.end(), IDC_VSCROLL), 1);
     EXPECT_EQ(std::count(chain.begin(), chain.end(), IDC_RAW_EDIT), 0);
@@ -112,7 +117,8 @@ TEST(MainWindow, MenuBar) {
     ASSERT_EQ(help.size(), 1);
     EXPECT_EQ(help[0]->text(), Q(u"バージョン情報(&A)"));
     EXPECT_EQ(help[0]->data().toInt(), ID_HELP_ABOUT);
-    for (QAction *item : file + help) EXPECT_TRUE(item->isEnabled());
+    for (QAction *item : file + help)
+        EXPECT_TRUE(item->isEnabled());
 }
 
 TEST(MainWindow, LayoutOfA1200x800ClientArea) {
@@ -182,8 +188,9 @@ TEST(MainWindow, ScrollBarsFollowTheContent) {
         uint32_t code;
         int32_t to;
     };
-    const Step steps[] = {{590, SB_LINERIGHT, 600}, {300, SB_PAGERIGHT, 600}, {100, SB_PAGELEFT, 0},
-                          {0, SB_LINERIGHT, 24},    {200, SB_LEFT, 200},      {200, SB_ENDSCROLL, 200}};
+    const Step steps[] = {{590, SB_LINERIGHT, 600}, {300, SB_PAGERIGHT, 600},
+                          {100, SB_PAGELEFT, 0},    {0, SB_LINERIGHT, 24},
+                          {200, SB_LEFT, 200},      {200, SB_ENDSCROLL, 200}};
     for (const Step &s : steps) {
         h->setValue(s.from);
         window->m_canvas->m_scrollX = s.from;

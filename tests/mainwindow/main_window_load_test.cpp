@@ -24,25 +24,31 @@ using namespace vendrel::test;
 
 namespace {
 
-constexpr char16_t kSampleTree[] = u"Limit  [160.0 ms / rows=10]\n"
-                                   u"  Sort  [160.0 ms / rows=10]\n"
-                                   u"    Finalize GroupAggregate  [159.7 ms / rows=1000]\n"
-                                   u"      Gather Merge  [159.1 ms / rows=3000]\n"
-                                   u"        Sort  [151.6 ms / rows=1000]\n"
-                                   u"          Partial HashAggregate  [151.0 ms / rows=1000]\n"
-                                   u"            Hash Join  [137.1 ms / rows=13333]\n"
-                                   u"              Parallel Seq Scan on public.rental r  [133.2 ms / rows=13333]\n"
-                                   u"              Hash  [0.4 ms / rows=1000]\n"
-                                   u"                Seq Scan on public.book b  [0.3 ms / rows=1000]\n";
+constexpr char16_t kSampleTree[] =
+    u"Limit  [160.0 ms / rows=10]\n"
+    u"  Sort  [160.0 ms / rows=10]\n"
+    u"    Finalize GroupAggregate  [159.7 ms / rows=1000]\n"
+    u"      Gather Merge  [159.1 ms / rows=3000]\n"
+    u"        Sort  [151.6 ms / rows=1000]\n"
+    u"          Partial HashAggregate  [151.0 ms / rows=1000]\n"
+    u"            Hash Join  [137.1 ms / rows=13333]\n"
+    u"              Parallel Seq Scan on public.rental r  [133.2 ms / rows=13333]\n"
+    u"              Hash  [0.4 ms / rows=1000]\n"
+    u"                Seq Scan on public.book b  [0.3 ms / rows=1000]\n";
 
-constexpr char16_t kSampleStatus[] = u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms";
+constexpr char16_t kSampleStatus[] =
+    u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms";
 
 constexpr NodeIndex kHashNode = 8;
 constexpr NodeIndex kBookScanNode = 9;
 
-std::u16string Status(const COrvantaDlg &window) { return window.m_statusText->text().toStdU16String(); }
+std::u16string Status(const COrvantaDlg &window) {
+    return window.m_statusText->text().toStdU16String();
+}
 
-std::u16string TreeText(const COrvantaDlg &window) { return TreeAsText(*window.m_tree->model()); }
+std::u16string TreeText(const COrvantaDlg &window) {
+    return TreeAsText(*window.m_tree->model());
+}
 
 NodeIndex TreeSelection(const COrvantaDlg &window) {
     return window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex());
@@ -63,8 +69,9 @@ struct Snapshot {
 
     explicit Snapshot(const COrvantaDlg &w)
         : nodes(w.m_plan.nodes.size()), tree(TreeText(w)), detail(w.m_detailEdit->GetWindowText()),
-          assessment(w.m_assessmentEdit->GetWindowText()), canvasSelection(w.m_canvas->m_selectedIndex),
-          treeSelection(TreeSelection(w)), scrollX(w.m_canvas->m_scrollX), scrollY(w.m_canvas->m_scrollY),
+          assessment(w.m_assessmentEdit->GetWindowText()),
+          canvasSelection(w.m_canvas->m_selectedIndex), treeSelection(TreeSelection(w)),
+          scrollX(w.m_canvas->m_scrollX), scrollY(w.m_canvas->m_scrollY),
           vBarValue(w.m_vScrollBar->value()), canvasNodes(w.m_canvas->m_plan.nodes.size()) {}
 
     void ExpectSame(const Snapshot &o) const {
@@ -94,7 +101,8 @@ void ClickTreeItem(COrvantaDlg &window, NodeIndex index) {
     const QModelIndex item = window.m_treeModel->IndexOfNode(index);
     window.m_tree->scrollTo(item);
     const QRect rect = window.m_tree->visualRect(item);
-    QTest::mouseClick(window.m_tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4, rect.center().y()));
+    QTest::mouseClick(window.m_tree->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 4, rect.center().y()));
 }
 
 // True when the item's row is within the tree's visible rows.
@@ -109,7 +117,8 @@ bool ItemInView(const COrvantaDlg &window, NodeIndex index) {
 
 TEST(PlanLoading, SampleFillsEveryView) {
     auto window = MakeShownWindow();
-    QAbstractItemModelTester tester(window->m_treeModel, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(window->m_treeModel,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     ModalCatcher catcher;
     LoadText(*window, SamplePlanText);
     EXPECT_TRUE(catcher.Seen().empty());
@@ -269,7 +278,8 @@ TEST(PlanLoading, SelectNodeIgnoresIndicesOutsideThePlan) {
         window->SelectNode(bad, true);
         EXPECT_EQ(window->m_canvas->m_selectedIndex, kBookScanNode);
         EXPECT_EQ(TreeSelection(*window), kBookScanNode);
-        EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, kBookScanNode));
+        EXPECT_EQ(window->m_detailEdit->GetWindowText(),
+                  BuildNodeReport(window->m_plan, kBookScanNode));
     }
     // The report alone empties its pane for such an index.
     window->ShowNodeReport(-1);
@@ -281,7 +291,8 @@ TEST(PlanLoading, SelectNodeIgnoresIndicesOutsideThePlan) {
 
 TEST(PlanLoading, SecondLoadResetsSelectionAndScrolling) {
     auto window = MakeShownWindow(700, 500);
-    QAbstractItemModelTester tester(window->m_treeModel, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(window->m_treeModel,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     LoadText(*window, GenerateLargePlan(100000));
     window->ScrollCanvas(false, SB_PAGEDOWN);
     window->ScrollCanvas(true, SB_PAGERIGHT);
@@ -312,7 +323,8 @@ TEST(PlanLoading, ElevenThousandLevelChainLoadsWithoutOverflow) {
     int depth = 0;
     while (model.rowCount(item) > 0) {
         EXPECT_TRUE(window->m_tree->isExpanded(item)) << depth;
-        if (!window->m_tree->isExpanded(item)) break;
+        if (!window->m_tree->isExpanded(item))
+            break;
         item = model.index(0, 0, item);
         ++depth;
     }

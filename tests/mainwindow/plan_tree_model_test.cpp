@@ -21,7 +21,8 @@ ParsedPlan Parse(std::u16string_view text) {
     return plan;
 }
 
-PlanNode Node(std::u16string name, bool hasActual, double totalMs, int64_t actualRows, int64_t planRows) {
+PlanNode Node(std::u16string name, bool hasActual, double totalMs, int64_t actualRows,
+              int64_t planRows) {
     PlanNode node;
     node.name = std::move(name);
     node.hasActual = hasActual;
@@ -41,13 +42,15 @@ TEST(TreeLabel, MeasuredAndEstimatedForms) {
     const Case cases[] = {
         {Node(u"Limit", true, 160.025, 10, 999), u"Limit  [160.0 ms / rows=10]"},
         {Node(u"Hash", true, 0.439, 1000, 1), u"Hash  [0.4 ms / rows=1000]"},
-        {Node(u"Seq Scan on public.book b", true, 0.25, 7, 1), u"Seq Scan on public.book b  [0.2 ms / rows=7]"},
+        {Node(u"Seq Scan on public.book b", true, 0.25, 7, 1),
+         u"Seq Scan on public.book b  [0.2 ms / rows=7]"},
         {Node(u"Sort", true, 9999999.95, 9223372036854775807LL, 0),
          u"Sort  [9999999.9 ms / rows=9223372036854775807]"},
         {Node(u"Seq Scan on t", false, 5.0, 3, 1000), u"Seq Scan on t  [推定rows=1000]"},
         {Node(u"Result", false, 0.0, 0, 0), u"Result  [推定rows=0]"},
     };
-    for (const Case &c : cases) EXPECT_EQ(FormatTreeLabel(c.node), c.expected);
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatTreeLabel(c.node), c.expected);
 }
 
 TEST(PlanTreeModel, SampleTreeInPlanOrder) {
@@ -55,16 +58,17 @@ TEST(PlanTreeModel, SampleTreeInPlanOrder) {
     PlanTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetPlan(plan);
-    EXPECT_EQ(TreeAsText(model), u"Limit  [160.0 ms / rows=10]\n"
-                                 u"  Sort  [160.0 ms / rows=10]\n"
-                                 u"    Finalize GroupAggregate  [159.7 ms / rows=1000]\n"
-                                 u"      Gather Merge  [159.1 ms / rows=3000]\n"
-                                 u"        Sort  [151.6 ms / rows=1000]\n"
-                                 u"          Partial HashAggregate  [151.0 ms / rows=1000]\n"
-                                 u"            Hash Join  [137.1 ms / rows=13333]\n"
-                                 u"              Parallel Seq Scan on public.rental r  [133.2 ms / rows=13333]\n"
-                                 u"              Hash  [0.4 ms / rows=1000]\n"
-                                 u"                Seq Scan on public.book b  [0.3 ms / rows=1000]\n");
+    EXPECT_EQ(TreeAsText(model),
+              u"Limit  [160.0 ms / rows=10]\n"
+              u"  Sort  [160.0 ms / rows=10]\n"
+              u"    Finalize GroupAggregate  [159.7 ms / rows=1000]\n"
+              u"      Gather Merge  [159.1 ms / rows=3000]\n"
+              u"        Sort  [151.6 ms / rows=1000]\n"
+              u"          Partial HashAggregate  [151.0 ms / rows=1000]\n"
+              u"            Hash Join  [137.1 ms / rows=13333]\n"
+              u"              Parallel Seq Scan on public.rental r  [133.2 ms / rows=13333]\n"
+              u"              Hash  [0.4 ms / rows=1000]\n"
+              u"                Seq Scan on public.book b  [0.3 ms / rows=1000]\n");
     // Every node maps to its item and back, and the item data is the node index.
     for (NodeIndex i = 0; i < static_cast<NodeIndex>(plan.nodes.size()); ++i) {
         const QModelIndex item = model.IndexOfNode(i);

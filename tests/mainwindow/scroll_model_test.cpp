@@ -31,10 +31,10 @@ TEST(ScrollModel, ActionsOnContentOf1000WithPage400) {
         std::optional<int32_t> expected;
     };
     const Case cases[] = {
-        {0, SB_LINEDOWN, 24},         {590, SB_LINEDOWN, 600},   {600, SB_LINERIGHT, 600},
-        {30, SB_LINEUP, 6},           {10, SB_LINELEFT, 0},      {300, SB_PAGEDOWN, 600},
-        {100, SB_PAGERIGHT, 500},     {100, SB_PAGEUP, 0},       {550, SB_PAGELEFT, 150},
-        {0, SB_TOP, std::nullopt},    {0, SB_BOTTOM, std::nullopt}, {0, SB_ENDSCROLL, std::nullopt},
+        {0, SB_LINEDOWN, 24},      {590, SB_LINEDOWN, 600},      {600, SB_LINERIGHT, 600},
+        {30, SB_LINEUP, 6},        {10, SB_LINELEFT, 0},         {300, SB_PAGEDOWN, 600},
+        {100, SB_PAGERIGHT, 500},  {100, SB_PAGEUP, 0},          {550, SB_PAGELEFT, 150},
+        {0, SB_TOP, std::nullopt}, {0, SB_BOTTOM, std::nullopt}, {0, SB_ENDSCROLL, std::nullopt},
         {0, 99u, std::nullopt},
     };
     for (const Case &c : cases) {
@@ -71,9 +71,9 @@ TEST(ScrollModel, PageInContentUnits) {
         int32_t expected;
     };
     const Case cases[] = {
-        {858, 1.0, 858},  {500, 0.25, 2000}, {100, 0.3, 333}, // truncated, not rounded
-        {500, 0.001, 50000},                                  // the scale counts as 0.01
-        {0, 1.0, 1},      {-5, 1.0, 1},                       // at least one unit
+        {858, 1.0, 858},     {500, 0.25, 2000}, {100, 0.3, 333}, // truncated, not rounded
+        {500, 0.001, 50000},                                     // the scale counts as 0.01
+        {0, 1.0, 1},         {-5, 1.0, 1},                       // at least one unit
     };
     for (const Case &c : cases)
         EXPECT_EQ(ScrollPage(c.pixels, c.scale), c.expected) << c.pixels << " / " << c.scale;

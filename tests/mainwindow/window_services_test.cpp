@@ -44,7 +44,8 @@ TEST(ReportEdit, ShowsLinesAndGivesBackTheExactText) {
     const std::u16string text = u"Sort\r\n  Sort Key: a\r\n\r\n問題点と改善策\r\n";
     edit.SetWindowText(text);
     EXPECT_EQ(edit.GetWindowText(), text);
-    EXPECT_EQ(edit.toPlainText(), QString::fromStdU16String(u"Sort\n  Sort Key: a\n\n問題点と改善策\n"));
+    EXPECT_EQ(edit.toPlainText(),
+              QString::fromStdU16String(u"Sort\n  Sort Key: a\n\n問題点と改善策\n"));
     EXPECT_EQ(edit.document()->blockCount(), 5);
     edit.SetWindowText(u"");
     EXPECT_TRUE(edit.toPlainText().isEmpty());

@@ -46,10 +46,10 @@ inline QRect ClientRect(const COrvantaDlg &window, const QWidget *control) {
 struct SeenModal {
     QString className;
     QString title;
-    QString text;                                  // message boxes only
-    QMessageBox::Icon icon = QMessageBox::NoIcon;  // message boxes only
-    QMessageBox::StandardButtons buttons;          // message boxes only
-    Qt::TextFormat textFormat = Qt::AutoText;      // message boxes only
+    QString text;                                 // message boxes only
+    QMessageBox::Icon icon = QMessageBox::NoIcon; // message boxes only
+    QMessageBox::StandardButtons buttons;         // message boxes only
+    Qt::TextFormat textFormat = Qt::AutoText;     // message boxes only
 };
 
 // While alive, hands every modal dialog that opens to `handle`, which must close it; by
@@ -78,7 +78,8 @@ public:
 private:
     void Poll() {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == m_last) return;
+        if (!modal || !modal->isVisible() || modal == m_last)
+            return;
         m_last = modal;
         SeenModal seen;
         seen.className = QString::fromLatin1(modal->metaObject()->className());
@@ -114,7 +115,8 @@ inline std::u16string TreeAsText(const QAbstractItemModel &model) {
         int depth;
     };
     std::vector<Pending> pending;
-    for (int row = model.rowCount() - 1; row >= 0; --row) pending.push_back({model.index(row, 0), 0});
+    for (int row = model.rowCount() - 1; row >= 0; --row)
+        pending.push_back({model.index(row, 0), 0});
     while (!pending.empty()) {
         const Pending item = pending.back();
         pending.pop_back();
@@ -131,13 +133,16 @@ inline std::u16string TreeAsText(const QAbstractItemModel &model) {
 inline bool FullyExpanded(const QTreeView &tree) {
     const QAbstractItemModel &model = *tree.model();
     std::vector<QModelIndex> pending;
-    for (int row = 0; row < model.rowCount(); ++row) pending.push_back(model.index(row, 0));
+    for (int row = 0; row < model.rowCount(); ++row)
+        pending.push_back(model.index(row, 0));
     while (!pending.empty()) {
         const QModelIndex index = pending.back();
         pending.pop_back();
         const int rows = model.rowCount(index);
-        if (rows > 0 && !tree.isExpanded(index)) return false;
-        for (int row = 0; row < rows; ++row) pending.push_back(model.index(row, 0, index));
+        if (rows > 0 && !tree.isExpanded(index))
+            return false;
+        for (int row = 0; row < rows; ++row)
+            pending.push_back(model.index(row, 0, index));
     }
     return true;
 }
