@@ -43,12 +43,14 @@ bool WindowManagerRuns(xcb_connection_t *connection, xcb_window_t root) {
 } // namespace
 
 bool ActivateOnX11(QWidget *window) {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || window == nullptr) return false;
-    xcb_connection_t *connection = x11->connection();
+    // Other platforms may offer the X11 interface too (offscreen does, without a connection).
+    if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return false;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_window_t root = RootOf(connection, id);
-    if (connection == nullptr || root == XCB_WINDOW_NONE) return false;
+    if (root == XCB_WINDOW_NONE) return false;
 
     if (WindowManagerRuns(connection, root)) {
         xcb_client_message_event_t request {};
