@@ -44,11 +44,13 @@ const ParsedPlan &PlanOf(int kind) {
             // One node whose name and filter are each 16 MiB long.
             std::u16string word = u"relation_name ";
             std::u16string text;
-            while (text.size() < (8u << 20)) text += word;
+            while (text.size() < (8u << 20))
+                text += word;
             ParsedPlan plan;
             std::u16string error;
-            vendrel::ParsePlanText(u"Seq Scan on " + text + u"  (cost=0.00..1.00 rows=1 width=4)\n  Filter: " +
-                                       text + u"\n",
+            vendrel::ParsePlanText(u"Seq Scan on " + text +
+                                       u"  (cost=0.00..1.00 rows=1 width=4)\n  Filter: " + text +
+                                       u"\n",
                                    plan, error);
             return plan;
         }(),
@@ -112,10 +114,12 @@ BENCHMARK(BM_Paint)
     ->UseRealTime();
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

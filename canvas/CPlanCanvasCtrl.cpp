@@ -44,7 +44,8 @@ void CPlanCanvasCtrl::SetPlan(const ParsedPlan &plan) {
 
     // What every paint needs but no paint should recompute over the whole plan.
     m_maxHeat = 0.0;
-    for (const PlanNode &node : m_plan.nodes) m_maxHeat = std::max(m_maxHeat, HeatValue(node));
+    for (const PlanNode &node : m_plan.nodes)
+        m_maxHeat = std::max(m_maxHeat, HeatValue(node));
     m_rows.Build(m_plan.nodes, CanvasMargin, LevelPitch);
 
     FitToWindow();

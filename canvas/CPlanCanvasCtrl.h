@@ -72,8 +72,8 @@ private:
 
     QFont m_titleFont;
     QFont m_bodyFont;
-    double m_maxHeat = 0.0; // the largest heat value of the plan, for the card fills
-    CardRows m_rows;        // where the placed cards are, for painting and clicks
+    double m_maxHeat = 0.0;   // the largest heat value of the plan, for the card fills
+    CardRows m_rows;          // where the placed cards are, for painting and clicks
     bool m_cullHidden = true; // off only to check that culling changes no pixel
 };
 

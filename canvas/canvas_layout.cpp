@@ -12,7 +12,8 @@ namespace {
 // The width of the row of children's slots with the gaps between them.
 int32_t ChildRowWidth(const std::vector<int32_t> &widths, const PlanNode &node) {
     int32_t sum = 0;
-    for (NodeIndex child : node.childIndices) sum += widths[static_cast<size_t>(child)];
+    for (NodeIndex child : node.childIndices)
+        sum += widths[static_cast<size_t>(child)];
     return sum + CPlanCanvasCtrl::SiblingGap * static_cast<int32_t>(node.childIndices.size() - 1);
 }
 
@@ -33,8 +34,9 @@ int CPlanCanvasCtrl::MeasureSubtree(NodeIndex index) {
             stack.push_back({child, 0}); // invalidates `top`
             continue;
         }
-        const int32_t width =
-            node.childIndices.empty() ? CardWidth : std::max(ChildRowWidth(m_subtreeWidths, node), CardWidth);
+        const int32_t width = node.childIndices.empty()
+                                  ? CardWidth
+                                  : std::max(ChildRowWidth(m_subtreeWidths, node), CardWidth);
         m_subtreeWidths[static_cast<size_t>(top.node)] = width;
         stack.pop_back();
     }
@@ -55,7 +57,8 @@ void CPlanCanvasCtrl::PlaceSubtree(NodeIndex index, int x, int y) {
         const int32_t w = m_subtreeWidths[static_cast<size_t>(slot.node)];
         const int32_t left = slot.x + (w - CardWidth) / 2;
         node.cardRect = {left, slot.y, left + CardWidth, slot.y + CardHeight};
-        if (node.childIndices.empty()) continue;
+        if (node.childIndices.empty())
+            continue;
 
         // The children's row is centred in the slot (it fills it whenever there are children).
         int32_t cx = slot.x + (w - ChildRowWidth(m_subtreeWidths, node)) / 2;

@@ -26,9 +26,13 @@ constexpr int kCullMargin = 4;
 // anything that far out is off the window anyway.
 constexpr double kFarAway = 1 << 28;
 
-int Truncate(double value) { return static_cast<int>(std::clamp(value, -kFarAway, kFarAway)); }
+int Truncate(double value) {
+    return static_cast<int>(std::clamp(value, -kFarAway, kFarAway));
+}
 
-bool IsPlaced(const CardRect &r) { return r.right > r.left; }
+bool IsPlaced(const CardRect &r) {
+    return r.right > r.left;
+}
 
 // Far more than a card can show (a line of at most 206 pixels holds a few dozen
 // characters), yet a plan line can be megabytes long, and laying all of it out on every
@@ -38,11 +42,14 @@ constexpr size_t kCardTextLimit = 1024;
 
 QString CardString(const std::u16string &text) {
     size_t length = std::min(text.size(), kCardTextLimit);
-    if (length < text.size() && QChar::isHighSurrogate(text[length - 1])) --length;
+    if (length < text.size() && QChar::isHighSurrogate(text[length - 1]))
+        --length;
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(length));
 }
 
-int64_t CentreX(const CardRect &r) { return (static_cast<int64_t>(r.left) + r.right) / 2; }
+int64_t CentreX(const CardRect &r) {
+    return (static_cast<int64_t>(r.left) + r.right) / 2;
+}
 
 } // namespace
 
@@ -61,7 +68,8 @@ PixelRect CPlanCanvasCtrl::MapCard(const CardRect &rect) const {
 void CPlanCanvasCtrl::paintEvent(QPaintEvent *) {
     const int w = width();
     const int h = height();
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     QImage buffer(w, h, QImage::Format_RGB32);
     {
         QPainter painter(&buffer);
@@ -96,9 +104,11 @@ void CPlanCanvasCtrl::PaintEmptyState(QPainter &painter, int width, int height) 
 void CPlanCanvasCtrl::PaintVisible(QPainter &painter, int width, int height) {
     // The content area whose drawings can reach into the window.
     const int64_t x0 = m_scrollX + static_cast<int64_t>(std::floor(-kCullMargin / m_scale)) - 1;
-    const int64_t x1 = m_scrollX + static_cast<int64_t>(std::ceil((width + kCullMargin) / m_scale)) + 1;
+    const int64_t x1 =
+        m_scrollX + static_cast<int64_t>(std::ceil((width + kCullMargin) / m_scale)) + 1;
     const int64_t y0 = m_scrollY + static_cast<int64_t>(std::floor(-kCullMargin / m_scale)) - 1;
-    const int64_t y1 = m_scrollY + static_cast<int64_t>(std::ceil((height + kCullMargin) / m_scale)) + 1;
+    const int64_t y1 =
+        m_scrollY + static_cast<int64_t>(std::ceil((height + kCullMargin) / m_scale)) + 1;
 
     std::vector<NodeIndex> cards;
     const auto [firstRow, lastRow] = m_rows.RowsBetween(y0, y1);
@@ -106,25 +116,30 @@ void CPlanCanvasCtrl::PaintVisible(QPainter &painter, int width, int height) {
         for (const CardRows::Entry &entry : m_rows.EntriesBetween(row, x0, x1)) {
             const PlanNode &node = m_plan.nodes[static_cast<size_t>(entry.node)];
             const CardRect &r = node.cardRect;
-            if (r.right > x0 && r.left < x1 && r.bottom > y0 && r.top < y1) cards.push_back(entry.node);
+            if (r.right > x0 && r.left < x1 && r.bottom > y0 && r.top < y1)
+                cards.push_back(entry.node);
             if (!node.childIndices.empty() && r.bottom < y1 && r.top + LevelPitch > y0)
                 DrawConnectorsBetween(painter, node, x0, x1);
         }
     }
     // Cards lie on top of every connector and are drawn in plan order.
     std::sort(cards.begin(), cards.end());
-    for (NodeIndex index : cards) DrawCard(painter, m_plan.nodes[static_cast<size_t>(index)]);
+    for (NodeIndex index : cards)
+        DrawCard(painter, m_plan.nodes[static_cast<size_t>(index)]);
 }
 
 void CPlanCanvasCtrl::PaintEverything(QPainter &painter) {
     for (const PlanNode &node : m_plan.nodes)
         for (NodeIndex child : node.childIndices)
             DrawConnector(painter, node, m_plan.nodes[static_cast<size_t>(child)]);
-    for (const PlanNode &node : m_plan.nodes) DrawCard(painter, node);
+    for (const PlanNode &node : m_plan.nodes)
+        DrawCard(painter, node);
 }
 
-void CPlanCanvasCtrl::DrawConnector(QPainter &painter, const PlanNode &parent, const PlanNode &child) {
-    if (!IsPlaced(parent.cardRect) || !IsPlaced(child.cardRect)) return;
+void CPlanCanvasCtrl::DrawConnector(QPainter &painter, const PlanNode &parent,
+                                    const PlanNode &child) {
+    if (!IsPlaced(parent.cardRect) || !IsPlaced(child.cardRect))
+        return;
     const int px = MapX(CentreX(parent.cardRect));
     const int py = MapY(parent.cardRect.bottom);
     const int cx = MapX(CentreX(child.cardRect));
@@ -144,7 +159,8 @@ void CPlanCanvasCtrl::DrawConnectorsBetween(QPainter &painter, const PlanNode &p
     // Children are placed left to right, all on the row below the parent.
     const CardRect &first = rectOf(children.front());
     const CardRect &last = rectOf(children.back());
-    if (!IsPlaced(parent.cardRect) || !IsPlaced(first)) return;
+    if (!IsPlaced(parent.cardRect) || !IsPlaced(first))
+        return;
     const int px = MapX(CentreX(parent.cardRect));
     const int py = MapY(parent.cardRect.bottom);
     const int cy = MapY(first.top);
@@ -164,12 +180,13 @@ void CPlanCanvasCtrl::DrawConnectorsBetween(QPainter &painter, const PlanNode &p
 }
 
 void CPlanCanvasCtrl::DrawCard(QPainter &painter, const PlanNode &node) {
-    if (!IsPlaced(node.cardRect)) return;
+    if (!IsPlaced(node.cardRect))
+        return;
     const PixelRect r = MapCard(node.cardRect);
     const bool selected = node.index == m_selectedIndex;
-    DrawRoundRect(painter, r, kCardCornerSize, kCardCornerSize,
-                  selected ? kSelectedPenWidth : kCardPenWidth,
-                  selected ? kSelectedBorderColor : kCardBorderColor, HeatColor(HeatValue(node), m_maxHeat));
+    DrawRoundRect(
+        painter, r, kCardCornerSize, kCardCornerSize, selected ? kSelectedPenWidth : kCardPenWidth,
+        selected ? kSelectedBorderColor : kCardBorderColor, HeatColor(HeatValue(node), m_maxHeat));
 
     auto a = [this](int n) { return static_cast<int>(n * m_scale); };
     painter.setFont(m_titleFont);

@@ -20,7 +20,7 @@ public:
     struct Entry {
         int32_t reachLeft;
         int32_t reachRight; // exclusive
-        NodeIndex node; // position in the plan's nodes
+        NodeIndex node;     // position in the plan's nodes
     };
 
     // Indexes every node with a non-empty card. Cards of level r have their top at
@@ -37,7 +37,9 @@ public:
     NodeIndex CardAt(const std::vector<PlanNode> &nodes, int64_t x, int64_t y) const;
 
 private:
-    int32_t RowCount() const { return m_rowStarts.empty() ? 0 : static_cast<int32_t>(m_rowStarts.size() - 1); }
+    int32_t RowCount() const {
+        return m_rowStarts.empty() ? 0 : static_cast<int32_t>(m_rowStarts.size() - 1);
+    }
 
     int32_t m_firstTop = 0;
     int32_t m_pitch = 1;

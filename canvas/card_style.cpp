@@ -4,9 +4,13 @@
 
 namespace vendrel {
 
-int TitleFontHeight(double scale) { return std::max(10, static_cast<int>(18 * scale)); }
+int TitleFontHeight(double scale) {
+    return std::max(10, static_cast<int>(18 * scale));
+}
 
-int BodyFontHeight(double scale) { return std::max(9, static_cast<int>(15 * scale)); }
+int BodyFontHeight(double scale) {
+    return std::max(9, static_cast<int>(15 * scale));
+}
 
 double HeatValue(const PlanNode &node) {
     return node.actualTotalMs > 0 ? node.actualTotalMs : node.costTotal;

@@ -21,7 +21,9 @@ struct Span {
     friend bool operator==(const Span &, const Span &) = default;
 };
 
-Span Intersect(Span a, Span b) { return {std::max(a.first, b.first), std::min(a.last, b.last)}; }
+Span Intersect(Span a, Span b) {
+    return {std::max(a.first, b.first), std::min(a.last, b.last)};
+}
 
 // The pixels of a filled rounded rectangle: those whose centre lies inside the rectangle
 // with its corners cut by the ellipse. Each corner row's inset is computed once and used
@@ -29,7 +31,8 @@ Span Intersect(Span a, Span b) { return {std::max(a.first, b.first), std::min(a.
 class RoundShape {
 public:
     RoundShape(const PixelRect &rect, int ellipseWidth, int ellipseHeight) : m_rect(rect) {
-        if (rect.IsEmpty()) return;
+        if (rect.IsEmpty())
+            return;
         // GDI shrinks an ellipse larger than the rectangle to the rectangle.
         const double rx = std::clamp(ellipseWidth, 0, rect.Width()) / 2.0;
         const double ry = std::clamp(ellipseHeight, 0, rect.Height()) / 2.0;
@@ -41,8 +44,10 @@ public:
     }
 
     Span Row(int y) const {
-        if (m_rect.IsEmpty() || y < m_rect.top || y >= m_rect.bottom) return {};
-        const size_t fromEdge = static_cast<size_t>(std::min(y - m_rect.top, m_rect.bottom - 1 - y));
+        if (m_rect.IsEmpty() || y < m_rect.top || y >= m_rect.bottom)
+            return {};
+        const size_t fromEdge =
+            static_cast<size_t>(std::min(y - m_rect.top, m_rect.bottom - 1 - y));
         const int inset = fromEdge < m_insets.size() ? m_insets[fromEdge] : 0;
         return {m_rect.left + inset, m_rect.right - 1 - inset};
     }
@@ -57,7 +62,8 @@ PixelRect Inflate(const PixelRect &r, int by) {
 }
 
 void FillSpanRows(QPainter &painter, Span span, int top, int bottom, const QColor &color) {
-    if (span.IsEmpty() || bottom <= top) return;
+    if (span.IsEmpty() || bottom <= top)
+        return;
     painter.fillRect(QRect(span.first, top, span.last - span.first + 1, bottom - top), color);
 }
 
@@ -71,13 +77,14 @@ QString WithLineSeparators(QString text) {
 void DrawSingleLine(QPainter &painter, const PixelRect &rect, const QString &text,
                     unsigned format) {
     const QFontMetrics metrics = painter.fontMetrics();
-    const QString line = (format & kTextEndEllipsis)
-                             ? metrics.elidedText(text, Qt::ElideRight, rect.Width())
-                             : text;
+    const QString line =
+        (format & kTextEndEllipsis) ? metrics.elidedText(text, Qt::ElideRight, rect.Width()) : text;
     int x = rect.left;
-    if (format & kTextCenter) x += (rect.Width() - metrics.horizontalAdvance(line)) / 2;
+    if (format & kTextCenter)
+        x += (rect.Width() - metrics.horizontalAdvance(line)) / 2;
     int y = rect.top;
-    if (format & kTextVCenter) y += (rect.Height() - metrics.height()) / 2;
+    if (format & kTextVCenter)
+        y += (rect.Height() - metrics.height()) / 2;
     painter.drawText(QPoint(x, y + metrics.ascent()), line);
 }
 
@@ -96,7 +103,8 @@ void DrawWrapped(QPainter &painter, const PixelRect &rect, const QString &text, 
     layout.beginLayout();
     for (int i = 0; i < fitting; ++i) {
         QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
+        if (!line.isValid())
+            break;
         line.setLineWidth(rect.Width());
         line.setPosition(QPointF(0, i * lineHeight));
     }
@@ -105,14 +113,16 @@ void DrawWrapped(QPainter &painter, const PixelRect &rect, const QString &text, 
     const int count = layout.lineCount();
     for (int i = 0; i < count; ++i) {
         const QTextLine line = layout.lineAt(i);
-        const bool textLeftOver = i == count - 1 && line.textStart() + line.textLength() < wrapped.size();
+        const bool textLeftOver =
+            i == count - 1 && line.textStart() + line.textLength() < wrapped.size();
         const bool tooWide = line.naturalTextWidth() > rect.Width();
         if ((format & kTextEndEllipsis) && (textLeftOver || tooWide)) {
             QString rest = textLeftOver ? wrapped.mid(line.textStart())
                                         : wrapped.mid(line.textStart(), line.textLength());
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
             const QString elided = metrics.elidedText(rest.trimmed(), Qt::ElideRight, rect.Width());
-            painter.drawText(QPoint(rect.left, rect.top + i * lineHeight + metrics.ascent()), elided);
+            painter.drawText(QPoint(rect.left, rect.top + i * lineHeight + metrics.ascent()),
+                             elided);
         } else {
             line.draw(&painter, QPointF(rect.left, rect.top));
         }
@@ -122,14 +132,15 @@ void DrawWrapped(QPainter &painter, const PixelRect &rect, const QString &text, 
 } // namespace
 
 void FillSolidRect(QPainter &painter, const PixelRect &rect, const QColor &color) {
-    if (rect.IsEmpty()) return;
+    if (rect.IsEmpty())
+        return;
     painter.fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), color);
 }
 
-void DrawRoundRect(QPainter &painter, const PixelRect &rect, int ellipseWidth,
-                   int ellipseHeight, int penWidth, const QColor &penColor,
-                   const QColor &brushColor) {
-    if (rect.IsEmpty()) return;
+void DrawRoundRect(QPainter &painter, const PixelRect &rect, int ellipseWidth, int ellipseHeight,
+                   int penWidth, const QColor &penColor, const QColor &brushColor) {
+    if (rect.IsEmpty())
+        return;
     const int half = std::max(penWidth, 1) / 2;
     // The pen covers the shape grown by half its width; the brush shows inside the
     // one-pixel outline of the shape shrunk by the same amount.
@@ -137,7 +148,8 @@ void DrawRoundRect(QPainter &painter, const PixelRect &rect, int ellipseWidth,
     const RoundShape inner(Inflate(rect, -half), ellipseWidth - 2 * half, ellipseHeight - 2 * half);
     auto interior = [&inner](int y) {
         const Span row = inner.Row(y);
-        return Intersect(Intersect({row.first + 1, row.last - 1}, inner.Row(y - 1)), inner.Row(y + 1));
+        return Intersect(Intersect({row.first + 1, row.last - 1}, inner.Row(y - 1)),
+                         inner.Row(y + 1));
     };
 
     // Rows with equal spans are drawn as one block: a card is a handful of fills.
@@ -149,7 +161,8 @@ void DrawRoundRect(QPainter &painter, const PixelRect &rect, int ellipseWidth,
     for (int y = top + 1; y <= bottom; ++y) {
         const Span pen = y < bottom ? outer.Row(y) : Span{};
         const Span brush = y < bottom ? interior(y) : Span{};
-        if (y < bottom && pen == runPen && brush == runBrush) continue;
+        if (y < bottom && pen == runPen && brush == runBrush)
+            continue;
         FillSpanRows(painter, runPen, runTop, y, penColor);
         FillSpanRows(painter, runBrush, runTop, y, brushColor);
         runTop = y;
@@ -174,7 +187,8 @@ void DrawTwoPixelLine(QPainter &painter, int x0, int y0, int x1, int y1, const Q
 
 void DrawTextInRect(QPainter &painter, const PixelRect &rect, const QString &text,
                     unsigned format) {
-    if (rect.IsEmpty() || text.isEmpty()) return;
+    if (rect.IsEmpty() || text.isEmpty())
+        return;
     painter.save();
     painter.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
     if ((format & kTextWordBreak) && !(format & kTextSingleLine))

@@ -29,9 +29,8 @@ void FillSolidRect(QPainter &painter, const PixelRect &rect, const QColor &color
 // A rounded rectangle with a solid pen of an odd width and a solid brush, corners cut by
 // an ellipse of ellipseWidth x ellipseHeight. The pen runs centred on the outline through
 // the outermost pixels: width 1 covers left..right-1, width 3 covers left-1..right.
-void DrawRoundRect(QPainter &painter, const PixelRect &rect, int ellipseWidth,
-                   int ellipseHeight, int penWidth, const QColor &penColor,
-                   const QColor &brushColor);
+void DrawRoundRect(QPainter &painter, const PixelRect &rect, int ellipseWidth, int ellipseHeight,
+                   int penWidth, const QColor &penColor, const QColor &brushColor);
 
 // A horizontal or vertical line with a solid pen 2 pixels wide and round ends: the band
 // of pixels x-1..x (or y-1..y) around the line, one pixel longer at each end.
@@ -48,7 +47,6 @@ enum TextFormat : unsigned {
 
 // Text in the painter's font and pen colour, clipped to the rectangle, with a
 // transparent background.
-void DrawTextInRect(QPainter &painter, const PixelRect &rect, const QString &text,
-                    unsigned format);
+void DrawTextInRect(QPainter &painter, const PixelRect &rect, const QString &text, unsigned format);
 
 } // namespace vendrel

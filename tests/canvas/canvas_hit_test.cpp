@@ -42,8 +42,8 @@ TEST(CanvasHitTest, CardEdgesLeftAndTopInRightAndBottomOut) {
         NodeIndex hit; // -1: nothing
     };
     const Case cases[] = {
-        {280, 1046, 8}, {509, 1137, 8}, {510, 1100, -1}, {400, 1138, -1},
-        {279, 1100, -1}, {400, 1045, -1}, {24, 1046, 7}, {253, 1137, 7},
+        {280, 1046, 8},  {509, 1137, 8},  {510, 1100, -1}, {400, 1138, -1},
+        {279, 1100, -1}, {400, 1045, -1}, {24, 1046, 7},   {253, 1137, 7},
     };
     for (const Case &c : cases) {
         f.parent.selected.clear();
@@ -65,7 +65,8 @@ TEST(CanvasHitTest, ClicksBesideCardsChangeNothing) {
         {550, 600},  // right of every card
         {100, 1300}, // below every card
     };
-    for (const QPoint &p : misses) f.Click(p.x(), p.y());
+    for (const QPoint &p : misses)
+        f.Click(p.x(), p.y());
     EXPECT_TRUE(f.parent.selected.empty());
     EXPECT_EQ(f.canvas->m_selectedIndex, 3);
 }

@@ -20,12 +20,14 @@ void ExpectCullingInvisible(CPlanCanvasCtrl &canvas, const char *where) {
     CanvasTestAccess::SetCulling(canvas, true);
     ASSERT_EQ(canvas.m_scale, scale) << "the paint refitted the scale";
     ASSERT_EQ(culled.size(), everything.size());
-    if (culled == everything) return;
+    if (culled == everything)
+        return;
     for (int y = 0; y < culled.height(); ++y)
         for (int x = 0; x < culled.width(); ++x)
             ASSERT_EQ(culled.pixel(x, y), everything.pixel(x, y))
-                << where << ": first difference at " << x << ", " << y << " (scale " << canvas.m_scale
-                << ", scroll " << canvas.m_scrollX << ", " << canvas.m_scrollY << ")";
+                << where << ": first difference at " << x << ", " << y << " (scale "
+                << canvas.m_scale << ", scroll " << canvas.m_scrollX << ", " << canvas.m_scrollY
+                << ")";
 }
 
 // A view whose top-left corner is the given content point.
@@ -121,7 +123,8 @@ ParsedPlan ChainPlan(int levels) {
         node.parentIndex = i - 1;
         node.name = u"Nested Loop";
         node.costTotal = levels - i;
-        if (i + 1 < levels) node.childIndices.push_back(i + 1);
+        if (i + 1 < levels)
+            node.childIndices.push_back(i + 1);
     }
     plan.rootIndex = 0;
     return plan;
@@ -132,7 +135,8 @@ TEST(CanvasLargePlan, AVeryDeepChainLaysOutWithoutRecursion) {
     CPlanCanvasCtrl canvas;
     ShowCanvas(canvas, 400, 300);
     canvas.SetPlan(ChainPlan(levels));
-    EXPECT_EQ(canvas.m_plan.nodes.back().cardRect, (CardRect{24, 24 + 146 * (levels - 1), 254, 24 + 146 * (levels - 1) + 92}));
+    EXPECT_EQ(canvas.m_plan.nodes.back().cardRect,
+              (CardRect{24, 24 + 146 * (levels - 1), 254, 24 + 146 * (levels - 1) + 92}));
     EXPECT_EQ(canvas.m_contentHeight, 24 + 146 * (levels - 1) + 92 + 24);
     EXPECT_EQ(canvas.m_contentWidth, 278);
     EXPECT_DOUBLE_EQ(canvas.m_scale, 0.25);
@@ -142,13 +146,9 @@ TEST(CanvasLargePlan, AVeryDeepChainLaysOutWithoutRecursion) {
 }
 
 // The deepest chain that 64 MiB of EXPLAIN text holds, parsed as the window would load
-// it. A sanitizer build, many times slower, checks a shallower one.
+// it.
 TEST(CanvasLargePlan, TheDeepestChainOfA64MiBTextLaysOutAndPaints) {
-#if defined(__SANITIZE_ADDRESS__)
-    const int levels = 2000;
-#else
     const int levels = 11000;
-#endif
     CPlanCanvasCtrl canvas;
     ShowCanvas(canvas, 500, 400);
     canvas.SetPlan(ParseOrFail(GenerateDeepChain(levels)));

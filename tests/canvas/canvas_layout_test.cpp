@@ -9,11 +9,14 @@
 namespace vendrel {
 namespace {
 
-CardRect Card(int32_t left, int32_t top) { return {left, top, left + 230, top + 92}; }
+CardRect Card(int32_t left, int32_t top) {
+    return {left, top, left + 230, top + 92};
+}
 
 std::vector<CardRect> CardsOf(const CPlanCanvasCtrl &canvas) {
     std::vector<CardRect> cards;
-    for (const PlanNode &node : canvas.m_plan.nodes) cards.push_back(node.cardRect);
+    for (const PlanNode &node : canvas.m_plan.nodes)
+        cards.push_back(node.cardRect);
     return cards;
 }
 
@@ -36,10 +39,10 @@ TEST(CanvasLayout, ThreeLeavesUnderARoot) {
     CPlanCanvasCtrl canvas;
     canvas.resize(600, 400);
     canvas.SetPlan(PlanFromOutline(u"Append\n  A\n  B\n  C\n"));
-    EXPECT_EQ(CardsOf(canvas), (std::vector<CardRect>{{280, 24, 510, 116},
-                                                      {24, 170, 254, 262},
-                                                      {280, 170, 510, 262},
-                                                      {536, 170, 766, 262}}));
+    EXPECT_EQ(
+        CardsOf(canvas),
+        (std::vector<CardRect>{
+            {280, 24, 510, 116}, {24, 170, 254, 262}, {280, 170, 510, 262}, {536, 170, 766, 262}}));
     EXPECT_EQ(canvas.m_subtreeWidths, (std::vector<int32_t>{742, 230, 230, 230}));
     EXPECT_EQ(canvas.m_contentWidth, 790);
     EXPECT_EQ(canvas.m_contentHeight, 286);
@@ -51,7 +54,8 @@ TEST(CanvasLayout, ChainStaysInOneColumn) {
     CPlanCanvasCtrl canvas;
     canvas.resize(1000, 1000);
     canvas.SetPlan(PlanFromOutline(u"A\n  B\n    C\n      D\n"));
-    EXPECT_EQ(CardsOf(canvas), (std::vector<CardRect>{Card(24, 24), Card(24, 170), Card(24, 316), Card(24, 462)}));
+    EXPECT_EQ(CardsOf(canvas),
+              (std::vector<CardRect>{Card(24, 24), Card(24, 170), Card(24, 316), Card(24, 462)}));
     EXPECT_EQ(canvas.m_contentWidth, 278);
     EXPECT_EQ(canvas.m_contentHeight, 462 + 92 + 24);
 }
@@ -62,10 +66,9 @@ TEST(CanvasLayout, ParentIsCentredOverItsWholeSlotNotBetweenItsChildren) {
     canvas.SetPlan(PlanFromOutline(u"Root\n  Wide\n    L1\n    L2\n    L3\n  Leaf\n"));
     // Wide's slot is 742, so the root's slot is 742 + 26 + 230 = 998.
     EXPECT_EQ(canvas.m_subtreeWidths, (std::vector<int32_t>{998, 742, 230, 230, 230, 230}));
-    EXPECT_EQ(CardsOf(canvas), (std::vector<CardRect>{Card(24 + (998 - 230) / 2, 24),
-                                                      Card(280, 170),
-                                                      Card(24, 316), Card(280, 316), Card(536, 316),
-                                                      Card(792, 170)}));
+    EXPECT_EQ(CardsOf(canvas),
+              (std::vector<CardRect>{Card(24 + (998 - 230) / 2, 24), Card(280, 170), Card(24, 316),
+                                     Card(280, 316), Card(536, 316), Card(792, 170)}));
     EXPECT_EQ(canvas.m_contentWidth, 792 + 230 + 24);
 }
 
@@ -75,9 +78,10 @@ TEST(CanvasLayout, SamplePlan) {
     canvas.SetPlan(ParseOrFail(SamplePlanText));
     const std::vector<PlanNode> &nodes = canvas.m_plan.nodes;
     ASSERT_EQ(nodes.size(), 10u);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(nodes[i].cardRect, Card(152, 24 + 146 * i)) << i;
-    EXPECT_EQ(nodes[6].cardRect, Card(152, 900)); // Hash Join
-    EXPECT_EQ(nodes[7].cardRect, Card(24, 1046)); // Parallel Seq Scan
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(nodes[i].cardRect, Card(152, 24 + 146 * i)) << i;
+    EXPECT_EQ(nodes[6].cardRect, Card(152, 900));  // Hash Join
+    EXPECT_EQ(nodes[7].cardRect, Card(24, 1046));  // Parallel Seq Scan
     EXPECT_EQ(nodes[8].cardRect, Card(280, 1046)); // Hash
     EXPECT_EQ(nodes[9].cardRect, Card(280, 1192)); // Seq Scan under Hash
     EXPECT_EQ(canvas.m_contentWidth, 534);
@@ -133,7 +137,8 @@ TEST(CanvasLayout, APlanWithoutRootIsLaidOutAsNothing) {
         EXPECT_EQ(canvas.m_contentHeight, 0);
         EXPECT_DOUBLE_EQ(canvas.m_scale, 1.0);
         EXPECT_EQ(canvas.m_subtreeWidths, std::vector<int32_t>(plan.nodes.size(), 230));
-        for (const PlanNode &node : canvas.m_plan.nodes) EXPECT_EQ(node.cardRect, (CardRect{}));
+        for (const PlanNode &node : canvas.m_plan.nodes)
+            EXPECT_EQ(node.cardRect, (CardRect{}));
     }
 }
 
@@ -141,7 +146,8 @@ TEST(CanvasLayout, TheCallersPlanIsNotTouched) {
     const ParsedPlan plan = ParseOrFail(SamplePlanText);
     CPlanCanvasCtrl canvas;
     canvas.SetPlan(plan);
-    for (const PlanNode &node : plan.nodes) EXPECT_EQ(node.cardRect, (CardRect{}));
+    for (const PlanNode &node : plan.nodes)
+        EXPECT_EQ(node.cardRect, (CardRect{}));
     EXPECT_EQ(canvas.m_plan.sourceText, plan.sourceText);
     EXPECT_EQ(canvas.m_plan.executionTime, plan.executionTime);
 }
@@ -209,9 +215,11 @@ struct ReferenceLayout {
 
     int32_t Measure(NodeIndex i) {
         const auto &children = nodes[i].childIndices;
-        if (children.empty()) return widths[i] = 230;
+        if (children.empty())
+            return widths[i] = 230;
         int32_t sum = 0;
-        for (size_t k = 0; k < children.size(); ++k) sum += Measure(children[k]) + (k > 0 ? 26 : 0);
+        for (size_t k = 0; k < children.size(); ++k)
+            sum += Measure(children[k]) + (k > 0 ? 26 : 0);
         return widths[i] = std::max(sum, 230);
     }
     void Place(NodeIndex i, int32_t x, int32_t y) {
@@ -219,9 +227,11 @@ struct ReferenceLayout {
         const int32_t left = x + (w - 230) / 2;
         cards[i] = {left, y, left + 230, y + 92};
         const auto &children = nodes[i].childIndices;
-        if (children.empty()) return;
+        if (children.empty())
+            return;
         int32_t sum = 0;
-        for (size_t k = 0; k < children.size(); ++k) sum += widths[children[k]] + (k > 0 ? 26 : 0);
+        for (size_t k = 0; k < children.size(); ++k)
+            sum += widths[children[k]] + (k > 0 ? 26 : 0);
         int32_t cx = x + (w - sum) / 2;
         for (NodeIndex c : children) {
             Place(c, cx, y + 146);
@@ -250,7 +260,8 @@ TEST(CanvasLayout, AgreesWithTheRecursiveLayoutOnALargePlan) {
     sub.Measure(append);
     sub.Place(append, 100, 7);
     for (size_t i = 1; i < plan.nodes.size(); ++i) {
-        if (sub.cards[i] == CardRect{}) continue;
+        if (sub.cards[i] == CardRect{})
+            continue;
         ASSERT_EQ(canvas.m_plan.nodes[i].cardRect, sub.cards[i]) << i;
     }
 }

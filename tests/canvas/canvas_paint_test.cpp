@@ -17,7 +17,9 @@ const QColor kHottest(255, 207, 183);
 const QColor kColdest(236, 247, 255);
 
 // A point inside a card that no text or border reaches, in window pixels at scale 1.
-QPoint FillPoint(const CardRect &r) { return {r.left + 6, (r.top + r.bottom) / 2}; }
+QPoint FillPoint(const CardRect &r) {
+    return {r.left + 6, (r.top + r.bottom) / 2};
+}
 
 // The sample at its natural size: scale 1, nothing scrolled, root selected.
 struct SampleCanvas {
@@ -41,7 +43,8 @@ TEST(CanvasPaint, EmptyStateShowsTheHintCentredOnTheBackground) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = PixelAt(image, x, y);
-            if (c == kBackground) continue;
+            if (c == kBackground)
+                continue;
             ink |= QRect(x, y, 1, 1);
             textColourSeen |= c == QColor(96, 104, 120);
         }
@@ -127,22 +130,48 @@ TEST(CanvasPaint, CardBordersAreExactToThePixel) {
     };
     // Limit (152, 24, 382, 116) is selected; Sort (152, 170, 382, 262) is not.
     const Case cases[] = {
-        {150, 70, kBackground}, {151, 70, kSelected}, {152, 70, kSelected}, {153, 70, kSelected},
-        {154, 70, kHottest},    {379, 70, kHottest},  {380, 70, kSelected}, {381, 70, kSelected},
-        {382, 70, kSelected},   {383, 70, kBackground},
-        {200, 22, kBackground}, {200, 23, kSelected}, {200, 25, kSelected}, {200, 26, kHottest},
-        {200, 113, kHottest},   {200, 114, kSelected}, {200, 116, kSelected}, {200, 117, kBackground},
+        {150, 70, kBackground},
+        {151, 70, kSelected},
+        {152, 70, kSelected},
+        {153, 70, kSelected},
+        {154, 70, kHottest},
+        {379, 70, kHottest},
+        {380, 70, kSelected},
+        {381, 70, kSelected},
+        {382, 70, kSelected},
+        {383, 70, kBackground},
+        {200, 22, kBackground},
+        {200, 23, kSelected},
+        {200, 25, kSelected},
+        {200, 26, kHottest},
+        {200, 113, kHottest},
+        {200, 114, kSelected},
+        {200, 116, kSelected},
+        {200, 117, kBackground},
 
-        {151, 216, kBackground}, {152, 216, kBorder}, {153, 216, QColor(254, 207, 183)},
-        {380, 216, QColor(254, 207, 183)}, {381, 216, kBorder}, {382, 216, kBackground},
-        {200, 169, kBackground}, {200, 170, kBorder}, {200, 171, QColor(254, 207, 183)},
-        {200, 260, QColor(254, 207, 183)}, {200, 261, kBorder}, {200, 262, kBackground},
+        {151, 216, kBackground},
+        {152, 216, kBorder},
+        {153, 216, QColor(254, 207, 183)},
+        {380, 216, QColor(254, 207, 183)},
+        {381, 216, kBorder},
+        {382, 216, kBackground},
+        {200, 169, kBackground},
+        {200, 170, kBorder},
+        {200, 171, QColor(254, 207, 183)},
+        {200, 260, QColor(254, 207, 183)},
+        {200, 261, kBorder},
+        {200, 262, kBackground},
 
         // Rounded corners: the corner pixels themselves stay background.
-        {152, 170, kBackground}, {381, 170, kBackground}, {152, 261, kBackground}, {381, 261, kBackground},
-        {151, 23, kBackground},  {382, 23, kBackground},
+        {152, 170, kBackground},
+        {381, 170, kBackground},
+        {152, 261, kBackground},
+        {381, 261, kBackground},
+        {151, 23, kBackground},
+        {382, 23, kBackground},
     };
-    for (const Case &c : cases) EXPECT_EQ(PixelAt(image, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    for (const Case &c : cases)
+        EXPECT_EQ(PixelAt(image, c.x, c.y), c.colour) << c.x << ", " << c.y;
 }
 
 TEST(CanvasPaint, CardOutlineIsSymmetric) {
@@ -175,17 +204,34 @@ TEST(CanvasPaint, ConnectorsAreTwoPixelElbows) {
     };
     const Case cases[] = {
         // down from the parent's centre
-        {393, 130, kBackground}, {394, 130, kConnector}, {395, 130, kConnector}, {396, 130, kBackground},
+        {393, 130, kBackground},
+        {394, 130, kConnector},
+        {395, 130, kConnector},
+        {396, 130, kBackground},
         {394, 117, kConnector},
         // the crossbar on rows 142 and 143, from the first child's centre to the last's
-        {300, 141, kBackground}, {300, 142, kConnector}, {300, 143, kConnector}, {300, 144, kBackground},
-        {137, 142, kBackground}, {138, 142, kConnector}, {651, 143, kConnector}, {652, 143, kBackground},
+        {300, 141, kBackground},
+        {300, 142, kConnector},
+        {300, 143, kConnector},
+        {300, 144, kBackground},
+        {137, 142, kBackground},
+        {138, 142, kConnector},
+        {651, 143, kConnector},
+        {652, 143, kBackground},
         // down into each child
-        {137, 160, kBackground}, {138, 160, kConnector}, {139, 160, kConnector}, {140, 160, kBackground},
-        {138, 169, kConnector},  {394, 160, kConnector}, {395, 169, kConnector}, {650, 160, kConnector},
-        {651, 160, kConnector},  {652, 160, kBackground},
+        {137, 160, kBackground},
+        {138, 160, kConnector},
+        {139, 160, kConnector},
+        {140, 160, kBackground},
+        {138, 169, kConnector},
+        {394, 160, kConnector},
+        {395, 169, kConnector},
+        {650, 160, kConnector},
+        {651, 160, kConnector},
+        {652, 160, kBackground},
     };
-    for (const Case &c : cases) EXPECT_EQ(PixelAt(image, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    for (const Case &c : cases)
+        EXPECT_EQ(PixelAt(image, c.x, c.y), c.colour) << c.x << ", " << c.y;
 }
 
 // Pen widths and the corner do not scale; fonts stop at 10 and 9 pixels.
@@ -202,12 +248,13 @@ TEST(CanvasPaint, AtTheSmallestScalePensKeepTheirWidths) {
         QColor colour;
     };
     const Case cases[] = {
-        {68, 17, kBackground},  {69, 17, kSelected}, {71, 17, kSelected}, {72, 17, kHottest},
-        {124, 17, kHottest},    {125, 17, kSelected}, {127, 17, kSelected}, {128, 17, kBackground},
-        {96, 32, kBackground},  {97, 32, kConnector}, {98, 32, kConnector}, {99, 32, kBackground},
-        {50, 33, kBackground},  {50, 34, kConnector}, {50, 35, kConnector}, {50, 36, kBackground},
+        {68, 17, kBackground}, {69, 17, kSelected},  {71, 17, kSelected},  {72, 17, kHottest},
+        {124, 17, kHottest},   {125, 17, kSelected}, {127, 17, kSelected}, {128, 17, kBackground},
+        {96, 32, kBackground}, {97, 32, kConnector}, {98, 32, kConnector}, {99, 32, kBackground},
+        {50, 33, kBackground}, {50, 34, kConnector}, {50, 35, kConnector}, {50, 36, kBackground},
     };
-    for (const Case &c : cases) EXPECT_EQ(PixelAt(image, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    for (const Case &c : cases)
+        EXPECT_EQ(PixelAt(image, c.x, c.y), c.colour) << c.x << ", " << c.y;
     EXPECT_EQ(CanvasTestAccess::TitleFont(canvas).pixelSize(), 10);
     EXPECT_EQ(CanvasTestAccess::BodyFont(canvas).pixelSize(), 9);
 }
@@ -218,7 +265,8 @@ TEST(CanvasPaint, FontsFollowTheScale) {
         int title;
         int body;
     };
-    const Case cases[] = {{1.0, 18, 15}, {0.7392, 13, 11}, {0.6, 10, 9}, {0.5, 10, 9}, {0.25, 10, 9}};
+    const Case cases[] = {
+        {1.0, 18, 15}, {0.7392, 13, 11}, {0.6, 10, 9}, {0.5, 10, 9}, {0.25, 10, 9}};
     CPlanCanvasCtrl canvas;
     ShowCanvas(canvas, 400, 300);
     canvas.SetPlan(ParseOrFail(SamplePlanText));
@@ -274,7 +322,8 @@ TEST(CanvasPaint, TextsHaveTheirColours) {
     auto seen = [&](const QRect &area, const QColor &colour) {
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
-                if (PixelAt(image, x, y) == colour) return true;
+                if (PixelAt(image, x, y) == colour)
+                    return true;
         return false;
     };
     EXPECT_TRUE(seen(QRect(r.left + 12, r.top + 10, 206, 22), QColor(44, 48, 56)));
@@ -308,8 +357,10 @@ TEST(CanvasPaint, HugeTextsAreCutLikeLongOnes) {
     auto planWithTexts = [](size_t length) {
         std::u16string word = u"relation_name ";
         std::u16string name;
-        while (name.size() < length) name += word;
-        return ParseOrFail(u"Seq Scan on " + name + u"  (cost=0.00..1.00 rows=1 width=4)\n  Filter: " + name + u"\n");
+        while (name.size() < length)
+            name += word;
+        return ParseOrFail(u"Seq Scan on " + name +
+                           u"  (cost=0.00..1.00 rows=1 width=4)\n  Filter: " + name + u"\n");
     };
     CPlanCanvasCtrl canvas;
     canvas.resize(400, 200);

@@ -42,21 +42,26 @@ inline std::u16string ExplainFromOutline(std::u16string_view outline) {
     size_t at = 0;
     while (at < outline.size()) {
         size_t end = outline.find(u'\n', at);
-        if (end == std::u16string_view::npos) end = outline.size();
+        if (end == std::u16string_view::npos)
+            end = outline.size();
         std::u16string_view line = outline.substr(at, end - at);
         at = end + 1;
         size_t spaces = 0;
-        while (spaces < line.size() && line[spaces] == u' ') ++spaces;
+        while (spaces < line.size() && line[spaces] == u' ')
+            ++spaces;
         line.remove_prefix(spaces);
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         std::u16string_view cost = u"1.00";
         if (const size_t eq = line.rfind(u'='); eq != std::u16string_view::npos) {
             cost = line.substr(eq + 1);
             line = line.substr(0, eq);
         }
         const size_t depth = spaces / 2;
-        if (depth > 0) text += std::u16string(depth * 6 - 4, u' ') + u"->  ";
-        text += std::u16string(line) + u"  (cost=0.00.." + std::u16string(cost) + u" rows=1 width=4)\n";
+        if (depth > 0)
+            text += std::u16string(depth * 6 - 4, u' ') + u"->  ";
+        text +=
+            std::u16string(line) + u"  (cost=0.00.." + std::u16string(cost) + u" rows=1 width=4)\n";
     }
     return text;
 }
@@ -77,7 +82,9 @@ inline QImage Render(CPlanCanvasCtrl &canvas) {
     return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-inline QColor PixelAt(const QImage &image, int x, int y) { return QColor(image.pixel(x, y)); }
+inline QColor PixelAt(const QImage &image, int x, int y) {
+    return QColor(image.pixel(x, y));
+}
 
 // Readable failure output for card rectangles.
 inline void PrintTo(const CardRect &r, std::ostream *os) {
@@ -96,7 +103,8 @@ protected:
             selected.push_back(static_cast<CCanvasSelectEvent *>(e)->Index());
             return true;
         }
-        if (e->type() == QEvent::Wheel) ++wheelEvents;
+        if (e->type() == QEvent::Wheel)
+            ++wheelEvents;
         return QWidget::event(e);
     }
 };

@@ -27,8 +27,8 @@ TEST(CardStyle, HeatColour) {
         {160.020, 160.025, QColor(254, 207, 183)},
         {133.208, 160.025, QColor(251, 213, 195)},
         {0.439, 160.025, QColor(236, 246, 254)},
-        {-5, 100, QColor(236, 247, 255)},  // below zero counts as none
-        {5, 0, QColor(236, 247, 255)},     // nothing in the plan is hot
+        {-5, 100, QColor(236, 247, 255)}, // below zero counts as none
+        {5, 0, QColor(236, 247, 255)},    // nothing in the plan is hot
         {0, 0, QColor(236, 247, 255)},
         // Figures a hand-edited plan can hold: infinity is the hottest, not-a-number none.
         {inf, inf, QColor(255, 207, 183)},
@@ -60,8 +60,8 @@ TEST(CardStyle, FontHeights) {
         int title;
         int body;
     };
-    const Case cases[] = {{1.0, 18, 15}, {0.99, 17, 14}, {0.7392, 13, 11}, {0.61, 10, 9},
-                          {0.56, 10, 9}, {0.25, 10, 9}};
+    const Case cases[] = {{1.0, 18, 15}, {0.99, 17, 14}, {0.7392, 13, 11},
+                          {0.61, 10, 9}, {0.56, 10, 9},  {0.25, 10, 9}};
     for (const Case &c : cases) {
         EXPECT_EQ(TitleFontHeight(c.scale), c.title) << c.scale;
         EXPECT_EQ(BodyFontHeight(c.scale), c.body) << c.scale;
@@ -83,7 +83,8 @@ TEST(CardText, FiguresLine) {
     EXPECT_EQ(CardMetricsText(plain.nodes[1]), u"cost 17  推定rows 1000");
 
     ParsedPlan never;
-    ASSERT_TRUE(ParsePlanText(u"Result  (cost=0.00..0.01 rows=1 width=4) (never executed)\n", never, error));
+    ASSERT_TRUE(ParsePlanText(u"Result  (cost=0.00..0.01 rows=1 width=4) (never executed)\n", never,
+                              error));
     EXPECT_EQ(CardMetricsText(never.nodes[0]), u"cost 0  推定rows 1"); // no measured figures
 }
 

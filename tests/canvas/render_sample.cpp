@@ -17,7 +17,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s <output.png> [width height]\n", argv[0]);
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
     vendrel::ParsedPlan plan;
