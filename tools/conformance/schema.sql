@@ -89,4 +89,7 @@ $$;
 CREATE TRIGGER accounts_audit AFTER UPDATE ON accounts
     FOR EACH ROW EXECUTE FUNCTION audit_account();
 
+-- A statistics target this high makes ANALYZE read every row of these tables instead of a
+-- random sample, so every run gets the same estimates and the same plans.
+SET default_statistics_target = 1000;
 VACUUM ANALYZE;
