@@ -22,4 +22,4 @@ if ! build/fuzz/fuzz/plan_text_fuzzer -max_total_time="$seconds" -max_len=1024 -
   echo "fuzz: a finding; the input is in $artifacts" >&2
   exit 1
 fi
-grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units' "$log"
+grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units' "$log" || true
