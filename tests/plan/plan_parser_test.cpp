@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+
 using namespace vendrel;
 
 namespace {
@@ -202,4 +205,33 @@ TEST(PlanParser, ShallowerNodeClosesOpenBranches) {
                                   u"         ->  D  (cost=0..1 rows=1 width=1)\n"
                                   u"   ->  E  (cost=0..1 rows=1 width=1)\n");
     EXPECT_EQ(Shape(plan), u"A@0<- B@0<0 C@7<0 D@3<2 E@7<0 ");
+}
+
+TEST(PlanParser, SameResultUnderACommaDecimalLocale) {
+    ParsedPlan expected;
+    std::u16string error;
+    ASSERT_TRUE(ParsePlanText(SamplePlanText, expected, error));
+
+    // As the application does at start-up: the locale comes from the environment.
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const char *previousEnv = std::getenv("LC_ALL");
+    const std::string savedEnv = previousEnv ? previousEnv : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const bool switched = std::setlocale(LC_ALL, "") != nullptr;
+    const bool comma = switched && std::string(std::localeconv()->decimal_point) == ",";
+    ParsedPlan plan;
+    const bool ok = ParsePlanText(SamplePlanText, plan, error);
+    std::setlocale(LC_ALL, saved.c_str());
+    if (previousEnv) setenv("LC_ALL", savedEnv.c_str(), 1);
+    else unsetenv("LC_ALL");
+    if (!comma) GTEST_SKIP() << "no locale with a comma decimal point (tools/setup.sh makes one)";
+
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(plan.nodes.size(), expected.nodes.size());
+    for (size_t i = 0; i < plan.nodes.size(); ++i) {
+        EXPECT_EQ(plan.nodes[i].detailText, expected.nodes[i].detailText);
+        EXPECT_EQ(plan.nodes[i].costTotal, expected.nodes[i].costTotal);
+        EXPECT_EQ(plan.nodes[i].selfTimeMs, expected.nodes[i].selfTimeMs);
+    }
+    EXPECT_NE(plan.nodes[1].detailText.find(u"cost=19590.58..19593.08"), std::u16string::npos);
 }
