@@ -24,18 +24,6 @@ using namespace vendrel::test;
 
 namespace {
 
-constexpr char16_t kSampleTree[] =
-    u"Limit  [160.0 ms / rows=10]\n"
-    u"  Sort  [160.0 ms / rows=10]\n"
-    u"    Finalize GroupAggregate  [159.7 ms / rows=1000]\n"
-    u"      Gather Merge  [159.1 ms / rows=3000]\n"
-    u"        Sort  [151.6 ms / rows=1000]\n"
-    u"          Partial HashAggregate  [151.0 ms / rows=1000]\n"
-    u"            Hash Join  [137.1 ms / rows=13333]\n"
-    u"              Parallel Seq Scan on public.rental r  [133.2 ms / rows=13333]\n"
-    u"              Hash  [0.4 ms / rows=1000]\n"
-    u"                Seq Scan on public.book b  [0.3 ms / rows=1000]\n";
-
 constexpr char16_t kSampleStatus[] =
     u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms";
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace vendrel;
+using vendrel::test::kSampleTree;
 using vendrel::test::TreeAsText;
 
 namespace {
@@ -58,17 +59,7 @@ TEST(PlanTreeModel, SampleTreeInPlanOrder) {
     PlanTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetPlan(plan);
-    EXPECT_EQ(TreeAsText(model),
-              u"Limit  [160.0 ms / rows=10]\n"
-              u"  Sort  [160.0 ms / rows=10]\n"
-              u"    Finalize GroupAggregate  [159.7 ms / rows=1000]\n"
-              u"      Gather Merge  [159.1 ms / rows=3000]\n"
-              u"        Sort  [151.6 ms / rows=1000]\n"
-              u"          Partial HashAggregate  [151.0 ms / rows=1000]\n"
-              u"            Hash Join  [137.1 ms / rows=13333]\n"
-              u"              Parallel Seq Scan on public.rental r  [133.2 ms / rows=13333]\n"
-              u"              Hash  [0.4 ms / rows=1000]\n"
-              u"                Seq Scan on public.book b  [0.3 ms / rows=1000]\n");
+    EXPECT_EQ(TreeAsText(model), kSampleTree);
     // Every node maps to its item and back, and the item data is the node index.
     for (NodeIndex i = 0; i < static_cast<NodeIndex>(plan.nodes.size()); ++i) {
         const QModelIndex item = model.IndexOfNode(i);

@@ -24,6 +24,19 @@
 
 namespace vendrel::test {
 
+// The built-in sample as the tree shows it, fully expanded, two spaces a level.
+inline constexpr char16_t kSampleTree[] =
+    u"Limit  [160.0 ms / rows=10]\n"
+    u"  Sort  [160.0 ms / rows=10]\n"
+    u"    Finalize GroupAggregate  [159.7 ms / rows=1000]\n"
+    u"      Gather Merge  [159.1 ms / rows=3000]\n"
+    u"        Sort  [151.6 ms / rows=1000]\n"
+    u"          Partial HashAggregate  [151.0 ms / rows=1000]\n"
+    u"            Hash Join  [137.1 ms / rows=13333]\n"
+    u"              Parallel Seq Scan on public.rental r  [133.2 ms / rows=13333]\n"
+    u"              Hash  [0.4 ms / rows=1000]\n"
+    u"                Seq Scan on public.book b  [0.3 ms / rows=1000]\n";
+
 // Gives the window a client area (below its menu bar) of exactly width x height.
 inline void ResizeClient(COrvantaDlg &window, int width, int height) {
     for (int attempt = 0; attempt < 3 && window.ClientSize() != QSize(width, height); ++attempt)
