@@ -9,9 +9,12 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev locales
   # user interface
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-noto-cjk
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-noto-cjk fonts-noto-core
+  qt6-translations-l10n
   # end-to-end tests of the real binary
   xvfb xauth xdotool imagemagick
+  # the Debian package and its checks
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream
   # conformance against a real server
   postgresql-15 postgresql-client-15 nodejs python3
 )
