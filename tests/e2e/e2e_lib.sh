@@ -1,0 +1,206 @@
+# Shared by the end-to-end scripts: sourced after `set -euo pipefail` with the binary's
+# path as $1. Starts a private Xvfb server (screen size from E2E_SCREEN, default
+# 1400x1000x24) and defines the helpers that drive and photograph the real binary.
+# A script sets failed=0 when it passes; everything started is ended on exit.
+
+vendrel=$(realpath "${1:?usage: $0 path/to/Vendrel}")
+[ -x "$vendrel" ] || { echo "e2e: not an executable: $vendrel" >&2; exit 2; }
+for tool in Xvfb xdotool xauth import convert display mcookie timeout; do
+  command -v "$tool" >/dev/null || { echo "e2e: '$tool' is missing; run tools/setup.sh" >&2; exit 2; }
+done
+
+# The colours a card is filled with: the hottest node, and a node at half of its value.
+readonly HOTTEST='#FFCFB7'   # (255, 207, 183)
+readonly HALF_HOT='#F5E3DB'  # (245, 227, 219)
+readonly OTHER_WINDOW_COLOUR='#00FF00'
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vendrel-e2e.XXXXXX")
+started=()      # every process this script started, ended on exit
+shot="$work/screen.png"
+failed=1
+
+cleanup() {
+  local pid
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ "$failed" -ne 0 ] && [ -f "$shot" ]; then cp "$shot" ./e2e-failure.png 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+trap 'echo "e2e: FAIL: unexpected error in line $LINENO" >&2' ERR
+
+step() { echo "e2e: $*"; }
+fail() {
+  echo "e2e: FAIL: $*" >&2
+  local log
+  for log in "$work"/vendrel-*.log; do
+    [ -s "$log" ] && { echo "--- ${log##*/}" >&2; cat "$log" >&2; }
+  done
+  if [ -n "${DISPLAY:-}" ]; then import -window root "$shot" 2>/dev/null || true; fi
+  exit 1
+}
+
+# Evaluates the condition $2 every 0.1 s until it holds or $1 seconds have passed.
+wait_until() {
+  local tries=$(($1 * 10))
+  until eval "$2"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# --- A private session: own home, runtime and temporary directories, own X server ------
+
+mkdir -p "$work/home" "$work/tmp" "$work/runtime" "$work/plans"
+chmod 700 "$work/runtime"
+export HOME="$work/home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+unset DISPLAY WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 LANG=C.UTF-8
+
+# The server accepts the cookie of every entry in its file; the client's entry needs the
+# display number, which the server picks itself (-displayfd) among the free ones.
+cookie=$(mcookie)
+xauth -q -f "$work/server.auth" add :0 . "$cookie" 2>/dev/null
+# -noreset: the server would otherwise reset whenever its last client leaves (between
+# closing one Vendrel and starting the next), and may turn away a client meanwhile.
+Xvfb -displayfd 3 -auth "$work/server.auth" -nolisten tcp -noreset -screen 0 "${E2E_SCREEN:-1400x1000x24}" \
+  3>"$work/display" >"$work/xvfb.log" 2>&1 &
+started+=($!)
+xvfb_pid=$!
+wait_until 20 'test -s "$work/display"' || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb ended"; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export XAUTHORITY="$work/client.auth"
+xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
+wait_until 20 'xdotool getdisplaygeometry >/dev/null 2>&1' || fail "the X server on $DISPLAY accepts no clients"
+step "X server on $DISPLAY"
+
+# --- Helpers over the X server ---------------------------------------------------------
+
+# Visible top-level windows titled exactly "Vendrel".
+vendrel_windows() { xdotool search --onlyvisible --name '^Vendrel$' 2>/dev/null || true; }
+
+# Sets X, Y, WIDTH, HEIGHT of a window.
+geometry_of() {
+  local line
+  X='' Y='' WIDTH='' HEIGHT=''
+  while IFS='=' read -r key value; do
+    case "$key" in X | Y | WIDTH | HEIGHT) printf -v "$key" '%s' "$value" ;; esac
+  done < <(xdotool getwindowgeometry --shell "$1")
+  [ -n "$X" ] && [ -n "$WIDTH" ] || fail "no geometry for window $1"
+}
+
+screenshot() { import -window root "$shot" || fail "screenshot failed"; }
+
+# The colour of one screen pixel as #RRGGBB.
+pixel_at() {
+  convert "$shot" -crop "1x1+$1+$2" +repage -depth 8 -format '#%[hex:u.p{0,0}]' info:- | cut -c1-7
+}
+
+# Number of pixels of colour $1 in the region WxH+X+Y ($2) of the last screenshot.
+count_colour() {
+  convert "$shot" -crop "$2" +repage -depth 8 -format %c histogram:info:- |
+    awk -v c="$1" 'toupper($0) ~ toupper(c) { n += $1 } END { print n + 0 }'
+}
+
+# Sets BOX_X, BOX_Y, BOX_W, BOX_H to the bounding box, in screen pixels, of the pixels of
+# colour $1 inside region $2 (WxH+X+Y) of the last screenshot.
+bounding_box_of() {
+  local colour=$1 region=$2 box
+  [[ "$region" =~ ^[0-9]+x[0-9]+\+([0-9]+)\+([0-9]+)$ ]] || fail "bad region $region"
+  local region_x=${BASH_REMATCH[1]} region_y=${BASH_REMATCH[2]}
+  box=$(convert "$shot" -crop "$region" +repage -fill black +opaque "$colour" -fill white -opaque "$colour" \
+    -format '%@' info:-)
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no $colour in $region (got '$box')"
+  BOX_W=${BASH_REMATCH[1]} BOX_H=${BASH_REMATCH[2]}
+  BOX_X=$((region_x + BASH_REMATCH[3])) BOX_Y=$((region_y + BASH_REMATCH[4]))
+}
+
+focused_window() { xdotool getwindowfocus 2>/dev/null || true; }
+
+# Left-clicks the screen point $1,$2 with real (XTEST) input.
+click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
+
+# Visible windows of process $1 other than window $2 (menus, dialogs). xdotool's search by
+# process also yields the root window, which belongs to no process.
+other_windows_of() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
+    if [ "$window" != "$2" ] && [ "$(xdotool getwindowpid "$window" 2>/dev/null || true)" = "$1" ]; then
+      echo "$window"
+    fi
+  done
+}
+
+process_running() { kill -0 "$1" 2>/dev/null; }
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# Starts Vendrel in the background; sets STARTED_PID.
+start_vendrel() {
+  "$vendrel" >>"$work/vendrel-$1.log" 2>&1 &
+  STARTED_PID=$!
+  started+=("$STARTED_PID")
+}
+
+# Sets MAIN to the one visible Vendrel window of process $1 once it is there.
+wait_for_main_window() {
+  local pid=$1 windows status
+  if ! wait_until 30 'test -n "$(vendrel_windows)" || process_gone "$pid"'; then
+    fail "no window titled Vendrel appeared within 30 s"
+  fi
+  if process_gone "$pid"; then
+    wait "$pid" && status=0 || status=$?
+    fail "Vendrel ended with status $status before showing a window"
+  fi
+  windows=$(vendrel_windows)
+  [ "$(wc -w <<<"$windows")" -eq 1 ] || fail "expected one Vendrel window, found: $windows"
+  MAIN=$windows
+}
+
+# The main window's client area starts below its menu bar. The tree's white field starts
+# 52 pixels into the client area (plus its frame), so the first white pixel down a column
+# inside the tree tells where the client area begins: sets CLIENT_TOP (screen y).
+find_client_top() {
+  local x=$((X + 20)) y
+  screenshot
+  y=$(convert "$shot" -crop "1x200+$x+$Y" +repage -depth 8 txt:- |
+    awk -F'[,:]' '/#FFFFFF/ && !found { print $2; found = 1 }')
+  [ -n "$y" ] || fail "could not find the tree below the menu bar"
+  # The first white row is the tree's inside, one frame pixel below its top edge at 52.
+  CLIENT_TOP=$((Y + y - 53))
+  [ "$CLIENT_TOP" -ge "$Y" ] && [ "$CLIENT_TOP" -lt $((Y + 60)) ] || fail "implausible menu bar height $((CLIENT_TOP - Y))"
+}
+
+# From the main window's geometry (geometry_of "$MAIN" first) sets win_x, win_y, win_w,
+# win_h, CLIENT_TOP and the canvas control's screen region: canvas_x, canvas_y, canvas_w,
+# canvas_h and canvas (WxH+X+Y).
+locate_canvas() {
+  win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+  find_client_top
+  client_h=$((win_y + win_h - CLIENT_TOP))
+  tree_w=$(((win_w - 24) / 4)); [ "$tree_w" -ge 250 ] || tree_w=250
+  lower_h=$(((client_h - 102) / 4)); [ "$lower_h" -ge 140 ] || lower_h=140
+  upper_h=$((client_h - 102 - lower_h - 8))
+  canvas_x=$((win_x + tree_w + 20)) canvas_y=$((CLIENT_TOP + 52))
+  canvas_w=$((win_w - tree_w - 48)) canvas_h=$((upper_h - 16))
+  canvas="${canvas_w}x${canvas_h}+${canvas_x}+${canvas_y}"
+}
+
+# Clicks File > "終了" (the last item of the File menu) and waits for process $1 to end.
+close_from_menu() {
+  local pid=$1 popup
+  geometry_of "$MAIN"
+  click_at $((X + 30)) $((Y + (CLIENT_TOP - Y) / 2))
+  wait_until 10 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "the File menu did not open"
+  popup=$(other_windows_of "$pid" "$MAIN" | head -n1)
+  geometry_of "$popup"
+  click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 10))
+  wait_until 15 'process_gone "$pid"' || fail "File > 終了 did not end the process"
+  wait "$pid" && status=0 || status=$?
+  [ "$status" -eq 0 ] || fail "Vendrel ended with status $status after File > 終了"
+}
+
