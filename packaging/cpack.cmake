@@ -2,6 +2,8 @@
 # the top-level CMakeLists.txt once every install rule is known.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vendrel)
+# All four parts: CPack would otherwise drop the last one.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Vendrel developers")
 set(CPACK_PACKAGE_CONTACT "${VENDREL_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${VENDREL_HOMEPAGE}")

@@ -31,7 +31,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$pkgwork/out" >"$pkgwork/cpack.log
   { cat "$pkgwork/cpack.log" >&2; die "cpack failed"; }
 arch=$(dpkg --print-architecture)
 deb="$pkgwork/out/vendrel_${version}_${arch}.deb"
-[ -f "$deb" ] || { ls -R "$pkgwork/out" >&2; die "no $deb"; }
+[ -f "$deb" ] || { ls "$pkgwork/out" >&2; die "no $deb"; }
 say "built ${deb##*/}"
 
 # --- Control fields --------------------------------------------------------------------
