@@ -12,7 +12,7 @@ build=$(realpath "${1:?usage: $0 build-tree version}")
 version=${2:?usage: $0 build-tree version}
 here=$(dirname "$(realpath "$0")")
 [ -f "$build/CPackConfig.cmake" ] || { echo "package: no CPackConfig.cmake in $build" >&2; exit 2; }
-for tool in cpack dpkg-deb dpkg-shlibdeps fakeroot lintian desktop-file-validate appstreamcli; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli file readelf; do
   command -v "$tool" >/dev/null || { echo "package: '$tool' is missing; run tools/setup.sh" >&2; exit 2; }
 done
 
