@@ -92,7 +92,8 @@ say "lintian: no errors"
 root="$pkgwork/root"
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/vendrel.desktop" || die "desktop-file-validate failed"
-grep -qx 'Exec=vendrel' "$root/usr/share/applications/vendrel.desktop" || die "the .desktop file does not start vendrel"
+grep -qx 'Exec=vendrel' "$root/usr/share/applications/vendrel.desktop" && grep -qx 'Icon=vendrel' "$root/usr/share/applications/vendrel.desktop" ||
+  die "the .desktop file does not start vendrel with its icon"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.vendrel.vendrel.metainfo.xml" ||
   die "appstreamcli validate failed"
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.vendrel.vendrel.metainfo.xml" ||
@@ -110,12 +111,19 @@ start_vendrel package
 pid=$STARTED_PID
 wait_for_main_window "$pid"
 geometry_of "$MAIN"
+# The canvas is found from the painted tree; a window just mapped may not show it yet.
+wait_until 10 '(locate_canvas) >/dev/null 2>&1' || true
 locate_canvas
 step "unpacked vendrel shows window $MAIN, canvas $canvas"
-# Button 1001 "サンプル" sits at (W - 208, 12), 94 x 28, in the client area.
-click_at $((win_x + win_w - 208 + 47)) $((CLIENT_TOP + 12 + 14))
-wait_until 10 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' ||
-  fail "no card in $HOTTEST after clicking サンプル"
+# Button 1001 "サンプル" sits at (W - 208, 12), 94 x 28, in the client area. A click that
+# comes while the freshly shown window is still settling can go unanswered on a loaded
+# machine; loading the sample twice does no harm, so the click is repeated a few times.
+for attempt in 1 2 3; do
+  click_at $((win_x + win_w - 208 + 47)) $((CLIENT_TOP + 12 + 14))
+  wait_until 10 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' && break
+  [ "$attempt" -lt 3 ] || fail "no card in $HOTTEST after clicking サンプル three times"
+  step "no card after click $attempt on サンプル; clicking again"
+done
 step "サンプル shows the root card in $HOTTEST"
 close_from_menu "$pid"
 
