@@ -91,8 +91,9 @@ say "lintian: no errors"
 
 root="$pkgwork/root"
 dpkg-deb -x "$deb" "$root"
-desktop-file-validate "$root/usr/share/applications/vendrel.desktop" || die "desktop-file-validate failed"
-grep -qx 'Exec=vendrel' "$root/usr/share/applications/vendrel.desktop" && grep -qx 'Icon=vendrel' "$root/usr/share/applications/vendrel.desktop" ||
+desktop="$root/usr/share/applications/vendrel.desktop"
+desktop-file-validate "$desktop" || die "desktop-file-validate failed"
+grep -qx 'Exec=vendrel' "$desktop" && grep -qx 'Icon=vendrel' "$desktop" ||
   die "the .desktop file does not start vendrel with its icon"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.vendrel.vendrel.metainfo.xml" ||
   die "appstreamcli validate failed"
