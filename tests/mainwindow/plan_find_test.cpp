@@ -4,6 +4,8 @@
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <string>
