@@ -11,8 +11,8 @@ namespace {
 
 using namespace vendrel;
 
-// About 60 MB of text, as the real plan.
-constexpr size_t kPlanChars = 60ull * 1000 * 1000;
+// As many nodes as the real plan (the generator's nodes are a little longer).
+constexpr size_t kPlanChars = 70500ull * 1000;
 
 const ParsedPlan &Plan() {
     static const ParsedPlan plan = [] {

@@ -49,13 +49,19 @@ bool FindText::In(std::u16string_view haystack) const {
     const size_t n = m_folded.size();
     if (n == 0 || haystack.size() < n)
         return n == 0;
+    // The scan for the first unit compares against its two ASCII cases and folds only the
+    // rare non-ASCII units: plan texts are nearly all ASCII, and this loop is the find.
     const char16_t first = m_folded[0];
+    const char16_t firstUpper =
+        (first >= u'a' && first <= u'z') ? static_cast<char16_t>(first - 32) : first;
+    const char16_t *h = haystack.data();
     const size_t last = haystack.size() - n;
     for (size_t i = 0; i <= last; ++i) {
-        if (Fold(haystack[i]) != first)
+        const char16_t c = h[i];
+        if (c != first && c != firstUpper && (c < 128 || Fold(c) != first))
             continue;
         size_t k = 1;
-        while (k < n && Fold(haystack[i + k]) == m_folded[k])
+        while (k < n && Fold(h[i + k]) == m_folded[k])
             ++k;
         if (k == n)
             return true;
