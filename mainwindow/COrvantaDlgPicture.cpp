@@ -48,12 +48,13 @@ bool COrvantaDlg::SavePicture(const QString &path) {
     const int32_t height = m_canvas->m_contentHeight;
     const std::optional<double> scale = PictureScale(width, height);
     if (!scale) {
-        ShowMessageBox(this,
-                       QString::fromStdU16String(Format(
-                           u"プランが大きすぎるため画像にできません。%d × %d ピクセルは 25%% に縮"
-                           u"小しても一辺の上限 %d ピクセルを超えます。",
-                           width, height, kMaxPictureSide)),
-                       MessageIcon::Error);
+        ShowMessageBox(
+            this,
+            QString::fromStdU16String(Format(
+                u"プランが大きすぎるため画像にできません。%d × %d ピクセルは 25%% に縮小しても"
+                u"画像の上限(一辺 %d ピクセル、全体で %lld ピクセル)を超えます。",
+                width, height, kMaxPictureSide, kMaxPicturePixels)),
+            MessageIcon::Error);
         return false;
     }
     const QImage picture = m_canvas->RenderPicture(*scale);
@@ -75,8 +76,9 @@ bool COrvantaDlg::SavePicture(const QString &path) {
         return false;
     }
     const std::u16string status =
-        *scale < 1.0 ? Format(u"画像を %.0f%% に縮小して保存しました(一辺の上限 %d ピクセル): %s",
-                              *scale * 100, kMaxPictureSide, View(shownPath))
+        *scale < 1.0 ? Format(u"画像を %.0f%% に縮小して保存しました(画像の上限 一辺 %d ピク"
+                              u"セル、全体で %lld ピクセル): %s",
+                              *scale * 100, kMaxPictureSide, kMaxPicturePixels, View(shownPath))
                      : Format(u"画像を保存しました: %s", View(shownPath));
     if (m_statusText)
         m_statusText->setText(QString::fromStdU16String(status));

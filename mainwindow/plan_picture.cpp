@@ -5,14 +5,18 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vendrel {
 
 std::optional<double> PictureScale(int32_t width, int32_t height) {
+    double scale = 1.0;
     const int32_t longest = std::max(width, height);
-    if (longest <= kMaxPictureSide)
-        return 1.0;
-    const double scale = static_cast<double>(kMaxPictureSide) / longest;
+    if (longest > kMaxPictureSide)
+        scale = static_cast<double>(kMaxPictureSide) / longest;
+    const double pixels = static_cast<double>(width) * height * scale * scale;
+    if (pixels > static_cast<double>(kMaxPicturePixels))
+        scale *= std::sqrt(static_cast<double>(kMaxPicturePixels) / pixels);
     if (scale < kMinPictureScale)
         return std::nullopt;
     return scale;

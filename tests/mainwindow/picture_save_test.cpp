@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vendrel;
 using namespace vendrel::test;
 
@@ -32,17 +34,30 @@ std::u16string WidePlan(int leaves) {
     return text;
 }
 
-TEST(PictureScale, FullSizeUpToTheLongestSideThenShrunkDownToAQuarter) {
+TEST(PictureScale, FullSizeUpToTheLimitsThenShrunkDownToAQuarter) {
     struct {
         int32_t width, height;
         std::optional<double> scale;
     } const cases[] = {
-        {534, 1308, 1.0},           {32767, 32767, 1.0}, {32768, 100, 32767.0 / 32768},
-        {100, 65534, 0.5},          {131068, 10, 0.25},  {131069, 10, std::nullopt},
+        {534, 1308, 1.0},
+        {32767, 100, 1.0},
+        {32768, 100, 32767.0 / 32768},
+        {100, 65534, 0.5},
+        {131068, 10, 0.25},
+        {131069, 10, std::nullopt},
         {10, 200000, std::nullopt},
+        {16384, 16384, 1.0}, // exactly the pixel budget
+        {16385, 16384, std::sqrt(16384.0 / 16385)},
+        {32767, 32767, 16384.0 / 32767},
+        {65536, 65536, 0.25},
+        {65540, 65540, std::nullopt},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(PictureScale(c.width, c.height), c.scale) << c.width << " x " << c.height;
+    for (const auto &c : cases) {
+        const std::optional<double> scale = PictureScale(c.width, c.height);
+        ASSERT_EQ(scale.has_value(), c.scale.has_value()) << c.width << " x " << c.height;
+        if (scale)
+            EXPECT_NEAR(*scale, *c.scale, 1e-12) << c.width << " x " << c.height;
+    }
 }
 
 TEST(SavePicture, TheSampleAtFullSizeWithItsMarginsAsTheCanvasPaintsIt) {
@@ -80,8 +95,10 @@ TEST(SavePicture, APlanWiderThanTheFormatIsShrunkToFitAndTheStatusSaysSo) {
     EXPECT_LE(saved.width(), 32767);
     EXPECT_EQ(saved.height(),
               static_cast<int>(window->m_canvas->m_contentHeight * (32767.0 / 33302)));
-    EXPECT_EQ(Status(*window), u"画像を 98% に縮小して保存しました(一辺の上限 32767 ピクセル): " +
-                                   QDir::toNativeSeparators(path).toStdU16String());
+    EXPECT_EQ(Status(*window),
+              u"画像を 98% に縮小して保存しました(画像の上限 一辺 32767 ピクセル、全体で "
+              u"268435456 ピクセル): " +
+                  QDir::toNativeSeparators(path).toStdU16String());
 }
 
 TEST(SavePicture, APlanTooLargeEvenAtAQuarterIsRefusedWithAReason) {
