@@ -87,10 +87,11 @@ private:
 
     QFont m_titleFont;
     QFont m_bodyFont;
-    double m_maxHeat = 0.0;        // the largest heat value of the plan, for the card fills
-    CardRows m_rows;               // where the placed cards are, for painting and clicks
-    bool m_cullHidden = true;      // off only to check that culling changes no pixel
-    std::vector<bool> m_findMatch; // by NodeIndex: the card is outlined as a find match
+    double m_maxHeat = 0.0;   // the largest heat value of the plan, for the card fills
+    CardRows m_rows;          // where the placed cards are, for painting and clicks
+    bool m_cullHidden = true; // off only to check that culling changes no pixel
+    // By NodeIndex: the card is outlined as a find match.
+    std::vector<bool> m_findMatch;
 };
 
 } // namespace vendrel

@@ -66,7 +66,7 @@ public:
     void CloseFind();
 
     // Writes the whole card tree as a PNG file; false (after a message box) when it
-    // cannot. Shrinks a picture too large for the format's sides, saying so in the status.
+    // cannot. Shrinks a picture too large to write whole, saying so in the status line.
     bool SavePicture(const QString &path);
 
     // The control with the given number (control_ids.h), or nullptr.

@@ -222,7 +222,7 @@ TEST(Find, GoingToAMatchScrollsTheCanvasSoTheCardIsWhollyInViewAndTheBarsAgree) 
         Type(*window, text);
         window->OnFindNext();
         const NodeIndex index = canvas.m_selectedIndex;
-        ASSERT_EQ(window->m_plan.nodes[static_cast<size_t>(index)].name, text.toStdU16String());
+        ASSERT_EQ(window->m_findMatches, std::vector<NodeIndex>{index}) << text.toStdString();
         const CardRect &card = canvas.m_plan.nodes[static_cast<size_t>(index)].cardRect;
         const QRect view = canvas.contentsRect();
         // The card's corners map inside the canvas window.
