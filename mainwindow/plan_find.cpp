@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vendrel {
 
 namespace {
@@ -37,6 +41,36 @@ inline char16_t Fold(char16_t c) {
     return static_cast<char16_t>(QChar::toCaseFolded(static_cast<char32_t>(c)));
 }
 
+// The first position in from..end-1 whose unit may fold to the ASCII-or-not unit `lower`:
+// `lower` itself, `upper`, or any non-ASCII unit (which the caller folds to be sure); end
+// when there is none. Eight units at a time where the processor allows: plan texts are
+// nearly all ASCII, so most blocks hold no candidate at all.
+size_t NextCandidate(const char16_t *text, size_t from, size_t end, char16_t lower,
+                     char16_t upper) {
+#if defined(__SSE2__)
+    const __m128i wantLower = _mm_set1_epi16(static_cast<short>(lower));
+    const __m128i wantUpper = _mm_set1_epi16(static_cast<short>(upper));
+    const __m128i nonAsciiBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 8 <= end; from += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
+        const __m128i same =
+            _mm_or_si128(_mm_cmpeq_epi16(units, wantLower), _mm_cmpeq_epi16(units, wantUpper));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, nonAsciiBits), zero);
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(same)) |
+                              (~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFFFFu);
+        if (mask != 0)
+            return from + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    }
+#endif
+    for (; from < end; ++from) {
+        const char16_t c = text[from];
+        if (c == lower || c == upper || c >= 128)
+            return from;
+    }
+    return end;
+}
+
 } // namespace
 
 FindText::FindText(std::u16string_view text) {
@@ -49,16 +83,15 @@ bool FindText::In(std::u16string_view haystack) const {
     const size_t n = m_folded.size();
     if (n == 0 || haystack.size() < n)
         return n == 0;
-    // The scan for the first unit compares against its two ASCII cases and folds only the
-    // rare non-ASCII units: plan texts are nearly all ASCII, and this loop is the find.
+    // Only the candidates for the first unit are looked at closely; see NextCandidate.
     const char16_t first = m_folded[0];
     const char16_t firstUpper =
         (first >= u'a' && first <= u'z') ? static_cast<char16_t>(first - 32) : first;
     const char16_t *h = haystack.data();
-    const size_t last = haystack.size() - n;
-    for (size_t i = 0; i <= last; ++i) {
-        const char16_t c = h[i];
-        if (c != first && c != firstUpper && (c < 128 || Fold(c) != first))
+    const size_t end = haystack.size() - n + 1; // the last start that leaves room, plus one
+    for (size_t i = NextCandidate(h, 0, end, first, firstUpper); i < end;
+         i = NextCandidate(h, i + 1, end, first, firstUpper)) {
+        if (Fold(h[i]) != first)
             continue;
         size_t k = 1;
         while (k < n && Fold(h[i + k]) == m_folded[k])

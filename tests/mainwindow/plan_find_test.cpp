@@ -67,6 +67,24 @@ TEST(PlanFind, TextAtTheEndsAndLongerThanTheHaystack) {
     EXPECT_FALSE(needle.In(u""));
 }
 
+// Long texts are scanned in blocks: a match, a near miss or a folded non-ASCII unit at
+// every place in and across the blocks.
+TEST(PlanFind, EveryPlaceInALongText) {
+    const FindText needle(u"ab");
+    const FindText kelvin(u"kb");
+    for (size_t at = 0; at + 2 <= 41; ++at) {
+        std::u16string text(41, u'x');
+        text[at] = u'A';
+        EXPECT_FALSE(needle.In(text)) << at;
+        text[at + 1] = u'B';
+        EXPECT_TRUE(needle.In(text)) << at;
+        EXPECT_FALSE(needle.In(std::u16string_view(text).substr(0, at + 1))) << at;
+        text[at] = u'\u212A';
+        EXPECT_TRUE(kelvin.In(text)) << at;
+        EXPECT_FALSE(needle.In(text)) << at;
+    }
+}
+
 TEST(PlanFind, NextAndPreviousWrapAtTheEnds) {
     const std::vector<NodeIndex> matches = {1, 2, 4, 5, 6, 9};
     struct {
