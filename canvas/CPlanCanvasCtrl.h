@@ -6,6 +6,7 @@
 #include "plan/plan_model.h"
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 
 #include <vector>
@@ -33,6 +34,18 @@ public:
     int MeasureSubtree(NodeIndex index);
     void PlaceSubtree(NodeIndex index, int x, int y);
     void FitToWindow();
+
+    // Outlines the cards of the given nodes (a find's matches, in any order) until the
+    // next call; an empty list removes every outline. Schedules a repaint.
+    void SetFindMatches(const std::vector<NodeIndex> &matches);
+    bool IsFindMatch(NodeIndex index) const {
+        return index >= 0 && static_cast<size_t>(index) < m_findMatch.size() &&
+               m_findMatch[static_cast<size_t>(index)];
+    }
+    // The whole card tree as the canvas paints it with no scroll at `scale`: an image of
+    // the content size (margins included) times the scale; a null image when it cannot be
+    // allocated. The view itself is left as it was.
+    QImage RenderPicture(double scale);
 
     // Read and written by the main window, which calls update() after writing.
     ParsedPlan m_plan;
@@ -69,12 +82,16 @@ private:
     void DrawConnectorsBetween(QPainter &painter, const PlanNode &parent, int64_t x0, int64_t x1);
     // One card with its fill, border and three texts; nothing for a node left unplaced.
     void DrawCard(QPainter &painter, const PlanNode &node);
+    // The find colour's ring just outside a card's border.
+    void DrawFindOutline(QPainter &painter, const PixelRect &card);
 
     QFont m_titleFont;
     QFont m_bodyFont;
     double m_maxHeat = 0.0;   // the largest heat value of the plan, for the card fills
     CardRows m_rows;          // where the placed cards are, for painting and clicks
     bool m_cullHidden = true; // off only to check that culling changes no pixel
+    // By NodeIndex: the card is outlined as a find match.
+    std::vector<bool> m_findMatch;
 };
 
 } // namespace vendrel

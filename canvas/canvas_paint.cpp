@@ -187,6 +187,8 @@ void CPlanCanvasCtrl::DrawCard(QPainter &painter, const PlanNode &node) {
     DrawRoundRect(
         painter, r, kCardCornerSize, kCardCornerSize, selected ? kSelectedPenWidth : kCardPenWidth,
         selected ? kSelectedBorderColor : kCardBorderColor, HeatColor(HeatValue(node), m_maxHeat));
+    if (IsFindMatch(node.index))
+        DrawFindOutline(painter, r);
 
     auto a = [this](int n) { return static_cast<int>(n * m_scale); };
     painter.setFont(m_titleFont);

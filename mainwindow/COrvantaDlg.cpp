@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -147,15 +148,32 @@ void COrvantaDlg::BuildMenuBar() {
     QMenu *file = m_menuBar->addMenu(QStringLiteral("ファイル(&F)"));
     QAction *open = file->addAction(QStringLiteral("開く(&O)..."));
     open->setData(ID_FILE_OPEN);
+    QAction *savePicture = file->addAction(QStringLiteral("画像として保存(&S)...\tCtrl+S"));
+    savePicture->setData(ID_FILE_SAVE_PICTURE);
+    savePicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("終了"));
     exit->setData(ID_FILE_EXIT);
+    QMenu *edit = m_menuBar->addMenu(QStringLiteral("編集(&E)"));
+    QAction *find = edit->addAction(QStringLiteral("検索(&F)...\tCtrl+F"));
+    find->setData(ID_EDIT_FIND);
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    QAction *findNext = edit->addAction(QStringLiteral("次を検索(&N)\tF3"));
+    findNext->setData(ID_EDIT_FIND_NEXT);
+    findNext->setShortcut(QKeySequence(Qt::Key_F3));
+    QAction *findPrevious = edit->addAction(QStringLiteral("前を検索(&P)\tShift+F3"));
+    findPrevious->setData(ID_EDIT_FIND_PREVIOUS);
+    findPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     QMenu *help = m_menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
     QAction *about = help->addAction(QStringLiteral("バージョン情報(&A)"));
     about->setData(ID_HELP_ABOUT);
 
     connect(open, &QAction::triggered, this, &COrvantaDlg::OnOpen);
+    connect(savePicture, &QAction::triggered, this, &COrvantaDlg::OnSavePicture);
     connect(exit, &QAction::triggered, this, &QWidget::close);
+    connect(find, &QAction::triggered, this, &COrvantaDlg::OnFind);
+    connect(findNext, &QAction::triggered, this, &COrvantaDlg::OnFindNext);
+    connect(findPrevious, &QAction::triggered, this, &COrvantaDlg::OnFindPrevious);
     connect(about, &QAction::triggered, this, &COrvantaDlg::OnAbout);
 }
 
@@ -173,6 +191,10 @@ void COrvantaDlg::ConnectSignals() {
     // The tree widens its column as deeper rows scroll into view.
     connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { FitTreeColumn(); });
+    // A find follows the plan: each load resets the tree model.
+    connect(m_treeModel, &QAbstractItemModel::modelReset, this, [this] { RefreshFindMatches(); });
+    // Files and texts dropped on the window come in as the input commands bring them.
+    setAcceptDrops(true);
 }
 
 QWidget *COrvantaDlg::GetDlgItem(int id) const {

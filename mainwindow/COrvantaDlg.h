@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QMenuBar;
@@ -20,6 +21,7 @@ class QModelIndex;
 
 namespace vendrel {
 
+class CFindBox;
 class CPlanCanvasCtrl;
 class CRawTextCarrier;
 class CReportEdit;
@@ -51,6 +53,21 @@ public:
     void OnSample();
     void OnParse();
     void OnAbout();
+    void OnSavePicture();
+
+    // The input commands after their dialogs, also reached by dropping a file or a text.
+    void OpenPlanFile(const QString &path);
+    void LoadPastedText(std::u16string text);
+
+    // Find: opens the box; goes to the next or previous match, wrapping; closes the box.
+    void OnFind();
+    void OnFindNext();
+    void OnFindPrevious();
+    void CloseFind();
+
+    // Writes the whole card tree as a PNG file; false (after a message box) when it
+    // cannot. Shrinks a picture too large to write whole, saying so in the status line.
+    bool SavePicture(const QString &path);
 
     // The control with the given number (control_ids.h), or nullptr.
     QWidget *GetDlgItem(int id) const;
@@ -75,6 +92,10 @@ public:
     CPlanCanvasCtrl *m_canvas = nullptr;
     ParsedPlan m_plan;
     bool m_syncingTree = false;
+    CFindBox *m_findBox = nullptr;        // made on first use
+    std::vector<NodeIndex> m_findMatches; // in plan order, while the box is open
+    QString m_statusBeforeFind;           // put back when the box closes
+    QString m_findStatus;                 // the status line as the find last wrote it
 
 public slots:
     // Enter and Esc must not close the window, so the dialog's OK and Cancel do nothing.
@@ -85,6 +106,8 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void CreateControls();
@@ -95,6 +118,11 @@ private:
     void OnScrollAction(QScrollBar *bar, int action);
     void FitTreeColumn();
     void RevealTreeItem(const QModelIndex &item);
+    void RefreshFindMatches();
+    void OnFindTextChanged();
+    void GoToMatch(bool forward);
+    void ShowFindStatus(const QString &text);
+    void ScrollCanvasToCard(NodeIndex index);
 };
 
 } // namespace vendrel

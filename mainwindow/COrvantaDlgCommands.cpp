@@ -29,10 +29,13 @@ void COrvantaDlg::OnOpen() {
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    OpenPlanFile(dialog.selectedFiles().constFirst());
+}
 
+void COrvantaDlg::OpenPlanFile(const QString &path) {
     std::u16string text;
     std::u16string error;
-    if (!ReadPlanFile(dialog.selectedFiles().constFirst().toStdU16String(), text, error)) {
+    if (!ReadPlanFile(path.toStdU16String(), text, error)) {
         ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Error);
         return;
     }
@@ -52,6 +55,10 @@ void COrvantaDlg::OnParse() {
     CExplainInputDlg dialog(text, this);
     if (dialog.DoModal() != 1)
         return;
+    LoadPastedText(std::move(text));
+}
+
+void COrvantaDlg::LoadPastedText(std::u16string text) {
     m_rawEdit->SetWindowText(std::move(text));
     LoadPlanFromRawText();
 }

@@ -19,6 +19,10 @@ inline constexpr int IDC_ASSESSMENT_EDIT = 1012;
 inline constexpr int ID_FILE_OPEN = 32771;
 inline constexpr int ID_FILE_EXIT = 32772;
 inline constexpr int ID_HELP_ABOUT = 32773;
+inline constexpr int ID_FILE_SAVE_PICTURE = 32774;
+inline constexpr int ID_EDIT_FIND = 32775;
+inline constexpr int ID_EDIT_FIND_NEXT = 32776;
+inline constexpr int ID_EDIT_FIND_PREVIOUS = 32777;
 
 // The dynamic property that holds a control's number.
 inline constexpr char kControlIdProperty[] = "controlId";

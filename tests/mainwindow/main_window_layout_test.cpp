@@ -101,23 +101,39 @@ TEST(MainWindow, ControlsCarryTheirNumbersInTabOrder) {
 TEST(MainWindow, MenuBar) {
     COrvantaDlg window;
     const QList<QAction *> menus = window.m_menuBar->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), Q(u"ファイル(&F)"));
-    EXPECT_EQ(menus[1]->text(), Q(u"ヘルプ(&H)"));
+    EXPECT_EQ(menus[1]->text(), Q(u"編集(&E)"));
+    EXPECT_EQ(menus[2]->text(), Q(u"ヘルプ(&H)"));
 
     const QList<QAction *> file = menus[0]->menu()->actions();
-    ASSERT_EQ(file.size(), 3);
+    ASSERT_EQ(file.size(), 4);
     EXPECT_EQ(file[0]->text(), Q(u"開く(&O)..."));
     EXPECT_EQ(file[0]->data().toInt(), ID_FILE_OPEN);
-    EXPECT_TRUE(file[1]->isSeparator());
-    EXPECT_EQ(file[2]->text(), Q(u"終了"));
-    EXPECT_EQ(file[2]->data().toInt(), ID_FILE_EXIT);
+    EXPECT_EQ(file[1]->text(), Q(u"画像として保存(&S)...\tCtrl+S"));
+    EXPECT_EQ(file[1]->data().toInt(), ID_FILE_SAVE_PICTURE);
+    EXPECT_EQ(file[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(file[2]->isSeparator());
+    EXPECT_EQ(file[3]->text(), Q(u"終了"));
+    EXPECT_EQ(file[3]->data().toInt(), ID_FILE_EXIT);
 
-    const QList<QAction *> help = menus[1]->menu()->actions();
+    const QList<QAction *> edit = menus[1]->menu()->actions();
+    ASSERT_EQ(edit.size(), 3);
+    EXPECT_EQ(edit[0]->text(), Q(u"検索(&F)...\tCtrl+F"));
+    EXPECT_EQ(edit[0]->data().toInt(), ID_EDIT_FIND);
+    EXPECT_EQ(edit[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(edit[1]->text(), Q(u"次を検索(&N)\tF3"));
+    EXPECT_EQ(edit[1]->data().toInt(), ID_EDIT_FIND_NEXT);
+    EXPECT_EQ(edit[1]->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(edit[2]->text(), Q(u"前を検索(&P)\tShift+F3"));
+    EXPECT_EQ(edit[2]->data().toInt(), ID_EDIT_FIND_PREVIOUS);
+    EXPECT_EQ(edit[2]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+
+    const QList<QAction *> help = menus[2]->menu()->actions();
     ASSERT_EQ(help.size(), 1);
     EXPECT_EQ(help[0]->text(), Q(u"バージョン情報(&A)"));
     EXPECT_EQ(help[0]->data().toInt(), ID_HELP_ABOUT);
-    for (QAction *item : file + help)
+    for (QAction *item : file + edit + help)
         EXPECT_TRUE(item->isEnabled());
 }
 
@@ -269,7 +285,7 @@ TEST(MainWindow, FileExitAndTheCloseButtonEndTheModalRun) {
             QTest::keyClick(&window, Qt::Key_Return);
             escapeSent = true;
             QTimer::singleShot(0, &window, [&] {
-                QAction *exit = window.m_menuBar->actions()[0]->menu()->actions()[2];
+                QAction *exit = window.m_menuBar->actions()[0]->menu()->actions()[3];
                 exit->trigger();
             });
         });

@@ -1,0 +1,146 @@
+// Dropping on the main window: one file opens as "開く..." would, a text loads as the paste
+// dialog's OK would, and several files or anything else are refused without a change.
+#include "mainwindow/COrvantaDlg.h"
+
+#include "plan/sample_plan.h"
+#include "window_test_support.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace vendrel;
+using namespace vendrel::test;
+
+namespace {
+
+constexpr char16_t kSampleStatus[] =
+    u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms";
+constexpr char16_t kOneScan[] = u"Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)\n";
+
+std::u16string Status(const COrvantaDlg &window) {
+    return window.m_statusText->text().toStdU16String();
+}
+
+struct DropResult {
+    bool enterAccepted = false;
+    bool dropAccepted = false;
+};
+
+// Drags the data over the window and drops it, then lets the queued load run.
+DropResult Drop(COrvantaDlg &window, QMimeData &data) {
+    DropResult result;
+    const QPoint at = window.m_canvas->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    result.enterAccepted = enter.isAccepted();
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    result.dropAccepted = drop.isAccepted();
+    QTest::qWait(20);
+    return result;
+}
+
+QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+TEST(Drop, OneFileOpensAsTheOpenCommandWould) {
+    auto window = MakeShownWindow();
+    QTemporaryDir dir;
+    const QString path =
+        WriteFile(dir, QStringLiteral("sample.plan"),
+                  QString::fromUtf16(SamplePlanText.data(), SamplePlanText.size()).toUtf8());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    data.setText(path); // file managers send the path as text too
+    const DropResult result = Drop(*window, data);
+    EXPECT_TRUE(result.enterAccepted);
+    EXPECT_TRUE(result.dropAccepted);
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(Status(*window), kSampleStatus);
+}
+
+TEST(Drop, AFileThatCannotBeReadGetsTheOpenCommandsMessageAndChangesNothing) {
+    auto window = MakeShownWindow();
+    window->OnSample();
+    QTemporaryDir dir;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.plan")))});
+    ModalCatcher catcher;
+    Drop(*window, data);
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(catcher.Seen()[0].text, QStringLiteral("ファイルを開けませんでした。"));
+    EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(Status(*window), kSampleStatus);
+}
+
+TEST(Drop, TextLoadsAsThePasteDialogWould) {
+    auto window = MakeShownWindow();
+    window->OnSample();
+    QMimeData data;
+    data.setText(QString::fromUtf16(kOneScan));
+    const DropResult result = Drop(*window, data);
+    EXPECT_TRUE(result.enterAccepted);
+    EXPECT_TRUE(result.dropAccepted);
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), kOneScan);
+    EXPECT_EQ(window->m_plan.nodes.size(), 1u);
+    EXPECT_EQ(Status(*window), u"1 nodes parsed.  ");
+}
+
+TEST(Drop, TextThatIsNoPlanIsReportedByTheLoadAndKeepsThePlan) {
+    auto window = MakeShownWindow();
+    window->OnSample();
+    QMimeData data;
+    data.setText(QStringLiteral("hello"));
+    ModalCatcher catcher;
+    Drop(*window, data);
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+}
+
+TEST(Drop, SeveralFilesARemoteLinkOrOtherDataAreRefused) {
+    QTemporaryDir dir;
+    const QString a = WriteFile(dir, QStringLiteral("a.plan"),
+                                QByteArray("Seq Scan on a  (cost=0.00..1.00 rows=1 width=4)\n"));
+    const QString b = WriteFile(dir, QStringLiteral("b.plan"),
+                                QByteArray("Seq Scan on b  (cost=0.00..1.00 rows=1 width=4)\n"));
+    std::vector<std::unique_ptr<QMimeData>> refused;
+    refused.push_back(std::make_unique<QMimeData>());
+    refused.back()->setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    refused.back()->setText(a + QStringLiteral("\n") + b);
+    refused.push_back(std::make_unique<QMimeData>());
+    refused.back()->setUrls({QUrl(QStringLiteral("https://example.org/plan.txt"))});
+    refused.push_back(std::make_unique<QMimeData>());
+    refused.back()->setData(QStringLiteral("image/png"), QByteArray("\x89PNG", 4));
+
+    auto window = MakeShownWindow();
+    window->OnSample();
+    window->SelectNode(3, true);
+    for (const auto &data : refused) {
+        ModalCatcher catcher;
+        const DropResult result = Drop(*window, *data);
+        EXPECT_FALSE(result.enterAccepted) << data->formats().join(u' ').toStdString();
+        EXPECT_FALSE(result.dropAccepted);
+        EXPECT_TRUE(catcher.Seen().empty());
+        EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+        EXPECT_EQ(window->m_canvas->m_selectedIndex, 3);
+        EXPECT_EQ(Status(*window), kSampleStatus);
+    }
+}
+
+} // namespace
