@@ -75,6 +75,7 @@ public:
     CPlanCanvasCtrl *m_canvas = nullptr;
     ParsedPlan m_plan;
     bool m_syncingTree = false;
+    bool m_loading = false; // a load is running; a second one must not start inside it
 
 public slots:
     // Enter and Esc must not close the window, so the dialog's OK and Cancel do nothing.
