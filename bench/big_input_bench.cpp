@@ -2,12 +2,14 @@
 // Filter line or name is 10 MB long, and the load of a 60 MB file of real PostgreSQL 18
 // plans from the file to the first paint. Run each benchmark in a process of its own
 // (--benchmark_filter=NAME): the peak_rss_MB counter is the process's peak.
+#include "analysis/node_report.h"
 #include "bench/big_input_plans.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/COrvantaDlg.h"
 #include "mainwindow/CReportEdit.h"
 #include "mainwindow/plan_file_reader.h"
 #include "mainwindow/plan_tree_model.h"
+#include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
 
 #include <QApplication>
@@ -49,18 +51,19 @@ void ClickNodeOne(benchmark::State &state, const std::u16string &text) {
     window->m_rawEdit->SetWindowText(text);
     window->LoadPlanFromRawText();
     QApplication::processEvents();
+    size_t reportChars = 0;
     for (auto _ : state) {
         window->m_tree->setCurrentIndex(window->m_treeModel->IndexOfNode(1));
         window->m_tree->viewport()->repaint();
         window->m_canvas->repaint();
         window->m_detailEdit->viewport()->repaint();
         state.PauseTiming();
+        reportChars = window->m_detailEdit->GetWindowText().size();
         window->m_tree->setCurrentIndex(window->m_treeModel->IndexOfNode(0));
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["report_chars"] =
-        static_cast<double>(window->m_detailEdit->GetWindowText().size());
+    state.counters["report_chars"] = static_cast<double>(reportChars);
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 
@@ -73,6 +76,16 @@ void BM_ClickTenMegabyteNameNode(benchmark::State &state) {
     ClickNodeOne(state, GenerateLongNamePlan(kTenMegabytes));
 }
 BENCHMARK(BM_ClickTenMegabyteNameNode)->Unit(benchmark::kMillisecond);
+
+// The report text alone, for comparison with the clicks: what the window adds to it.
+void BM_ReportTextTenMegabyteFilterNode(benchmark::State &state) {
+    ParsedPlan plan;
+    std::u16string error;
+    ParsePlanText(GenerateLongFilterPlan(kTenMegabytes), plan, error);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildNodeReport(plan, 1));
+}
+BENCHMARK(BM_ReportTextTenMegabyteFilterNode)->Unit(benchmark::kMillisecond);
 
 // The fixture's real plans repeated to 60 MB, written as a UTF-8 file.
 QString WriteRealPlanFile(const QTemporaryDir &dir) {

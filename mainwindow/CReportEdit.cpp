@@ -48,7 +48,6 @@ void CReportEdit::SetWindowText(std::u16string_view text) {
 
 void CReportEdit::SetWindowText(std::u16string &&text) {
     m_text = std::move(text);
-    m_text.shrink_to_fit();
     SplitLines();
     m_caret = m_anchor = TextPos{};
     m_goalX = -1;

@@ -48,10 +48,29 @@ for _ in 1 2 3; do
 done
 ! dialog_open || fail "the file dialog did not close after Enter"
 
-# The first paint: the plan's hottest card on the canvas. Screenshots wait while the
-# window is busy, so the time is an upper bound.
-wait_until $((FIRST_PAINT_LIMIT_S + 30)) 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' ||
-  fail "no card after opening the 60 MB file"
+# The first paint: cards on the canvas. A card's fill lies on the heat scale from pale
+# blue (236, 247, 255) to salmon (255, 207, 183); which part of it depends on the plan, so
+# any colour on that scale counts. Screenshots wait while the window is busy, so the time
+# measured is an upper bound.
+card_pixels() {
+  local count colour r g b t n=0
+  while read -r count colour; do
+    r=$((16#${colour:1:2})) g=$((16#${colour:3:2})) b=$((16#${colour:5:2}))
+    [ "$r" -ge 236 ] || continue
+    t=$(((r - 236) * 1000 / 19))
+    [ $((g - (247 - 40 * t / 1000))) -le 2 ] && [ $(((247 - 40 * t / 1000) - g)) -le 2 ] || continue
+    [ $((b - (255 - 72 * t / 1000))) -le 2 ] && [ $(((255 - 72 * t / 1000) - b)) -le 2 ] || continue
+    n=$((n + count))
+  done < <(convert "$shot" -crop "$canvas" +repage -depth 8 -format %c histogram:info:- |
+    sed -n 's/^ *\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p')
+  echo "$n"
+}
+deadline=$(($(date +%s) + FIRST_PAINT_LIMIT_S + 30))
+until screenshot; [ "$(card_pixels)" -gt 1000 ]; do
+  [ "$(date +%s)" -lt "$deadline" ] || fail "no card after opening the 60 MB file"
+  process_running "$pid" || fail "Vendrel ended while loading the 60 MB file"
+  sleep 0.2
+done
 end_ns=$(date +%s%N)
 elapsed_ms=$(((end_ns - start_ns) / 1000000))
 process_running "$pid" || fail "Vendrel ended while loading the 60 MB file"
