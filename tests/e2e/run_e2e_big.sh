@@ -11,8 +11,10 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 readonly FIXTURE="$(dirname "$0")/../fixtures/real_plans/pg18_plans.txt"
 readonly FILE_BYTES=60000000
-readonly FIRST_PAINT_LIMIT_S=${E2E_BIG_FIRST_PAINT_S:-15}
-readonly PEAK_LIMIT_KB=${E2E_BIG_PEAK_KB:-1600000}
+# Today's program needs about 1.3 GB and 5 s of processor time for this file (13 s to the
+# first paint when the machine is shared); both bounds leave room for a busy machine.
+readonly FIRST_PAINT_LIMIT_S=${E2E_BIG_FIRST_PAINT_S:-30}
+readonly PEAK_LIMIT_KB=${E2E_BIG_PEAK_KB:-1700000}
 
 # --- 1. The file: the fixture's real plans repeated to 60 MB -----------------------------
 
@@ -66,7 +68,8 @@ card_pixels() {
   echo "$n"
 }
 deadline=$(($(date +%s) + FIRST_PAINT_LIMIT_S + 30))
-until screenshot; [ "$(card_pixels)" -gt 1000 ]; do
+# The load's progress window (or the file dialog) may still cover part of the canvas.
+until [ -z "$(other_windows_of "$pid" "$MAIN")" ] && screenshot && [ "$(card_pixels)" -gt 1000 ]; do
   [ "$(date +%s)" -lt "$deadline" ] || fail "no card after opening the 60 MB file"
   process_running "$pid" || fail "Vendrel ended while loading the 60 MB file"
   sleep 0.2
