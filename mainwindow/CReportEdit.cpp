@@ -328,7 +328,14 @@ void CReportEdit::wheelEvent(QWheelEvent *event) {
         QAbstractScrollArea::wheelEvent(event);
         return;
     }
-    SetScrollX(m_scrollX - dx / 120.0 * 3 * QFontMetricsF(m_drawFont).averageCharWidth());
+    // Not beyond the end of the longest line in view (measured once, then remembered).
+    double widest = 0;
+    const size_t first = FirstVisibleLine();
+    for (size_t line = first; line < std::min(m_lines.size(), first + FullRows() + 1); ++line)
+        widest = std::max(widest, XOfColumn(line, m_lines[line].length));
+    const double limit = std::max(m_scrollX, widest - (viewport()->width() - 2 * kMargin));
+    const double step = dx / 120.0 * 3 * QFontMetricsF(m_drawFont).averageCharWidth();
+    SetScrollX(std::min(m_scrollX - step, limit));
     event->accept();
 }
 

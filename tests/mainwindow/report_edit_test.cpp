@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -138,4 +139,28 @@ TEST(ReportEdit, NoHorizontalBarAndTheCaretReachesTheEndOfAHugeLine) {
     QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(x) + 1, y));
     EXPECT_EQ(pane->CaretPos().line, 1u);
     EXPECT_NEAR(static_cast<double>(pane->CaretPos().column), 4'999'990.0, 1.0);
+}
+
+TEST(ReportEdit, SidewaysWheelMovesAlongTheLinesInView) {
+    std::u16string text(200, u'w');
+    text += u"\r\nshort";
+    auto pane = ShownPane(text);
+    const auto wheel = [&pane](int dx) {
+        const QPointF at(20, 10);
+        QWheelEvent event(at, pane->viewport()->mapToGlobal(at), QPoint(), QPoint(dx, 0),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane->viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_GT(pane->ScrollX(), 0);
+    // Never past the end of the longest line in view, and back to the start.
+    for (int i = 0; i < 200; ++i)
+        wheel(-120);
+    const double end = pane->XOfColumn(0, 200);
+    EXPECT_LE(pane->ScrollX(), end);
+    EXPECT_GT(pane->ScrollX() + pane->viewport()->width(), end);
+    for (int i = 0; i < 200; ++i)
+        wheel(120);
+    EXPECT_EQ(pane->ScrollX(), 0);
+    EXPECT_EQ(pane->CaretPos(), (Pos{0, 0})); // the caret stays where it was
 }
