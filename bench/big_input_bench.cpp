@@ -87,6 +87,30 @@ void BM_ReportTextTenMegabyteFilterNode(benchmark::State &state) {
 }
 BENCHMARK(BM_ReportTextTenMegabyteFilterNode)->Unit(benchmark::kMillisecond);
 
+// The report pane alone: a report with a 10 MB line set and painted, then the caret moved
+// to the far end of that line and painted there (the first measuring of the line).
+void BM_ReportPaneTenMegabyteLine(benchmark::State &state) {
+    CReportEdit pane;
+    pane.resize(700, 174);
+    pane.show();
+    QApplication::processEvents();
+    const std::u16string report =
+        u"Seq Scan on orders\r\n  Filter: " + std::u16string(kTenMegabytes, u'7') + u"\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::u16string text = report;
+        pane.SetWindowText(u"");
+        state.ResumeTiming();
+        pane.SetWindowText(std::move(text));
+        pane.viewport()->repaint();
+        if (state.range(0)) {
+            pane.SetCaretPos({1, kTenMegabytes + 10});
+            pane.viewport()->repaint();
+        }
+    }
+}
+BENCHMARK(BM_ReportPaneTenMegabyteLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The fixture's real plans repeated to 60 MB, written as a UTF-8 file.
 QString WriteRealPlanFile(const QTemporaryDir &dir) {
     QFile fixture(QStringLiteral(VENDREL_FIXTURES "/real_plans/pg18_plans.txt"));

@@ -35,11 +35,19 @@ double TextLineWidths::CharAdvance(std::u16string_view line, size_t i) {
     return advance;
 }
 
+// The hot loop of measuring a long line: a table look-up per character, with four sums
+// so that the additions do not wait on each other.
 double TextLineWidths::Advance(std::u16string_view line, size_t from, size_t to) {
-    double x = 0;
-    for (size_t i = from; i < to; ++i)
-        x += CharAdvance(line, i);
-    return x;
+    double sums[4] = {0, 0, 0, 0};
+    for (size_t i = from; i < to; ++i) {
+        const char16_t c = line[i];
+        const float advance = m_advance[c];
+        if (advance < 0 || (c >= 0xD800 && c <= 0xDFFF))
+            sums[i % 4] += CharAdvance(line, i); // first sight of it, or half of a pair
+        else
+            sums[i % 4] += advance;
+    }
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
 const std::vector<double> &TextLineWidths::Checkpoints(size_t id, std::u16string_view line,
