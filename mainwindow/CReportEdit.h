@@ -75,6 +75,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // Room between the frame and the text, as a plain-text view leaves it.
+    static constexpr int kMargin = 4;
+
     struct Line {
         size_t start = 0;
         size_t length = 0;
