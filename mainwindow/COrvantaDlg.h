@@ -96,6 +96,7 @@ public:
     std::vector<NodeIndex> m_findMatches; // in plan order, while the box is open
     QString m_statusBeforeFind;           // put back when the box closes
     QString m_findStatus;                 // the status line as the find last wrote it
+    bool m_loading = false; // a load is running; a second one must not start inside it
 
 public slots:
     // Enter and Esc must not close the window, so the dialog's OK and Cancel do nothing.

@@ -165,6 +165,8 @@ void COrvantaDlg::OnScrollAction(QScrollBar *bar, int action) {
 }
 
 // Widens the tree's column to the rows in view; never narrows it while a plan is shown.
+// Only what can show is measured: the rows in view (the header's precision is 0), each
+// with its shown label, whose name the model cuts at kMaxShownNameChars.
 void COrvantaDlg::FitTreeColumn() {
     // QTreeView's override is protected; the view's public one dispatches to it.
     const int wanted = static_cast<const QAbstractItemView *>(m_tree)->sizeHintForColumn(0);

@@ -11,37 +11,104 @@
 #include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTreeView>
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
 namespace vendrel {
 
+namespace {
+
+// Texts from this many characters on get a progress window; below it a load is quick.
+constexpr size_t kProgressChars = 4u * 1024 * 1024;
+
+// The wait cursor for as long as it lives, restored on every way out.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// A bar that advances between the load's steps of a long load. The window repaints
+// between steps, but user input waits until the load is over, so nothing can start a
+// second load or act on a half-loaded window.
+class LoadProgress {
+public:
+    LoadProgress(QWidget *parent, int steps) : m_dialog(QString(), QString(), 0, steps, parent) {
+        m_dialog.setWindowTitle(QStringLiteral("Vendrel"));
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+        m_dialog.show();
+        Repaint();
+    }
+
+    void Step() {
+        m_dialog.setValue(m_dialog.value() + 1);
+        Repaint();
+    }
+
+private:
+    static void Repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+    QProgressDialog m_dialog;
+};
+
+} // namespace
+
 // Parses the text of m_rawEdit. On success the plan replaces the previous one in every
 // view and the root is selected; on failure only the status line changes, and a warning
 // box repeats the parser's message.
 void COrvantaDlg::LoadPlanFromRawText() {
+    if (m_loading)
+        return;
+    m_loading = true;
+    const auto done = qScopeGuard([this] { m_loading = false; });
+    std::optional<BusyCursor> busy(std::in_place);
+    std::optional<LoadProgress> progress;
+    if (m_rawEdit->GetWindowText().size() >= kProgressChars)
+        progress.emplace(this, 4);
+    const auto step = [&progress] {
+        if (progress)
+            progress->Step();
+    };
+
     ParsedPlan plan;
     std::u16string error;
     if (!ParsePlanText(m_rawEdit->GetWindowText(), plan, error)) {
+        progress.reset();
+        busy.reset();
         if (m_statusText)
             m_statusText->setText(QString::fromStdU16String(error));
         ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Warning);
         return;
     }
+    step();
 
     // The tree refers to m_plan, so it lets go of the old plan before m_plan changes.
     m_treeModel->Clear();
     m_plan = std::move(plan);
     m_canvas->SetPlan(m_plan);
+    step();
     if (m_plan.HasRoot())
         AddTreeItems(m_plan.rootIndex);
+    step();
     m_assessmentEdit->SetWindowText(BuildRootAssessment(m_plan));
     UpdateScrollBars();
     UpdateVisibility();
+    step();
     SelectNode(m_plan.rootIndex, true);
 
     const std::u16string status =
@@ -64,8 +131,9 @@ void COrvantaDlg::AddTreeItems(NodeIndex rootIndex) {
     FitTreeColumn();
 }
 
-// Makes a node the selected node everywhere: its report, its highlighted card and, when
-// syncTree is set, its tree item, scrolled into view. The canvas itself is not scrolled.
+// The one selection routine. Makes a node the selected node everywhere: its report, its
+// highlighted card and, when syncTree is set, its tree item, scrolled into view. The
+// canvas itself is not scrolled.
 void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
     if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size()))
         return;
@@ -96,16 +164,10 @@ void COrvantaDlg::RevealTreeItem(const QModelIndex &item) {
 }
 
 // The user chose a tree item: the tree already shows it, so only the report and the card
-// follow.
+// follow. A notification caused by SelectNode itself is ignored.
 void COrvantaDlg::OnTreeSelChanged(const QModelIndex &current) {
-    if (m_syncingTree)
-        return;
-    const NodeIndex index = m_treeModel->NodeOfIndex(current);
-    if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size()))
-        return;
-    ShowNodeReport(index);
-    m_canvas->m_selectedIndex = index;
-    m_canvas->update();
+    if (!m_syncingTree)
+        SelectNode(m_treeModel->NodeOfIndex(current), false);
 }
 
 void COrvantaDlg::ShowNodeReport(NodeIndex index) {

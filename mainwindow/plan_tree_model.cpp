@@ -6,11 +6,34 @@
 
 namespace vendrel {
 
-std::u16string FormatTreeLabel(const PlanNode &node) {
+namespace {
+
+std::u16string FormatLabel(const PlanNode &node, std::u16string_view name) {
     if (node.hasActual)
-        return Format(u"%s  [%.1f ms / rows=%lld]", std::u16string_view(node.name),
-                      node.actualTotalMs, node.actualRows);
-    return Format(u"%s  [推定rows=%lld]", std::u16string_view(node.name), node.planRows);
+        return Format(u"%s  [%.1f ms / rows=%lld]", name, node.actualTotalMs, node.actualRows);
+    return Format(u"%s  [推定rows=%lld]", name, node.planRows);
+}
+
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+} // namespace
+
+std::u16string FormatTreeLabel(const PlanNode &node) {
+    return FormatLabel(node, node.name);
+}
+
+std::u16string FormatShownTreeLabel(const PlanNode &node) {
+    const std::u16string_view name(node.name);
+    if (name.size() <= kMaxShownNameChars)
+        return FormatLabel(node, name);
+    size_t kept = kMaxShownNameChars;
+    if (IsHighSurrogate(name[kept - 1]))
+        --kept; // never split a character in two
+    std::u16string shown(name.substr(0, kept));
+    shown += u'\u2026';
+    return FormatLabel(node, shown);
 }
 
 PlanTreeModel::PlanTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
@@ -106,7 +129,7 @@ QVariant PlanTreeModel::data(const QModelIndex &index, int role) const {
     if (node < 0 || !m_plan)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromStdU16String(FormatTreeLabel(m_plan->nodes[node]));
+        return QString::fromStdU16String(FormatShownTreeLabel(m_plan->nodes[node]));
     if (role == NodeIndexRole)
         return node;
     return {};

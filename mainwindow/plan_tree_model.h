@@ -15,6 +15,14 @@ namespace vendrel {
 // "%s  [%.1f ms / rows=%lld]" for a node with measured figures, else "%s  [推定rows=%lld]".
 std::u16string FormatTreeLabel(const PlanNode &node);
 
+// Names longer than this are cut in the shown label: a view lays out every character of
+// a label it measures or paints, and no tree is wide enough to show more.
+inline constexpr size_t kMaxShownNameChars = 4096;
+
+// The label as the tree shows it: FormatTreeLabel, except that a name longer than
+// kMaxShownNameChars keeps only its start, followed by "…", before the figures.
+std::u16string FormatShownTreeLabel(const PlanNode &node);
+
 class PlanTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:

@@ -2,19 +2,37 @@
 
 namespace vendrel {
 
-CRawTextCarrier::CRawTextCarrier(QWidget *parent) : QWidget(parent) {
+CRawTextCarrier::CRawTextCarrier(QWidget *parent)
+    : QWidget(parent), m_text(std::make_shared<const std::u16string>()) {
     setFocusPolicy(Qt::NoFocus);
     hide();
 }
 
 void CRawTextCarrier::SetWindowText(std::u16string_view text) {
-    m_text.assign(text.substr(0, text.find(u'\0')));
+    // A fresh string of exactly the text's size: a small text that replaces a big one
+    // must not keep the big one's capacity.
+    m_text = std::make_shared<const std::u16string>(text.substr(0, text.find(u'\0')));
 }
 
 void CRawTextCarrier::SetWindowText(std::u16string &&text) {
     const size_t zero = text.find(u'\0');
     if (zero != std::u16string::npos)
         text.resize(zero);
+    // A moved-in string keeps whatever spare room its builder left; give it back.
+    text.shrink_to_fit();
+    m_text = std::make_shared<const std::u16string>(std::move(text));
+}
+
+void CRawTextCarrier::SetSharedText(std::shared_ptr<const std::u16string> text) {
+    if (!text) {
+        m_text = std::make_shared<const std::u16string>();
+        return;
+    }
+    const size_t zero = text->find(u'\0');
+    if (zero != std::u16string::npos) {
+        SetWindowText(std::u16string_view(*text).substr(0, zero));
+        return;
+    }
     m_text = std::move(text);
 }
 

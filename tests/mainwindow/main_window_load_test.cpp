@@ -131,7 +131,7 @@ TEST(PlanLoading, SampleFillsEveryView) {
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     EXPECT_EQ(window->m_detailEdit->toPlainText(), shown);
     EXPECT_FALSE(window->m_detailEdit->toPlainText().contains(QLatin1Char('\r')));
-    EXPECT_GT(window->m_detailEdit->document()->blockCount(), 3);
+    EXPECT_GT(window->m_detailEdit->LineCount(), 3u);
     EXPECT_EQ(window->m_assessmentEdit->GetWindowText(), BuildRootAssessment(window->m_plan));
     EXPECT_FALSE(window->m_assessmentEdit->GetWindowText().empty());
 

@@ -40,13 +40,13 @@ TEST(RawTextCarrier, KeepsTheTextUpToItsFirstZeroCharacter) {
 TEST(ReportEdit, ShowsLinesAndGivesBackTheExactText) {
     CReportEdit edit;
     EXPECT_TRUE(edit.isReadOnly());
-    EXPECT_EQ(edit.lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(edit.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff); // no wrapping, no bar
     const std::u16string text = u"Sort\r\n  Sort Key: a\r\n\r\n問題点と改善策\r\n";
     edit.SetWindowText(text);
     EXPECT_EQ(edit.GetWindowText(), text);
     EXPECT_EQ(edit.toPlainText(),
               QString::fromStdU16String(u"Sort\n  Sort Key: a\n\n問題点と改善策\n"));
-    EXPECT_EQ(edit.document()->blockCount(), 5);
+    EXPECT_EQ(edit.LineCount(), 5u);
     edit.SetWindowText(u"");
     EXPECT_TRUE(edit.toPlainText().isEmpty());
 }

@@ -1,0 +1,171 @@
+// Big inputs in a real main window under the offscreen platform: a click on a node whose
+// Filter line or name is 10 MB long, and the load of a 60 MB file of real PostgreSQL 18
+// plans from the file to the first paint. Run each benchmark in a process of its own
+// (--benchmark_filter=NAME): the peak_rss_MB counter is the process's peak.
+#include "analysis/node_report.h"
+#include "bench/big_input_plans.h"
+#include "canvas/CPlanCanvasCtrl.h"
+#include "mainwindow/COrvantaDlg.h"
+#include "mainwindow/CReportEdit.h"
+#include "mainwindow/plan_file_reader.h"
+#include "mainwindow/plan_tree_model.h"
+#include "plan/plan_parser.h"
+#include "platform/raw_text_carrier.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+namespace {
+
+using namespace vendrel;
+
+constexpr size_t kTenMegabytes = 10'000'000;
+constexpr size_t kRealPlanBytes = 60'000'000;
+
+double PeakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::unique_ptr<COrvantaDlg> ShownWindow() {
+    auto window = std::make_unique<COrvantaDlg>();
+    window->show();
+    window->resize(1200, 800 + window->ClientOrigin().y());
+    QApplication::processEvents();
+    return window;
+}
+
+// Node 1 chosen in the tree (report, card highlight, every view repainted), then the root
+// again outside the timing, so that every iteration is a change of selection.
+void ClickNodeOne(benchmark::State &state, const std::u16string &text) {
+    auto window = ShownWindow();
+    window->m_rawEdit->SetWindowText(text);
+    window->LoadPlanFromRawText();
+    QApplication::processEvents();
+    size_t reportChars = 0;
+    for (auto _ : state) {
+        window->m_tree->setCurrentIndex(window->m_treeModel->IndexOfNode(1));
+        window->m_tree->viewport()->repaint();
+        window->m_canvas->repaint();
+        window->m_detailEdit->viewport()->repaint();
+        state.PauseTiming();
+        reportChars = window->m_detailEdit->GetWindowText().size();
+        window->m_tree->setCurrentIndex(window->m_treeModel->IndexOfNode(0));
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["report_chars"] = static_cast<double>(reportChars);
+    state.counters["peak_rss_MB"] = PeakRssMegabytes();
+}
+
+void BM_ClickTenMegabyteFilterNode(benchmark::State &state) {
+    ClickNodeOne(state, GenerateLongFilterPlan(kTenMegabytes));
+}
+BENCHMARK(BM_ClickTenMegabyteFilterNode)->Unit(benchmark::kMillisecond);
+
+void BM_ClickTenMegabyteNameNode(benchmark::State &state) {
+    ClickNodeOne(state, GenerateLongNamePlan(kTenMegabytes));
+}
+BENCHMARK(BM_ClickTenMegabyteNameNode)->Unit(benchmark::kMillisecond);
+
+// The report text alone, for comparison with the clicks: what the window adds to it.
+void BM_ReportTextTenMegabyteFilterNode(benchmark::State &state) {
+    ParsedPlan plan;
+    std::u16string error;
+    ParsePlanText(GenerateLongFilterPlan(kTenMegabytes), plan, error);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildNodeReport(plan, 1));
+}
+BENCHMARK(BM_ReportTextTenMegabyteFilterNode)->Unit(benchmark::kMillisecond);
+
+// The report pane alone: a report with a 10 MB line set and painted, then the caret moved
+// to the far end of that line and painted there (the first measuring of the line).
+void BM_ReportPaneTenMegabyteLine(benchmark::State &state) {
+    CReportEdit pane;
+    pane.resize(700, 174);
+    pane.show();
+    QApplication::processEvents();
+    const std::u16string report =
+        u"Seq Scan on orders\r\n  Filter: " + std::u16string(kTenMegabytes, u'7') + u"\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::u16string text = report;
+        pane.SetWindowText(u"");
+        state.ResumeTiming();
+        pane.SetWindowText(std::move(text));
+        pane.viewport()->repaint();
+        if (state.range(0)) {
+            pane.SetCaretPos({1, kTenMegabytes + 10});
+            pane.viewport()->repaint();
+        }
+    }
+}
+BENCHMARK(BM_ReportPaneTenMegabyteLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The fixture's real plans repeated to 60 MB, written as a UTF-8 file.
+QString WriteRealPlanFile(const QTemporaryDir &dir) {
+    QFile fixture(QStringLiteral(VENDREL_FIXTURES "/real_plans/pg18_plans.txt"));
+    if (!fixture.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray plans = fixture.readAll();
+    QByteArray big;
+    big.reserve(static_cast<qsizetype>(kRealPlanBytes) + plans.size());
+    while (static_cast<size_t>(big.size()) < kRealPlanBytes)
+        big += plans;
+    const QString path = dir.filePath(QStringLiteral("real-plans-60MB.txt"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(big) != big.size())
+        return {};
+    return path;
+}
+
+// Open as the Open command does it: the file read and decoded into the carrier, the load,
+// the first paint. The argument is how many loads in a row (the peak must not grow).
+void BM_OpenRealPlans60MB(benchmark::State &state) {
+    QTemporaryDir dir;
+    const QString path = WriteRealPlanFile(dir);
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the 60 MB file of real plans");
+        return;
+    }
+    auto window = ShownWindow();
+    for (auto _ : state) {
+        for (int64_t load = 0; load < state.range(0); ++load) {
+            std::u16string text;
+            std::u16string error;
+            if (!ReadPlanFile(path.toStdU16String(), text, error)) {
+                state.SkipWithError("cannot read the file back");
+                return;
+            }
+            window->m_rawEdit->SetWindowText(std::move(text));
+            window->LoadPlanFromRawText();
+            QApplication::processEvents(); // the first paint
+        }
+    }
+    state.counters["nodes"] = static_cast<double>(window->m_plan.nodes.size());
+    state.counters["peak_rss_MB"] = PeakRssMegabytes();
+}
+BENCHMARK(BM_OpenRealPlans60MB)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
