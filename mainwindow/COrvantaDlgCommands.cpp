@@ -4,6 +4,7 @@
 
 #include "CAboutDlg.h"
 #include "CExplainInputDlg.h"
+#include "busy_cursor.h"
 #include "plan/sample_plan.h"
 #include "plan_file_reader.h"
 #include "platform/message_box.h"
@@ -35,7 +36,13 @@ void COrvantaDlg::OnOpen() {
 void COrvantaDlg::OpenPlanFile(const QString &path) {
     std::u16string text;
     std::u16string error;
-    if (!ReadPlanFile(path.toStdU16String(), text, error)) {
+    bool read = false;
+    {
+        // Reading and decoding a big file takes a moment before the load shows its own.
+        BusyCursor busy;
+        read = ReadPlanFile(path.toStdU16String(), text, error);
+    }
+    if (!read) {
         ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Error);
         return;
     }

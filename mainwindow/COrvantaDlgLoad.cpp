@@ -2,6 +2,7 @@
 #include "COrvantaDlg.h"
 
 #include "CReportEdit.h"
+#include "busy_cursor.h"
 #include "analysis/node_report.h"
 #include "analysis/root_assessment.h"
 #include "canvas/CPlanCanvasCtrl.h"
@@ -12,7 +13,6 @@
 #include "platform/raw_text_carrier.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QScopeGuard>
@@ -29,15 +29,6 @@ namespace {
 
 // Texts from this many characters on get a progress window; below it a load is quick.
 constexpr size_t kProgressChars = 4u * 1024 * 1024;
-
-// The wait cursor for as long as it lives, restored on every way out.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 // A bar that advances between the load's steps of a long load. The window repaints
 // between steps, but user input waits until the load is over, so nothing can start a

@@ -217,7 +217,7 @@ TEST(Find, GoingToAMatchScrollsTheCanvasSoTheCardIsWhollyInViewAndTheBarsAgree) 
     ASSERT_EQ(canvas.m_scale, 0.25);
     window->OnFind();
 
-    for (const QString text : {QStringLiteral("Deep 19"), QStringLiteral("Leaf 0"),
+    for (const QString &text : {QStringLiteral("Deep 19"), QStringLiteral("Leaf 0"),
                                QStringLiteral("Deep 10"), QStringLiteral("Leaf 20")}) {
         Type(*window, text);
         window->OnFindNext();

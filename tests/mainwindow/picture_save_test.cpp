@@ -55,8 +55,9 @@ TEST(PictureScale, FullSizeUpToTheLimitsThenShrunkDownToAQuarter) {
     for (const auto &c : cases) {
         const std::optional<double> scale = PictureScale(c.width, c.height);
         ASSERT_EQ(scale.has_value(), c.scale.has_value()) << c.width << " x " << c.height;
-        if (scale)
+        if (scale) {
             EXPECT_NEAR(*scale, *c.scale, 1e-12) << c.width << " x " << c.height;
+        }
     }
 }
 
