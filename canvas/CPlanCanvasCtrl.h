@@ -34,6 +34,14 @@ public:
     void PlaceSubtree(NodeIndex index, int x, int y);
     void FitToWindow();
 
+    // A bordered canvas (as the main window's control is) draws a 1-pixel frame in the
+    // style's frame colour; its client area, which every mapping, fit and page size
+    // uses, is the area inside the frame.
+    void SetBordered(bool bordered);
+    bool IsBordered() const { return m_bordered; }
+    // The client area in widget coordinates.
+    QRect ClientRect() const { return contentsRect(); }
+
     // Read and written by the main window, which calls update() after writing.
     ParsedPlan m_plan;
     std::vector<int32_t> m_subtreeWidths;
@@ -58,6 +66,7 @@ private:
     int MapY(int64_t y) const;
     PixelRect MapCard(const CardRect &rect) const;
 
+    void PaintFrame(QPainter &painter);
     void Paint(QPainter &painter, int width, int height);
     void PaintEmptyState(QPainter &painter, int width, int height);
     void PaintVisible(QPainter &painter, int width, int height);
@@ -75,6 +84,7 @@ private:
     double m_maxHeat = 0.0;   // the largest heat value of the plan, for the card fills
     CardRows m_rows;          // where the placed cards are, for painting and clicks
     bool m_cullHidden = true; // off only to check that culling changes no pixel
+    bool m_bordered = false;
 };
 
 } // namespace vendrel

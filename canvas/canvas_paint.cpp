@@ -8,8 +8,11 @@
 #include "platform/drawing.h"
 #include "platform/fonts.h"
 
+#include <QFrame>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -65,17 +68,38 @@ PixelRect CPlanCanvasCtrl::MapCard(const CardRect &rect) const {
     return {MapX(rect.left), MapY(rect.top), MapX(rect.right), MapY(rect.bottom)};
 }
 
+// The image has the window's size in device pixels and the device pixel ratio, so that
+// at a ratio of 2 every pixel of the drawing is a block of 2 x 2 device pixels and text
+// is rasterised at the device's resolution; copying it to the window scales nothing.
 void CPlanCanvasCtrl::paintEvent(QPaintEvent *) {
-    const int w = width();
-    const int h = height();
-    if (w <= 0 || h <= 0)
+    QPainter window(this);
+    if (m_bordered)
+        PaintFrame(window);
+    const QRect client = ClientRect();
+    if (client.width() <= 0 || client.height() <= 0)
         return;
-    QImage buffer(w, h, QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    QImage buffer(static_cast<int>(std::ceil(client.width() * ratio)),
+                  static_cast<int>(std::ceil(client.height() * ratio)), QImage::Format_RGB32);
+    buffer.setDevicePixelRatio(ratio);
     {
         QPainter painter(&buffer);
-        Paint(painter, w, h);
+        Paint(painter, client.width(), client.height());
     }
-    QPainter(this).drawImage(0, 0, buffer);
+    window.drawImage(client.topLeft(), buffer);
+}
+
+// The frame the style draws around views (the tree, the text panes), one pixel wide;
+// the client area painted over it keeps it to its outermost pixels.
+void CPlanCanvasCtrl::PaintFrame(QPainter &painter) {
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.rect = rect();
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.frameShape = QFrame::StyledPanel;
+    option.state |= QStyle::State_Sunken;
+    style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
 }
 
 void CPlanCanvasCtrl::Paint(QPainter &painter, int width, int height) {
