@@ -6,6 +6,7 @@
 #include "plan/plan_model.h"
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 
 #include <vector>
@@ -67,6 +68,8 @@ private:
     PixelRect MapCard(const CardRect &rect) const;
 
     void PaintFrame(QPainter &painter);
+    // The client area drawn into an image at the given device pixel ratio.
+    QImage PaintClient(qreal ratio);
     void Paint(QPainter &painter, int width, int height);
     void PaintEmptyState(QPainter &painter, int width, int height);
     void PaintVisible(QPainter &painter, int width, int height);

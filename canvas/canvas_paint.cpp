@@ -68,9 +68,6 @@ PixelRect CPlanCanvasCtrl::MapCard(const CardRect &rect) const {
     return {MapX(rect.left), MapY(rect.top), MapX(rect.right), MapY(rect.bottom)};
 }
 
-// The image has the window's size in device pixels and the device pixel ratio, so that
-// at a ratio of 2 every pixel of the drawing is a block of 2 x 2 device pixels and text
-// is rasterised at the device's resolution; copying it to the window scales nothing.
 void CPlanCanvasCtrl::paintEvent(QPaintEvent *) {
     QPainter window(this);
     if (m_bordered)
@@ -78,15 +75,20 @@ void CPlanCanvasCtrl::paintEvent(QPaintEvent *) {
     const QRect client = ClientRect();
     if (client.width() <= 0 || client.height() <= 0)
         return;
-    const qreal ratio = devicePixelRatioF();
+    window.drawImage(client.topLeft(), PaintClient(devicePixelRatioF()));
+}
+
+// The image has the client area's size in device pixels and the device pixel ratio, so
+// that at a ratio of 2 every pixel of the drawing is a block of 2 x 2 device pixels and
+// text is rasterised at the device's resolution; copying it to the window scales nothing.
+QImage CPlanCanvasCtrl::PaintClient(qreal ratio) {
+    const QRect client = ClientRect();
     QImage buffer(static_cast<int>(std::ceil(client.width() * ratio)),
                   static_cast<int>(std::ceil(client.height() * ratio)), QImage::Format_RGB32);
     buffer.setDevicePixelRatio(ratio);
-    {
-        QPainter painter(&buffer);
-        Paint(painter, client.width(), client.height());
-    }
-    window.drawImage(client.topLeft(), buffer);
+    QPainter painter(&buffer);
+    Paint(painter, client.width(), client.height());
+    return buffer;
 }
 
 // The frame the style draws around views (the tree, the text panes), one pixel wide;
