@@ -91,17 +91,29 @@ QImage CPlanCanvasCtrl::PaintClient(qreal ratio) {
     return buffer;
 }
 
-// The frame the style draws around views (the tree, the text panes), one pixel wide;
-// the client area painted over it keeps it to its outermost pixels.
+// One pixel around the client area in the colour the style gives the frames of views
+// (the tree, the text panes). The style's own frame is drawn once at a ratio of 1 and its
+// colour read back: at other ratios it may leave part of the pixel ring unpainted.
 void CPlanCanvasCtrl::PaintFrame(QPainter &painter) {
-    QStyleOptionFrame option;
-    option.initFrom(this);
-    option.rect = rect();
-    option.lineWidth = 1;
-    option.midLineWidth = 0;
-    option.frameShape = QFrame::StyledPanel;
-    option.state |= QStyle::State_Sunken;
-    style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
+    QImage probe(8, 8, QImage::Format_RGB32);
+    probe.fill(palette().color(QPalette::Window));
+    {
+        QPainter probePainter(&probe);
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.rect = probe.rect();
+        option.lineWidth = 1;
+        option.midLineWidth = 0;
+        option.frameShape = QFrame::StyledPanel;
+        option.state |= QStyle::State_Sunken;
+        style()->drawPrimitive(QStyle::PE_Frame, &option, &probePainter, this);
+    }
+    const QColor colour = probe.pixelColor(0, 4);
+    const QRect all = rect();
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), 1), colour);
+    painter.fillRect(QRect(all.left(), all.bottom(), all.width(), 1), colour);
+    painter.fillRect(QRect(all.left(), all.top(), 1, all.height()), colour);
+    painter.fillRect(QRect(all.right(), all.top(), 1, all.height()), colour);
 }
 
 void CPlanCanvasCtrl::Paint(QPainter &painter, int width, int height) {
