@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -24,20 +25,20 @@ constexpr QRect kOkRect(634, 498, 56, 14);
 constexpr QRect kCancelRect(696, 498, 56, 14);
 
 // The document keeps lines as blocks; toPlainText() would also turn no-break spaces into
-// plain spaces. The raw text keeps every character, with U+2029 between blocks, which
-// comes back as "\r\n", the line break of every text of the tool.
+// plain spaces. Each block's own text keeps every character, and blocks are joined with
+// "\r\n", the line break of every text of the tool. Written straight into one string:
+// a whole-document QString first would hold a megabyte plan twice more.
 std::u16string TextOf(const QPlainTextEdit &edit) {
-    const QString raw = edit.document()->toRawText();
-    const auto breaks = static_cast<size_t>(raw.count(QChar::ParagraphSeparator));
-    std::u16string text(static_cast<size_t>(raw.size()) + breaks, u'\0');
-    char16_t *out = text.data();
-    for (const QChar c : raw) {
-        if (c == QChar::ParagraphSeparator) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        } else {
-            *out++ = c.unicode();
-        }
+    const QTextDocument &document = *edit.document();
+    std::u16string text;
+    // characterCount() counts one separator per block; each becomes two characters.
+    text.reserve(static_cast<size_t>(document.characterCount() + document.blockCount()));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            text += u"\r\n";
+        const QString line = block.text();
+        text.append(reinterpret_cast<const char16_t *>(line.constData()),
+                    static_cast<size_t>(line.size()));
     }
     return text;
 }
@@ -74,6 +75,8 @@ CExplainInputDlg::CExplainInputDlg(std::u16string &target, QWidget *parent)
     m_edit->setFont(m_font);
     // The edit has no length limit; plans of many megabytes go in whole.
     m_edit->setPlainText(QString::fromStdU16String(m_text));
+    // The edit holds the text from here on; OK reads it back from there.
+    m_text = std::u16string();
     m_edit->setFocus();
 }
 
@@ -85,7 +88,7 @@ int CExplainInputDlg::DoModal() {
 
 void CExplainInputDlg::accept() {
     m_text = TextOf(*m_edit);
-    m_target = m_text;
+    m_target = std::move(m_text);
     QDialog::accept();
 }
 
