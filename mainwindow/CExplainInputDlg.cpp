@@ -74,9 +74,11 @@ CExplainInputDlg::CExplainInputDlg(std::u16string &target, QWidget *parent)
     m_font = CreatePlatformFont(QStringLiteral("Consolas"), 14, 400);
     m_edit->setFont(m_font);
     // The edit has no length limit; plans of many megabytes go in whole.
-    m_edit->setPlainText(QString::fromStdU16String(m_text));
-    // The edit holds the text from here on; OK reads it back from there.
+    // The edit holds the text from here on and OK reads it back from there, so the
+    // dialog's own copy goes before the edit builds its document.
+    const QString shown = QString::fromStdU16String(m_text);
     m_text = std::u16string();
+    m_edit->setPlainText(shown);
     m_edit->setFocus();
 }
 
