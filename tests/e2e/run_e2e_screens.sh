@@ -38,6 +38,10 @@ wait_for_dialog() {
 
 # --- 1. The main window on the screen ---------------------------------------------------
 
+# The file dialog opens in the working directory: one with a plan file in it.
+printf '%s\n' 'Limit  (cost=0.00..100.00 rows=10 width=4)' >"$work/plans/sample.plan"
+cd "$work/plans"
+
 start_vendrel main
 pid=$STARTED_PID
 wait_for_main_window "$pid"
