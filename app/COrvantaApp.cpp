@@ -3,6 +3,7 @@
 #include "mainwindow/COrvantaDlg.h"
 #include "mainwindow/app_icon.h"
 #include "platform/activation_channel.h"
+#include "platform/toolkit_translation.h"
 #include "platform/window_activation.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ void PrepareApplication() {
     QApplication::setApplicationName(QStringLiteral("Vendrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vendrel"));
     QApplication::setWindowIcon(LoadApplicationIcon());
+    // Without the catalogue the toolkit's texts stay English; the program works the same.
+    InstallToolkitTranslation();
 }
 
 } // namespace
@@ -47,7 +50,8 @@ bool COrvantaApp::InitInstance() {
     // Without the channel the program still runs; a second start then only ends.
     ActivationServer activation;
     activation.Listen(ActivationSocketPath(kSingleInstanceMutexName));
-    QObject::connect(&activation, &ActivationServer::ActivationRequested, [this] { ActivateMainWindow(); });
+    QObject::connect(&activation, &ActivationServer::ActivationRequested,
+                     [this] { ActivateMainWindow(); });
 
     COrvantaDlg dlg;
     m_pMainWnd = &dlg;
@@ -60,6 +64,8 @@ bool COrvantaApp::InitInstance() {
     return false;
 }
 
-void COrvantaApp::ActivateMainWindow() { BringWindowToFront(m_pMainWnd); }
+void COrvantaApp::ActivateMainWindow() {
+    BringWindowToFront(m_pMainWnd);
+}
 
 } // namespace vendrel

@@ -52,9 +52,19 @@ void CPlanCanvasCtrl::SetPlan(const ParsedPlan &plan) {
     update();
 }
 
+void CPlanCanvasCtrl::SetBordered(bool bordered) {
+    if (bordered == m_bordered)
+        return;
+    m_bordered = bordered;
+    const int frame = bordered ? 1 : 0;
+    setContentsMargins(frame, frame, frame, frame);
+    FitToWindow();
+    update();
+}
+
 void CPlanCanvasCtrl::FitToWindow() {
-    const int cw = width();
-    const int ch = height();
+    const int cw = ClientRect().width();
+    const int ch = ClientRect().height();
     double s = 1.0;
     if (!m_plan.nodes.empty() && m_plan.rootIndex >= 0 && cw > 0 && ch > 0 && m_contentWidth > 0 &&
         m_contentHeight > 0) {
@@ -75,9 +85,10 @@ void CPlanCanvasCtrl::resizeEvent(QResizeEvent *event) {
 }
 
 void CPlanCanvasCtrl::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) {
+    // A click on the frame is outside the client area and selects nothing.
+    if (event->button() == Qt::LeftButton && ClientRect().contains(event->position().toPoint())) {
         // Window to content: the inverse of the paint's mapping, truncating toward zero.
-        const QPointF at = event->position();
+        const QPointF at = event->position() - ClientRect().topLeft();
         const int wx = static_cast<int>(std::floor(at.x()));
         const int wy = static_cast<int>(std::floor(at.y()));
         const int64_t x = static_cast<int64_t>(wx / m_scale) + m_scrollX;

@@ -46,6 +46,13 @@ public:
     // the content size (margins included) times the scale; a null image when it cannot be
     // allocated. The view itself is left as it was.
     QImage RenderPicture(double scale);
+    // A bordered canvas (as the main window's control is) draws a 1-pixel frame in the
+    // style's frame colour; its client area, which every mapping, fit and page size
+    // uses, is the area inside the frame.
+    void SetBordered(bool bordered);
+    bool IsBordered() const { return m_bordered; }
+    // The client area in widget coordinates.
+    QRect ClientRect() const { return contentsRect(); }
 
     // Read and written by the main window, which calls update() after writing.
     ParsedPlan m_plan;
@@ -71,6 +78,9 @@ private:
     int MapY(int64_t y) const;
     PixelRect MapCard(const CardRect &rect) const;
 
+    void PaintFrame(QPainter &painter);
+    // The client area drawn into an image at the given device pixel ratio.
+    QImage PaintClient(qreal ratio);
     void Paint(QPainter &painter, int width, int height);
     void PaintEmptyState(QPainter &painter, int width, int height);
     void PaintVisible(QPainter &painter, int width, int height);
@@ -92,6 +102,7 @@ private:
     bool m_cullHidden = true; // off only to check that culling changes no pixel
     // By NodeIndex: the card is outlined as a find match.
     std::vector<bool> m_findMatch;
+    bool m_bordered = false;
 };
 
 } // namespace vendrel

@@ -8,8 +8,11 @@
 #include "platform/drawing.h"
 #include "platform/fonts.h"
 
+#include <QFrame>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -66,16 +69,51 @@ PixelRect CPlanCanvasCtrl::MapCard(const CardRect &rect) const {
 }
 
 void CPlanCanvasCtrl::paintEvent(QPaintEvent *) {
-    const int w = width();
-    const int h = height();
-    if (w <= 0 || h <= 0)
+    QPainter window(this);
+    if (m_bordered)
+        PaintFrame(window);
+    const QRect client = ClientRect();
+    if (client.width() <= 0 || client.height() <= 0)
         return;
-    QImage buffer(w, h, QImage::Format_RGB32);
+    window.drawImage(client.topLeft(), PaintClient(devicePixelRatioF()));
+}
+
+// The image has the client area's size in device pixels and the device pixel ratio, so
+// that at a ratio of 2 every pixel of the drawing is a block of 2 x 2 device pixels and
+// text is rasterised at the device's resolution; copying it to the window scales nothing.
+QImage CPlanCanvasCtrl::PaintClient(qreal ratio) {
+    const QRect client = ClientRect();
+    QImage buffer(static_cast<int>(std::ceil(client.width() * ratio)),
+                  static_cast<int>(std::ceil(client.height() * ratio)), QImage::Format_RGB32);
+    buffer.setDevicePixelRatio(ratio);
+    QPainter painter(&buffer);
+    Paint(painter, client.width(), client.height());
+    return buffer;
+}
+
+// One pixel around the client area in the colour the style gives the frames of views
+// (the tree, the text panes). The style's own frame is drawn once at a ratio of 1 and its
+// colour read back: at other ratios it may leave part of the pixel ring unpainted.
+void CPlanCanvasCtrl::PaintFrame(QPainter &painter) {
+    QImage probe(8, 8, QImage::Format_RGB32);
+    probe.fill(palette().color(QPalette::Window));
     {
-        QPainter painter(&buffer);
-        Paint(painter, w, h);
+        QPainter probePainter(&probe);
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.rect = probe.rect();
+        option.lineWidth = 1;
+        option.midLineWidth = 0;
+        option.frameShape = QFrame::StyledPanel;
+        option.state |= QStyle::State_Sunken;
+        style()->drawPrimitive(QStyle::PE_Frame, &option, &probePainter, this);
     }
-    QPainter(this).drawImage(0, 0, buffer);
+    const QColor colour = probe.pixelColor(0, 4);
+    const QRect all = rect();
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), 1), colour);
+    painter.fillRect(QRect(all.left(), all.bottom(), all.width(), 1), colour);
+    painter.fillRect(QRect(all.left(), all.top(), 1, all.height()), colour);
+    painter.fillRect(QRect(all.right(), all.top(), 1, all.height()), colour);
 }
 
 void CPlanCanvasCtrl::Paint(QPainter &painter, int width, int height) {

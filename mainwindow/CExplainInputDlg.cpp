@@ -2,64 +2,83 @@
 
 #include "platform/dialog_units.h"
 #include "platform/fonts.h"
+#include "platform/screen_fit.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace vendrel {
 
 namespace {
 
+// The template: the dialog and its three controls, in dialog units.
+constexpr int kDialogWidth = 760;
+constexpr int kDialogHeight = 520;
+constexpr QRect kEditRect(8, 8, 744, 484);
+constexpr QRect kOkRect(634, 498, 56, 14);
+constexpr QRect kCancelRect(696, 498, 56, 14);
+
 // The document keeps lines as blocks; toPlainText() would also turn no-break spaces into
-// plain spaces. The raw text keeps every character, with U+2029 between blocks, which
-// comes back as "\r\n", the line break of every text of the tool.
+// plain spaces. Each block's own text keeps every character, and blocks are joined with
+// "\r\n", the line break of every text of the tool. Written straight into one string:
+// a whole-document QString first would hold a megabyte plan twice more.
 std::u16string TextOf(const QPlainTextEdit &edit) {
-    const QString raw = edit.document()->toRawText();
-    const auto breaks = static_cast<size_t>(raw.count(QChar::ParagraphSeparator));
-    std::u16string text(static_cast<size_t>(raw.size()) + breaks, u'\0');
-    char16_t *out = text.data();
-    for (const QChar c : raw) {
-        if (c == QChar::ParagraphSeparator) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        } else {
-            *out++ = c.unicode();
-        }
+    const QTextDocument &document = *edit.document();
+    std::u16string text;
+    // characterCount() counts one separator per block; each becomes two characters.
+    text.reserve(static_cast<size_t>(document.characterCount() + document.blockCount()));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            text += u"\r\n";
+        const QString line = block.text();
+        text.append(reinterpret_cast<const char16_t *>(line.constData()),
+                    static_cast<size_t>(line.size()));
     }
     return text;
+}
+
+bool IsLineBreakKey(const QKeyEvent &key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
 } // namespace
 
 CExplainInputDlg::CExplainInputDlg(std::u16string &target, QWidget *parent)
     : QDialog(parent), m_target(target), m_text(target) {
-    // Controls sit at fixed places from the top-left corner, as in the template; resizing
-    // the dialog by its border moves none of them.
-    const DialogUnits units;
-    resize(units.Size(760, 520));
     setWindowTitle(QStringLiteral("EXPLAIN 入力"));
 
     m_edit = new QPlainTextEdit(this);
-    m_edit->setGeometry(units.Rect(8, 8, 744, 484));
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab moves between the controls, as in any dialog; pasted tabs still go in.
     m_edit->setTabChangesFocus(true);
+    m_edit->installEventFilter(this);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setGeometry(units.Rect(634, 498, 56, 14));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    cancel->setGeometry(units.Rect(696, 498, 56, 14));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The template's size, but never more than the screen can show.
+    resize(BoundedToScreen(DialogUnits().Size(kDialogWidth, kDialogHeight), this));
+    LayoutControls();
 
     m_font = CreatePlatformFont(QStringLiteral("Consolas"), 14, 400);
     m_edit->setFont(m_font);
     // The edit has no length limit; plans of many megabytes go in whole.
-    m_edit->setPlainText(QString::fromStdU16String(m_text));
+    // The edit holds the text from here on and OK reads it back from there, so the
+    // dialog's own copy goes before the edit builds its document.
+    const QString shown = QString::fromStdU16String(m_text);
+    m_text = std::u16string();
+    m_edit->setPlainText(shown);
     m_edit->setFocus();
 }
 
@@ -71,8 +90,50 @@ int CExplainInputDlg::DoModal() {
 
 void CExplainInputDlg::accept() {
     m_text = TextOf(*m_edit);
-    m_target = m_text;
+    m_target = std::move(m_text);
     QDialog::accept();
+}
+
+void CExplainInputDlg::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // Now that the frame is known: all of the dialog on the screen.
+    KeepOnScreen(this);
+}
+
+void CExplainInputDlg::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    LayoutControls();
+}
+
+void CExplainInputDlg::LayoutControls() {
+    const DialogUnits units;
+    const QRect edit =
+        units.Rect(kEditRect.x(), kEditRect.y(), kEditRect.width(), kEditRect.height());
+    // How far the dialog falls short of the template in each direction (0 when it does not).
+    const int shortX = std::max(units.X(kDialogWidth) - width(), 0);
+    const int shortY = std::max(units.Y(kDialogHeight) - height(), 0);
+    m_edit->setGeometry(edit.x(), edit.y(), std::max(edit.width() - shortX, 0),
+                        std::max(edit.height() - shortY, 0));
+    for (const auto &[button, rect] : {std::pair{m_ok, kOkRect}, std::pair{m_cancel, kCancelRect}})
+        button->setGeometry(units.Rect(rect.x(), rect.y(), rect.width(), rect.height())
+                                .translated(-shortX, -shortY));
+}
+
+// Every key that breaks a line (Return and Enter, with Shift, Ctrl or from the keypad)
+// acts as a plain Return: a new line, which comes back as "\r\n". The edit would
+// otherwise insert U+2028 for Shift+Return, which the parser would read as part of one
+// line, and nothing for Ctrl+Return.
+bool CExplainInputDlg::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (IsLineBreakKey(*key) && key->modifiers() != Qt::NoModifier) {
+            QKeyEvent plain(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                            key->isAutoRepeat(), 1);
+            QCoreApplication::sendEvent(m_edit, &plain);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace vendrel

@@ -8,6 +8,7 @@
 #include <string>
 
 class QPlainTextEdit;
+class QPushButton;
 
 namespace vendrel {
 
@@ -24,11 +25,20 @@ public:
 
 protected:
     void accept() override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The template's places; a dialog smaller than the template pulls the buttons and
+    // the edit's far edges in, so that nothing lies outside it.
+    void LayoutControls();
+
     std::u16string &m_target;
     std::u16string m_text;
     QPlainTextEdit *m_edit = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
     QFont m_font;
 };
 

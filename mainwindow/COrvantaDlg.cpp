@@ -77,6 +77,7 @@ void COrvantaDlg::CreateControls() {
     m_parseButton = new QPushButton(this);
     m_tree = new QTreeView(this);
     m_canvas = new CPlanCanvasCtrl(this); // its parent must be this window: it sends us its clicks
+    m_canvas->SetBordered(true);
     m_vScrollBar = new QScrollBar(Qt::Vertical, this);
     m_hScrollBar = new QScrollBar(Qt::Horizontal, this);
     m_detailEdit = new CReportEdit(this);
@@ -184,10 +185,15 @@ void COrvantaDlg::ConnectSignals() {
     connect(m_parseButton, &QPushButton::clicked, this, &COrvantaDlg::OnParse);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { OnTreeSelChanged(current); });
-    connect(m_hScrollBar, &QScrollBar::actionTriggered, this,
-            [this](int action) { OnScrollAction(m_hScrollBar, action); });
-    connect(m_vScrollBar, &QScrollBar::actionTriggered, this,
-            [this](int action) { OnScrollAction(m_vScrollBar, action); });
+    for (QScrollBar *bar : {m_hScrollBar, m_vScrollBar}) {
+        connect(bar, &QScrollBar::actionTriggered, this,
+                [this, bar](int action) { OnScrollAction(bar, action); });
+        // A bar set without an action (the context menu's "Scroll here") moves the view too.
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this, bar](int value) { OnScrollValueChanged(bar, value); });
+        // The wheel scrolls neither the canvas nor its bars.
+        bar->installEventFilter(this);
+    }
     // The tree widens its column as deeper rows scroll into view.
     connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { FitTreeColumn(); });
@@ -202,6 +208,14 @@ QWidget *COrvantaDlg::GetDlgItem(int id) const {
         if (child->property(kControlIdProperty).toInt() == id)
             return child;
     return nullptr;
+}
+
+bool COrvantaDlg::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Wheel && (watched == m_hScrollBar || watched == m_vScrollBar)) {
+        event->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool COrvantaDlg::event(QEvent *event) {

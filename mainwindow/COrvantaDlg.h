@@ -105,6 +105,7 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -117,6 +118,7 @@ private:
     void OnInitDialog();
     void OnTreeSelChanged(const QModelIndex &current);
     void OnScrollAction(QScrollBar *bar, int action);
+    void OnScrollValueChanged(QScrollBar *bar, int value);
     void FitTreeColumn();
     void RevealTreeItem(const QModelIndex &item);
     void RefreshFindMatches();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 #include <algorithm>
@@ -31,7 +32,9 @@ ScrollInfo ReadScrollInfo(const QScrollBar *bar) {
     return info;
 }
 
+// Setting a bar from the view is no scroll action: its value signal stays quiet.
 void ApplyScrollInfo(QScrollBar *bar, const ScrollInfo &info) {
+    const QSignalBlocker quiet(bar);
     bar->setRange(info.min, HighestScrollPos(info));
     bar->setPageStep(info.page);
     bar->setValue(info.pos);
@@ -120,7 +123,10 @@ void COrvantaDlg::ScrollCanvas(bool horizontal, uint32_t code) {
     const std::optional<int32_t> target = ScrollTarget(ReadScrollInfo(bar), code);
     if (!target)
         return;
-    bar->setValue(*target);
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(*target);
+    }
     int32_t &offset = horizontal ? m_canvas->m_scrollX : m_canvas->m_scrollY;
     int32_t &other = horizontal ? m_canvas->m_scrollY : m_canvas->m_scrollX;
     offset = std::max(*target, 0);
@@ -130,6 +136,8 @@ void COrvantaDlg::ScrollCanvas(bool horizontal, uint32_t code) {
 
 // Routes a bar's action to ScrollCanvas. Qt has already moved the slider for the action;
 // ScrollCanvas decides the position itself, and actions it ignores leave the bar where it was.
+// Top and bottom (the context menu's entries, Home and End) are taken as a move of the
+// thumb to where Qt has put it, so that bar and view go there together.
 void COrvantaDlg::OnScrollAction(QScrollBar *bar, int action) {
     uint32_t code = SB_ENDSCROLL;
     switch (action) {
@@ -149,10 +157,8 @@ void COrvantaDlg::OnScrollAction(QScrollBar *bar, int action) {
         code = SB_THUMBTRACK;
         break;
     case QAbstractSlider::SliderToMinimum:
-        code = SB_TOP;
-        break;
     case QAbstractSlider::SliderToMaximum:
-        code = SB_BOTTOM;
+        code = SB_THUMBPOSITION;
         break;
     default:
         break;
@@ -162,6 +168,15 @@ void COrvantaDlg::OnScrollAction(QScrollBar *bar, int action) {
         return;
     }
     ScrollCanvas(bar == m_hScrollBar, code);
+}
+
+// A bar whose value was set directly, without an action (the context menu's "Scroll
+// here"), takes the view along like a thumb released there. Values the window sets itself
+// come with their signal blocked, so they never arrive here.
+void COrvantaDlg::OnScrollValueChanged(QScrollBar *bar, int value) {
+    const bool horizontal = bar == m_hScrollBar;
+    if (value != (horizontal ? m_canvas->m_scrollX : m_canvas->m_scrollY))
+        ScrollCanvas(horizontal, SB_THUMBPOSITION);
 }
 
 // Widens the tree's column to the rows in view; never narrows it while a plan is shown.

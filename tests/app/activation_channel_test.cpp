@@ -27,7 +27,9 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-QByteArray Native(const QString &path) { return QFile::encodeName(path); }
+QByteArray Native(const QString &path) {
+    return QFile::encodeName(path);
+}
 
 mode_t ModeOf(const QString &path) {
     struct stat status {};
@@ -56,13 +58,16 @@ int SendFromChild(const QString &socketPath, const QByteArray &data, std::option
     const QByteArray native = Native(socketPath);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (asUser && (setgid(*asUser) != 0 || setuid(*asUser) != 0)) _exit(2);
+        if (asUser && (setgid(*asUser) != 0 || setuid(*asUser) != 0))
+            _exit(2);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, native.constData(), sizeof address.sun_path - 1);
-        if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) _exit(3);
-        if (write(fd, data.constData(), data.size()) != data.size()) _exit(4);
+        if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            _exit(3);
+        if (write(fd, data.constData(), data.size()) != data.size())
+            _exit(4);
         usleep(200 * 1000); // let the server see the data before the hang-up
         _exit(0);
     }
@@ -72,7 +77,9 @@ int SendFromChild(const QString &socketPath, const QByteArray &data, std::option
 }
 
 // Gives the server's event loop time to take in and judge a connection.
-void Settle() { QTest::qWait(300); }
+void Settle() {
+    QTest::qWait(300);
+}
 
 class ActivationChannelTest : public ::testing::Test {
 protected:
@@ -112,7 +119,8 @@ TEST(PrivateDirectory, OnlyARealDirectoryOfThisUserWithoutAccessForOthers) {
 }
 
 TEST(PrivateDirectory, RefusesADirectoryOfAnotherUser) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a directory away";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a directory away";
     QTemporaryDir dir;
     const QString foreign = dir.path() + QStringLiteral("/foreign");
     ASSERT_EQ(mkdir(Native(foreign).constData(), 0700), 0);
@@ -126,7 +134,8 @@ TEST(ActivationSocketPath, PrefersAPrivateRuntimeDirectoryElseAPrivateTempDirect
     const QString temp = dir.path() + QStringLiteral("/tmp");
     ASSERT_EQ(mkdir(Native(runtime).constData(), 0700), 0);
     ASSERT_EQ(mkdir(Native(temp).constData(), 0777), 0);
-    const QString socketName = QStringLiteral("/Orvanta_{5D3E7A19-C4B2-4F86-9E07-A1B8C6D2F435}.socket");
+    const QString socketName =
+        QStringLiteral("/Orvanta_{5D3E7A19-C4B2-4F86-9E07-A1B8C6D2F435}.socket");
     const QString fallbackDir = temp + QStringLiteral("/vendrel-") + QString::number(geteuid());
     ScopedEnv tmpdir("TMPDIR", Native(temp));
 
@@ -163,7 +172,8 @@ TEST_F(ActivationChannelTest, ARequestFromThisUserReachesTheServer) {
     EXPECT_TRUE(SendActivationRequest(m_socketPath, 2000));
     EXPECT_TRUE(activations.wait(2000));
     EXPECT_TRUE(SendActivationRequest(m_socketPath, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 2; }, 2000)) << "every start is served";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 2; }, 2000))
+        << "every start is served";
 
     EXPECT_EQ(SendFromChild(m_socketPath, "activate\n", std::nullopt), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 3; }, 2000));
@@ -175,9 +185,14 @@ TEST_F(ActivationChannelTest, AnythingButTheRequestIsIgnored) {
     QSignalSpy activations(&server, &ActivationServer::ActivationRequested);
 
     const QByteArray messages[] = {
-        "", "activate", "ACTIVATE\n", "activate now\n", "xactivate\n", "\n",
-        QByteArray(100, 'a'),                       // no line end, more than a request
-        QByteArray(100, 'a') + "\nactivate\n",      // an overlong line first
+        "",
+        "activate",
+        "ACTIVATE\n",
+        "activate now\n",
+        "xactivate\n",
+        "\n",
+        QByteArray(100, 'a'),                  // no line end, more than a request
+        QByteArray(100, 'a') + "\nactivate\n", // an overlong line first
         QByteArray("activate\0\n", 10),
     };
     for (const QByteArray &message : messages) {
@@ -190,7 +205,8 @@ TEST_F(ActivationChannelTest, AnythingButTheRequestIsIgnored) {
 }
 
 TEST_F(ActivationChannelTest, ARequestFromAnotherUserIsRefused) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
     ActivationServer server;
     ASSERT_TRUE(server.Listen(m_socketPath));
     QSignalSpy activations(&server, &ActivationServer::ActivationRequested);
@@ -198,7 +214,8 @@ TEST_F(ActivationChannelTest, ARequestFromAnotherUserIsRefused) {
     ASSERT_EQ(chmod(Native(m_dir.path()).constData(), 0755), 0);
     ASSERT_EQ(chmod(Native(m_socketPath).constData(), 0777), 0);
 
-    EXPECT_EQ(SendFromChild(m_socketPath, "activate\n", kNobody), 0) << "the other user got through to the socket";
+    EXPECT_EQ(SendFromChild(m_socketPath, "activate\n", kNobody), 0)
+        << "the other user got through to the socket";
     Settle();
     EXPECT_EQ(activations.count(), 0);
 
@@ -212,7 +229,7 @@ TEST_F(ActivationChannelTest, NobodyListeningMeansTheRequestFailsAtOnce) {
 
     // A socket file left behind by a crashed instance.
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, Native(m_socketPath).constData(), sizeof address.sun_path - 1);
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);

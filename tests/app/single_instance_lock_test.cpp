@@ -30,7 +30,8 @@ protected:
 // open file descriptions, as a second start of the program would.
 template <typename Attempt> int InChildProcess(Attempt attempt) {
     const pid_t pid = fork();
-    if (pid == 0) _exit(attempt());
+    if (pid == 0)
+        _exit(attempt());
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -44,11 +45,12 @@ TEST(SingleInstanceFileName, ComesFromTheInstanceName) {
     };
     const Case cases[] = {
         {kSingleInstanceMutexName, ".lock", "Orvanta_{5D3E7A19-C4B2-4F86-9E07-A1B8C6D2F435}.lock"},
-        {kSingleInstanceMutexName, ".socket", "Orvanta_{5D3E7A19-C4B2-4F86-9E07-A1B8C6D2F435}.socket"},
+        {kSingleInstanceMutexName, ".socket",
+         "Orvanta_{5D3E7A19-C4B2-4F86-9E07-A1B8C6D2F435}.socket"},
         {u"Plain", ".lock", "Plain.lock"},
-        {u"Global\\a/b\\c", ".lock", "a_b_c.lock"},  // no way out of the directory
+        {u"Global\\a/b\\c", ".lock", "a_b_c.lock"}, // no way out of the directory
         {u"../../etc/x", ".lock", ".._.._etc_x.lock"},
-        {u"Local\\x", ".lock", "Local_x.lock"},    // only the machine-wide prefix is implied
+        {u"Local\\x", ".lock", "Local_x.lock"}, // only the machine-wide prefix is implied
         {u"名前", ".lock", "__.lock"},
     };
     for (const Case &c : cases)
@@ -152,7 +154,8 @@ TEST_F(SingleInstanceLockTest, RefusesWhatIsNotItsOwnPlainFile) {
         EXPECT_EQ(lock.Acquire(PathOf(name)), Outcome::Failed) << name;
         EXPECT_FALSE(lock.IsHeld()) << name;
     }
-    EXPECT_EQ(access(PathOf("nowhere").c_str(), F_OK), -1) << "a dangling link's target is not created";
+    EXPECT_EQ(access(PathOf("nowhere").c_str(), F_OK), -1)
+        << "a dangling link's target is not created";
     std::string content;
     std::ifstream(target) >> content;
     EXPECT_EQ(content, "untouched");

@@ -55,7 +55,8 @@ TEST(BringWindowToFront, ActivatesTheWindowOrTheModalDialogOverIt) {
     other.activateWindow();
     ASSERT_TRUE(BecomesActive(&other));
     BringWindowToFront(&window);
-    EXPECT_TRUE(BecomesActive(&message)) << "the window takes no input while a modal dialog is open";
+    EXPECT_TRUE(BecomesActive(&message))
+        << "the window takes no input while a modal dialog is open";
 }
 
 TEST(BringWindowToFront, LeavesNoWindowAndHiddenWindowsAlone) {

@@ -25,6 +25,10 @@ public:
     static const QFont &TitleFont(const CPlanCanvasCtrl &canvas) { return canvas.m_titleFont; }
     static const QFont &BodyFont(const CPlanCanvasCtrl &canvas) { return canvas.m_bodyFont; }
     static void SetCulling(CPlanCanvasCtrl &canvas, bool on) { canvas.m_cullHidden = on; }
+    // The client area as a paint at the given device pixel ratio draws it.
+    static QImage PaintClient(CPlanCanvasCtrl &canvas, qreal ratio) {
+        return canvas.PaintClient(ratio).convertToFormat(QImage::Format_RGB32);
+    }
 };
 
 inline ParsedPlan ParseOrFail(std::u16string_view text) {

@@ -169,8 +169,10 @@ protected:
 TEST_F(DrawText, NeverLeavesItsRectangle) {
     const QString longText = QStringLiteral("Filter: ((r.rented_at >= date_trunc('month'::text, "
                                             "(CURRENT_DATE - '1 mon'::interval))) AND 日本語)");
+    // The second rectangle is shorter than a line but reaches the capitals' tops: a Latin
+    // face keeps several empty pixels above its capitals.
     const PixelRect rects[] = {
-        {20, 20, 120, 48}, {20, 20, 120, 25}, {20, 20, 60, 90}, {0, 0, 300, 120}};
+        {20, 20, 120, 48}, {20, 20, 120, 28}, {20, 20, 60, 90}, {0, 0, 300, 120}};
     const unsigned formats[] = {kTextSingleLine, kTextSingleLine | kTextEndEllipsis, kTextWordBreak,
                                 kTextWordBreak | kTextEndEllipsis,
                                 kTextSingleLine | kTextCenter | kTextVCenter};

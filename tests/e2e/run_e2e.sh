@@ -76,7 +76,8 @@ step "hottest card at ${BOX_X},${BOX_Y} ${BOX_W}x${BOX_H}"
 # drawn at the canvas's scale: at the top, centred, and the only card in that colour.
 [ $((BOX_W * 10 / BOX_H)) -ge 20 ] && [ $((BOX_W * 10 / BOX_H)) -le 30 ] || fail "the hottest box is not card-shaped"
 scale_milli=$(((BOX_W + 2) * 1000 / 230))
-expect_x=$((canvas_x + 152 * scale_milli / 1000)) expect_y=$((canvas_y + 24 * scale_milli / 1000))
+# The canvas's client area starts inside its 1-pixel frame.
+expect_x=$((canvas_x + 1 + 152 * scale_milli / 1000)) expect_y=$((canvas_y + 1 + 24 * scale_milli / 1000))
 [ $((BOX_X - expect_x)) -le 4 ] && [ $((expect_x - BOX_X)) -le 4 ] || fail "root card at x=$BOX_X, expected about $expect_x"
 [ $((BOX_Y - expect_y)) -le 4 ] && [ $((expect_y - BOX_Y)) -le 4 ] || fail "root card at y=$BOX_Y, expected about $expect_y"
 step "sample loaded: root card filled (255, 207, 183) at the top centre of the canvas"
@@ -110,7 +111,7 @@ bounding_box_of "$HOTTEST" "$canvas"
 step "cards at ${BOX_X},${BOX_Y} ${BOX_W}x${BOX_H} and ${child_x},${child_y}"
 # A two-card plan fits at scale 1: the root card at content (24, 24), its child 146 below.
 near() { [ $(($1 - $2)) -le 4 ] && [ $(($2 - $1)) -le 4 ]; }
-near "$BOX_X" $((canvas_x + 24)) && near "$BOX_Y" $((canvas_y + 24)) && near "$BOX_W" 230 ||
+near "$BOX_X" $((canvas_x + 1 + 24)) && near "$BOX_Y" $((canvas_y + 1 + 24)) && near "$BOX_W" 230 ||
   fail "the root card of the opened plan is not at (24, 24) at full size"
 near "$child_x" "$BOX_X" && near $((child_y - BOX_Y)) 146 || fail "the child card is not under the root card"
 step "plan file opened through the dialog: root and child cards shown"

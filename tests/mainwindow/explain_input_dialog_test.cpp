@@ -9,12 +9,14 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace vendrel;
@@ -60,7 +62,9 @@ TEST(ExplainInputDialog, TextsCaptionAndButtons) {
     EXPECT_FALSE(cancel->isDefault());
 }
 
-TEST(ExplainInputDialog, GeometryFromDialogUnitsKeptWhenResized) {
+// The template's 760 x 520 units (1140 x 780 pixels at 96 dpi), as far as the screen has
+// room; controls at the template's places whenever the dialog is at least that large.
+TEST(ExplainInputDialog, GeometryFromDialogUnitsWithinTheScreen) {
     std::u16string text;
     CExplainInputDlg dialog(text);
     const DialogUnits units;
@@ -69,8 +73,14 @@ TEST(ExplainInputDialog, GeometryFromDialogUnitsKeptWhenResized) {
     ASSERT_NE(ok, nullptr);
     ASSERT_NE(cancel, nullptr);
     dialog.show();
-    EXPECT_EQ(dialog.size(), units.Size(760, 520));
-    for (const QSize size : {units.Size(760, 520), QSize(1600, 1200), QSize(200, 150)}) {
+    const QSize screen = dialog.screen()->availableGeometry().size();
+    const QSize frame = dialog.frameGeometry().size() - dialog.size();
+    EXPECT_EQ(dialog.size(), units.Size(760, 520).boundedTo(screen - frame));
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()))
+        << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
+        << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height() << " in "
+        << screen.width() << "x" << screen.height();
+    for (const QSize size : {units.Size(760, 520), QSize(1600, 1200)}) {
         dialog.resize(size);
         QApplication::processEvents();
         EXPECT_EQ(dialog.Edit()->geometry(), units.Rect(8, 8, 744, 484));
@@ -79,6 +89,34 @@ TEST(ExplainInputDialog, GeometryFromDialogUnitsKeptWhenResized) {
     }
     // Sanity: the conversion gave real pixel sizes, not zeros.
     EXPECT_GT(units.Rect(8, 8, 744, 484).width(), 744);
+}
+
+// A dialog smaller than the template (a small screen) keeps the buttons at the template's
+// distance from its bottom-right corner and the edit's margins, all inside the dialog.
+TEST(ExplainInputDialog, SmallerThanTheTemplateKeepsEveryControlInside) {
+    std::u16string text;
+    CExplainInputDlg dialog(text);
+    const DialogUnits units;
+    QPushButton *ok = Button(dialog, QStringLiteral("OK"));
+    QPushButton *cancel = Button(dialog, QString::fromStdU16String(u"キャンセル"));
+    dialog.show();
+    const QSize full = units.Size(760, 520);
+    for (const QSize size : {QSize(full.width() - 226, full.height() - 12),
+                             QSize(full.width(), full.height() - 300), QSize(700, 480)}) {
+        dialog.resize(size);
+        QApplication::processEvents();
+        const QPoint shift(size.width() - full.width(), size.height() - full.height());
+        const QPoint in(std::min(shift.x(), 0), std::min(shift.y(), 0));
+        EXPECT_EQ(ok->geometry(), units.Rect(634, 498, 56, 14).translated(in));
+        EXPECT_EQ(cancel->geometry(), units.Rect(696, 498, 56, 14).translated(in));
+        const QRect edit = units.Rect(8, 8, 744, 484);
+        EXPECT_EQ(dialog.Edit()->geometry(),
+                  QRect(edit.topLeft(), edit.size() + QSize(in.x(), in.y())));
+        for (const QWidget *control : {static_cast<QWidget *>(dialog.Edit()),
+                                       static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel)})
+            EXPECT_TRUE(dialog.rect().contains(control->geometry()))
+                << size.width() << "x" << size.height();
+    }
 }
 
 TEST(ExplainInputDialog, EditIsUnwrappedFixedPitchWithBothScrollBars) {
@@ -166,6 +204,37 @@ TEST(ExplainInputDialog, ReturnInTheEditBreaksTheLineInsteadOfPressingOk) {
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(text, u"Limit\r\n\r\nx");
+}
+
+// Return and Enter with any modifier break the line as plain Return does: "\r\n" in the
+// text handed back, never U+2028 or U+2029.
+TEST(ExplainInputDialog, EveryLineBreakKeyGivesCrLf) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{Qt::Key_Return, Qt::NoModifier},
+                          {Qt::Key_Return, Qt::ShiftModifier},
+                          {Qt::Key_Return, Qt::ControlModifier},
+                          {Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier},
+                          {Qt::Key_Enter, Qt::KeypadModifier},
+                          {Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier},
+                          {Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier}};
+    for (const Case &c : cases) {
+        std::u16string text = u"Limit";
+        CExplainInputDlg dialog(text);
+        bool stillOpen = false;
+        const int result = RunModal(dialog, [&] {
+            dialog.Edit()->moveCursor(QTextCursor::End);
+            QTest::keyClick(dialog.Edit(), c.key, c.modifiers);
+            QTest::keyClicks(dialog.Edit(), QStringLiteral("x"));
+            stillOpen = dialog.isVisible() && dialog.result() == 0;
+            Button(dialog, QStringLiteral("OK"))->click();
+        });
+        EXPECT_TRUE(stillOpen) << c.key << " " << c.modifiers;
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(text, u"Limit\r\nx") << c.key << " " << c.modifiers;
+    }
 }
 
 struct RoundTripCase {

@@ -4,6 +4,7 @@
 #include "mainwindow/CReportEdit.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/scroll_model.h"
+#include "plan/sample_plan.h"
 #include "platform/dialog_units.h"
 #include "window_test_support.h"
 
@@ -166,6 +167,39 @@ TEST(MainWindow, LayoutOfA1200x800ClientArea) {
     EXPECT_TRUE(w.m_statusText->isVisible());
 }
 
+// The canvas is a bordered control: a 1-pixel frame, and fit and pages from the area
+// inside it (856 x 498 of the 858 x 500 control).
+TEST(MainWindow, CanvasFitsAndPagesInsideItsFrame) {
+    auto window = MakeShownWindow(1200, 800);
+    LoadText(*window, SamplePlanText);
+    const CPlanCanvasCtrl &canvas = *window->m_canvas;
+    ASSERT_EQ(canvas.size(), QSize(858, 500));
+    EXPECT_EQ(canvas.ClientRect(), QRect(1, 1, 856, 498));
+    // The sample's 534 x 1308 content: s = min(840 / 534, 482 / 1308).
+    EXPECT_DOUBLE_EQ(canvas.m_scale, 482.0 / 1308.0);
+    EXPECT_EQ(window->m_vScrollBar->pageStep(), static_cast<int>(498 / (482.0 / 1308.0)));
+    EXPECT_EQ(window->m_hScrollBar->pageStep(), static_cast<int>(856 / (482.0 / 1308.0)));
+
+    // The frame: every outermost pixel in one colour, the same as the tree's frame; inside
+    // it the canvas background.
+    window->m_canvas->grab(); // lays out and paints once
+    const QImage image = window->m_canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage tree = window->m_tree->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb frame = image.pixel(0, 0);
+    EXPECT_EQ(frame, tree.pixel(0, tree.height() / 2));
+    EXPECT_NE(frame, QColor(244, 245, 247).rgb());
+    for (int x = 0; x < image.width(); ++x) {
+        ASSERT_EQ(image.pixel(x, 0), frame) << x;
+        ASSERT_EQ(image.pixel(x, image.height() - 1), frame) << x;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        ASSERT_EQ(image.pixel(0, y), frame) << y;
+        ASSERT_EQ(image.pixel(image.width() - 1, y), frame) << y;
+    }
+    EXPECT_EQ(image.pixel(1, 1), QColor(244, 245, 247).rgb());
+    EXPECT_EQ(image.pixel(856, 498), QColor(244, 245, 247).rgb());
+}
+
 TEST(MainWindow, NarrowAndShortWindowsKeepTheMinimumPanes) {
     auto window = MakeShownWindow(700, 500);
     ASSERT_EQ(window->ClientSize(), QSize(700, 500));
@@ -177,8 +211,8 @@ TEST(MainWindow, NarrowAndShortWindowsKeepTheMinimumPanes) {
 }
 
 TEST(MainWindow, ScrollBarsFollowTheContent) {
-    auto window = MakeShownWindow(698, 800); // canvas 400 x 500 pixels
-    ASSERT_EQ(window->m_canvas->size(), QSize(400, 500));
+    auto window = MakeShownWindow(700, 803); // canvas client area 400 x 500 pixels
+    ASSERT_EQ(window->m_canvas->ClientRect().size(), QSize(400, 500));
     ASSERT_EQ(window->m_canvas->m_scale, 1.0);
     QScrollBar *h = window->m_hScrollBar;
     QScrollBar *v = window->m_vScrollBar;
@@ -227,25 +261,28 @@ TEST(MainWindow, ScrollBarsFollowTheContent) {
     h->setSliderPosition(350); // a thumb drag, tracked live
     EXPECT_EQ(window->m_canvas->m_scrollX, 350);
     EXPECT_EQ(h->value(), 350);
-    // Top and bottom do not move the view, and the bar stays where the view is.
+    // Top and bottom (the context menu's entries, Home and End) move bar and view together.
     h->triggerAction(QAbstractSlider::SliderToMinimum);
-    EXPECT_EQ(window->m_canvas->m_scrollX, 350);
-    EXPECT_EQ(h->value(), 350);
+    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_EQ(h->value(), 0);
+    h->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(window->m_canvas->m_scrollX, 600);
+    EXPECT_EQ(h->value(), 600);
 
     // Enlarging the window past the remaining content pulls the offset back.
     window->m_canvas->m_scrollX = 600;
     h->setValue(600);
-    ResizeClient(*window, 798, 800); // canvas 500 wide: offsets now run to 500
-    ASSERT_EQ(window->m_canvas->width(), 500);
+    ResizeClient(*window, 800, 803); // canvas client 500 wide: offsets now run to 500
+    ASSERT_EQ(window->m_canvas->ClientRect().width(), 500);
     EXPECT_EQ(window->m_canvas->m_scrollX, 500);
     EXPECT_EQ(h->value(), 500);
-    ResizeClient(*window, 1400, 800); // the canvas is wider than the content
+    ResizeClient(*window, 1400, 803); // the canvas is wider than the content
     EXPECT_EQ(window->m_canvas->m_scrollX, 0);
     EXPECT_FALSE(h->isEnabled());
 }
 
 TEST(MainWindow, ThumbTracksBeyond65535) {
-    auto window = MakeShownWindow(698, 800);
+    auto window = MakeShownWindow(700, 803); // canvas client area 400 x 500 pixels
     SetContent(*window, 1000, 200000);
     QScrollBar *v = window->m_vScrollBar;
     ASSERT_TRUE(v->isEnabled());

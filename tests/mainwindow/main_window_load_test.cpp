@@ -80,7 +80,8 @@ struct Snapshot {
 QPoint CardPoint(const COrvantaDlg &window, NodeIndex index) {
     const CPlanCanvasCtrl &canvas = *window.m_canvas;
     const CardRect &card = canvas.m_plan.nodes[index].cardRect;
-    return QPoint(static_cast<int>((card.left + 40 - canvas.m_scrollX) * canvas.m_scale),
+    return canvas.ClientRect().topLeft() +
+           QPoint(static_cast<int>((card.left + 40 - canvas.m_scrollX) * canvas.m_scale),
                   static_cast<int>((card.top + 40 - canvas.m_scrollY) * canvas.m_scale));
 }
 
@@ -135,7 +136,7 @@ TEST(PlanLoading, SampleFillsEveryView) {
     EXPECT_EQ(window->m_assessmentEdit->GetWindowText(), BuildRootAssessment(window->m_plan));
     EXPECT_FALSE(window->m_assessmentEdit->GetWindowText().empty());
 
-    // The whole sample fits the 858 x 500 canvas once shrunk: no scrolling.
+    // The whole sample fits the canvas's 856 x 498 client area once shrunk: no scrolling.
     EXPECT_FALSE(window->m_hScrollBar->isEnabled());
     EXPECT_FALSE(window->m_vScrollBar->isEnabled());
     EXPECT_EQ(window->m_canvas->m_scrollX, 0);

@@ -1,0 +1,73 @@
+// The paste dialog with a plan text of 60 million characters (a 60 MB file): opening it
+// (the text into the edit, the first paint) and confirming it (the text back out).
+// Peak memory is measured on one opening and confirmation outside the benchmark library:
+//   paste_dialog_bench --once   (then read the peak RSS, e.g. with /usr/bin/time -v)
+#include "bench/plan_generator.h"
+#include "mainwindow/CExplainInputDlg.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace vendrel;
+
+constexpr size_t kPlanChars = 60'000'000;
+
+const std::u16string &PlanText() {
+    static const std::u16string text = GenerateLargePlan(kPlanChars);
+    return text;
+}
+
+// Opens the dialog, paints it once and confirms it with OK.
+void OpenAndConfirm(std::u16string &text) {
+    CExplainInputDlg dialog(text);
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.Edit()->repaint();
+        static_cast<QDialog &>(dialog).accept(); // what OK does
+    });
+    dialog.DoModal();
+}
+
+void BM_OpenPaintAndConfirm(benchmark::State &state) {
+    for (auto _ : state) {
+        std::u16string text = PlanText();
+        OpenAndConfirm(text);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_OpenPaintAndConfirm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenAndPaint(benchmark::State &state) {
+    for (auto _ : state) {
+        std::u16string text = PlanText();
+        CExplainInputDlg dialog(text);
+        dialog.show();
+        dialog.Edit()->repaint();
+        benchmark::DoNotOptimize(dialog.Edit());
+    }
+}
+BENCHMARK(BM_OpenAndPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--once") == 0) {
+        std::u16string text = GenerateLargePlan(kPlanChars);
+        OpenAndConfirm(text);
+        return text.empty() ? 1 : 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
