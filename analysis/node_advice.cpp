@@ -45,34 +45,34 @@ double MisestimateFactor(const PlanNode &node) {
     return std::max(up, down);
 }
 
-bool AnyLineContains(const std::vector<std::u16string> &lines, std::u16string_view part) {
+bool AnyLineContains(const LineList &lines, std::u16string_view part) {
     return std::any_of(lines.begin(), lines.end(),
-                       [part](const std::u16string &line) { return Contains(line, part); });
+                       [part](std::u16string_view line) { return Contains(line, part); });
 }
 
-bool ShowsDiskOrTempIo(const std::vector<std::u16string> &bufferLines) {
+bool ShowsDiskOrTempIo(const LineList &bufferLines) {
     return AnyLineContains(bufferLines, u"read=") || AnyLineContains(bufferLines, u"written=") ||
            AnyLineContains(bufferLines, u"temp");
 }
 
 std::vector<NodeIssue> CollectIssues(const PlanNode &node, double planTotalMs) {
     std::vector<NodeIssue> issues;
-    if (Contains(node.name, u"Seq Scan") && Contains(node.cardText, u"Filter:")) {
+    if (Contains(node.name(), u"Seq Scan") && Contains(node.cardText(), u"Filter:")) {
         AddIssue(issues, kHigh,
                  u"フィルタ付きの Seq Scan です。読み取り行数が増えやすく、全表走査に近い動きになる可能性があります。",
                  u"Filter に使っている列へ索引を追加するか、複合インデックス化を検討してください。");
     }
-    if (Contains(node.name, u"Sort")) {
+    if (Contains(node.name(), u"Sort")) {
         AddIssue(issues, kMedium,
                  u"Sort が発生しています。並び替えコストが追加され、メモリや一時領域の消費につながります。",
                  u"Sort Key に合うインデックスで順序を満たせないか確認してください。");
     }
-    if (Contains(node.name, u"Hash Join")) {
+    if (Contains(node.name(), u"Hash Join")) {
         AddIssue(issues, kMedium,
                  u"Hash Join です。結合前にハッシュ作成が必要で、行数次第ではメモリ負荷が上がります。",
                  u"結合列の索引と統計情報を確認し、推定行数が大きくずれていないか見てください。");
     }
-    if (Contains(node.name, u"Nested Loop")) {
+    if (Contains(node.name(), u"Nested Loop")) {
         AddIssue(issues, kHigh, u"Nested Loop です。内側の処理が何度も繰り返されると急激に重くなります。",
                  u"内側テーブルの条件列へ索引を追加し、外側行数を早い段階で減らしてください。");
     }
@@ -92,7 +92,7 @@ std::vector<NodeIssue> CollectIssues(const PlanNode &node, double planTotalMs) {
                         node.planRows, node.actualRows, factor),
                  u"ANALYZE で統計情報を更新し、条件列のデータ分布や列間の相関(拡張統計の追加)を確認してください。");
     }
-    if (ShowsDiskOrTempIo(node.bufferLines)) {
+    if (ShowsDiskOrTempIo(node.bufferLines())) {
         AddIssue(issues, kMedium,
                  u"Buffers 情報に read / written / temp が含まれています。ディスク読み書きや一時領域利用が発生している可能性があります。",
                  u"shared hit だけで済んでいるか、temp read/write が多くないか、work_mem や索引設計を確認してください。");

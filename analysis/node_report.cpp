@@ -15,7 +15,7 @@ double PlanTotalMs(const ParsedPlan &plan) {
 std::u16string BuildNodeReport(const ParsedPlan &plan, NodeIndex index) {
     if (index < 0 || static_cast<size_t>(index) >= plan.nodes.size()) return {};
     const PlanNode &node = plan.nodes[static_cast<size_t>(index)];
-    std::u16string report = node.detailText;
+    std::u16string report = node.detailText();
     report += u"\r\n\r\n";
     report += BuildNodeAdvice(node, PlanTotalMs(plan));
     return report;

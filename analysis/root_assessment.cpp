@@ -24,12 +24,12 @@ struct PlanCounts {
 PlanCounts CountNodes(const std::vector<PlanNode> &nodes) {
     PlanCounts counts;
     for (const PlanNode &node : nodes) {
-        if (Contains(node.name, u"Seq Scan")) ++counts.seqScans;
-        if (Contains(node.name, u"Sort")) ++counts.sorts;
-        if (Contains(node.name, u"Hash Join")) ++counts.hashJoins;
+        if (Contains(node.name(), u"Seq Scan")) ++counts.seqScans;
+        if (Contains(node.name(), u"Sort")) ++counts.sorts;
+        if (Contains(node.name(), u"Hash Join")) ++counts.hashJoins;
         counts.longestActualMs = std::max(counts.longestActualMs, node.actualTotalMs);
-        if (!node.bufferLines.empty()) ++counts.nodesWithBuffers;
-        if (!node.outputLines.empty()) ++counts.nodesWithOutput;
+        if (!node.bufferLines().empty()) ++counts.nodesWithBuffers;
+        if (!node.outputLines().empty()) ++counts.nodesWithOutput;
     }
     return counts;
 }

@@ -107,4 +107,34 @@ std::u16string GenerateDeepChain(int levels) {
     return out;
 }
 
+std::u16string GenerateWidePlan(int nodeCount, size_t charsPerNode) {
+    Writer w;
+    w.Node(0, "Append", 9.9e6, 3000000, 9000.0, 1);
+    w.Detail(0, "Buffers: shared hit=900000 read=1200");
+    for (int i = 1; i < nodeCount; ++i) {
+        const size_t start = w.size();
+        const std::string p = std::to_string(i);
+        w.Node(1, "Seq Scan on public.events_p" + p + " e" + p, 900.0 + i % 100, 4000, 5.0 + i % 17, 1);
+        w.Detail(1, "Output: e" + p + ".id, e" + p + ".kind, e" + p + ".payload");
+        const size_t rest = w.size() - start + 120;
+        std::string filter = "Filter: (e" + p + ".kind = ANY ('{";
+        for (int k = 0; filter.size() + rest < charsPerNode; ++k) filter += std::to_string(k % 10) + "a,";
+        filter += "z}'::text[]))";
+        w.Detail(1, filter);
+        w.Detail(1, "Rows Removed by Filter: " + std::to_string(i % 1000));
+        w.Detail(1, "Buffers: shared hit=80 read=" + std::to_string(i % 7));
+    }
+    w.Raw("Planning Time: 812.345 ms\nExecution Time: 9123.456 ms\n");
+    return w.Widen();
+}
+
+std::u16string GenerateOneLineNodes(size_t minChars) {
+    static constexpr std::u16string_view kLine = u"n(cost=)\n";
+    std::u16string out;
+    const size_t lines = (minChars + kLine.size() - 1) / kLine.size();
+    out.reserve(lines * kLine.size());
+    for (size_t i = 0; i < lines; ++i) out += kLine;
+    return out;
+}
+
 } // namespace vendrel

@@ -32,7 +32,7 @@ void CheckInvariants(const ParsedPlan &plan) {
         Require(n.parentIndex < i, "a parent precedes its children");
         if (n.parentIndex < 0) lastTopLevel = i;
         NodeIndex previousChild = -1;
-        for (NodeIndex c : n.childIndices) {
+        for (NodeIndex c : n.childIndices()) {
             Require(c > previousChild && c < static_cast<NodeIndex>(plan.nodes.size()), "children in order");
             Require(plan.nodes[c].parentIndex == i, "child points back to its parent");
             Require(plan.nodes[c].indent > n.indent, "a child is indented deeper");
@@ -41,7 +41,7 @@ void CheckInvariants(const ParsedPlan &plan) {
         if (!n.hasActual)
             Require(n.actualRows == 0 && n.loops == 0 && n.selfTimeMs == 0.0, "no measured figures");
         Require(!(n.selfTimeMs < 0.0), "self time is never negative");
-        Require(!n.cardText.empty() && n.detailText.starts_with(n.name), "node texts are filled");
+        Require(!n.cardText().empty() && n.detailText().starts_with(n.name()), "node texts are filled");
     }
     Require(plan.rootIndex == lastTopLevel, "the root is the last top-level node");
 }
@@ -52,14 +52,14 @@ void Exercise(std::u16string_view text) {
     if (!ParsePlanText(text, plan, error)) {
         Require(error == kParseFailedMessage && plan.nodes.empty() && plan.rootIndex == -1,
                 "a failed parse reports the message and holds no nodes");
-        Require(plan.sourceText == text, "sourceText is the input");
+        Require(plan.sourceText() == text, "sourceText is the input");
         return;
     }
-    Require(plan.sourceText == text, "sourceText is the input");
+    Require(plan.sourceText() == text, "sourceText is the input");
     CheckInvariants(plan);
     // The report runs BuildNodeAdvice on the node against the plan total.
     for (const PlanNode &n : plan.nodes)
-        Require(BuildNodeReport(plan, n.index).starts_with(n.detailText), "report starts with the detail text");
+        Require(BuildNodeReport(plan, n.index).starts_with(n.detailText()), "report starts with the detail text");
     BuildRootAssessment(plan);
 }
 

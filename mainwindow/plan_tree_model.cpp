@@ -8,9 +8,9 @@ namespace vendrel {
 
 std::u16string FormatTreeLabel(const PlanNode &node) {
     if (node.hasActual)
-        return Format(u"%s  [%.1f ms / rows=%lld]", std::u16string_view(node.name),
+        return Format(u"%s  [%.1f ms / rows=%lld]", node.name(),
                       node.actualTotalMs, node.actualRows);
-    return Format(u"%s  [推定rows=%lld]", std::u16string_view(node.name), node.planRows);
+    return Format(u"%s  [推定rows=%lld]", node.name(), node.planRows);
 }
 
 PlanTreeModel::PlanTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
@@ -41,7 +41,7 @@ void PlanTreeModel::AddTreeItems(NodeIndex rootIndex) {
     while (!pending.empty()) {
         const NodeIndex parent = pending.back();
         pending.pop_back();
-        const auto &children = m_plan->nodes[parent].childIndices;
+        const auto &children = m_plan->nodes[parent].childIndices();
         for (size_t row = 0; row < children.size(); ++row) {
             // invariant: child indices are valid and form a tree below the root, as the
             // parser builds them from the indentation.
@@ -70,7 +70,7 @@ QModelIndex PlanTreeModel::index(int row, int column, const QModelIndex &parent)
         return {};
     if (!parent.isValid())
         return row == 0 ? IndexOfNode(m_plan->rootIndex) : QModelIndex();
-    const auto &children = m_plan->nodes[NodeOfIndex(parent)].childIndices;
+    const auto &children = m_plan->nodes[NodeOfIndex(parent)].childIndices();
     if (row >= static_cast<int>(children.size()))
         return {};
     return createIndex(row, 0, static_cast<quintptr>(children[row]));
@@ -90,7 +90,7 @@ int PlanTreeModel::rowCount(const QModelIndex &parent) const {
         return m_plan->HasRoot() ? 1 : 0;
     if (parent.column() != 0)
         return 0;
-    return static_cast<int>(m_plan->nodes[NodeOfIndex(parent)].childIndices.size());
+    return static_cast<int>(m_plan->nodes[NodeOfIndex(parent)].childIndices().size());
 }
 
 int PlanTreeModel::columnCount(const QModelIndex &) const {

@@ -43,6 +43,24 @@ size_t FindLineEnd(std::u16string_view text, size_t from) {
     return FindAny(text, from, u'\n', u'\r', u'\0');
 }
 
+size_t CountLineBreaks(std::u16string_view text) {
+    const char16_t *data = text.data();
+    const size_t n = text.size();
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(static_cast<short>(u'\n'));
+    const __m128i cr = _mm_set1_epi16(static_cast<short>(u'\r'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(chunk, lf), _mm_cmpeq_epi16(chunk, cr));
+        count += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(hit)))) / 2;
+    }
+#endif
+    for (; i < n; ++i) count += (data[i] == u'\n' || data[i] == u'\r') ? 1 : 0;
+    return count;
+}
+
 size_t CountOccurrences(std::u16string_view text, std::u16string_view part) {
     size_t count = 0;
     for (size_t at = FindChar(text, part.front()); at != std::u16string_view::npos;) {

@@ -2,6 +2,7 @@
 #include "advice_sentences.h"
 
 #include "analysis/node_advice.h"
+#include "plan/plan_assembler.h"
 #include "plan/text_util.h"
 
 #include <gtest/gtest.h>
@@ -30,22 +31,28 @@ std::vector<std::u16string> ProblemLines(const std::u16string &advice) {
     return lines;
 }
 
-PlanNode Measured(int64_t loops, double selfMs, int64_t planRows = 0, int64_t actualRows = 0) {
-    PlanNode node;
-    node.name = u"Result";
-    node.cardText = u"Rows and timing are shown in the card footer.";
+constexpr std::u16string_view kFallbackCard = u"Rows and timing are shown in the card footer.";
+
+// A node whose card text is cardText: its first detail line, or no line for the fallback
+// text; more detail lines follow it.
+PlanNode Named(std::u16string_view name, std::u16string_view cardText,
+               const std::vector<std::u16string> &more = {}) {
+    PlanAssembler assembler;
+    assembler.AddNode(name);
+    if (cardText != kFallbackCard) assembler.AddDetailLine(cardText);
+    for (const std::u16string &line : more) assembler.AddDetailLine(line);
+    return assembler.Finish().nodes.front();
+}
+
+PlanNode Measured(int64_t loops, double selfMs, int64_t planRows = 0, int64_t actualRows = 0,
+                  std::u16string_view name = u"Result", std::u16string_view cardText = kFallbackCard,
+                  const std::vector<std::u16string> &more = {}) {
+    PlanNode node = Named(name, cardText, more);
     node.hasActual = true;
     node.loops = loops;
     node.selfTimeMs = selfMs;
     node.planRows = planRows;
     node.actualRows = actualRows;
-    return node;
-}
-
-PlanNode Named(std::u16string name, std::u16string cardText) {
-    PlanNode node;
-    node.name = std::move(name);
-    node.cardText = std::move(cardText);
     return node;
 }
 
@@ -78,10 +85,8 @@ TEST(AddIssue, AppendsCopiesAtTheEnd) {
 // All eight rules at once: every sentence, the labels, the numbering, the stable order of
 // equal severities and the closing line break.
 TEST(BuildNodeAdvice, EveryRuleFiresInSeverityThenRuleOrder) {
-    PlanNode node = Measured(11, 120.5, 99, 1);
-    node.name = u"Nested Loop Seq Scan Sort Hash Join";
-    node.cardText = u"Filter: (a > 1)";
-    node.bufferLines = {u"Buffers: shared read=5"};
+    const PlanNode node = Measured(11, 120.5, 99, 1, u"Nested Loop Seq Scan Sort Hash Join",
+                                   u"Filter: (a > 1)", {u"Buffers: shared read=5"});
 
     EXPECT_EQ(BuildNodeAdvice(node, 200.0),
               u"問題点と改善策\r\n"
@@ -208,14 +213,13 @@ TEST(BuildNodeAdvice, BufferLines) {
         {{u"Buffers: shared hit=1", u"Buffers: temp read=3 written=4"}, true}, // one issue only
     };
     for (const auto &c : cases) {
-        PlanNode node = Named(u"Result", u"Rows and timing are shown in the card footer.");
-        node.bufferLines = c.lines;
+        const PlanNode node = Named(u"Result", u"Rows and timing are shown in the card footer.", c.lines);
         EXPECT_EQ(ProblemLines(BuildNodeAdvice(node, 0.0)), std::vector<std::u16string>{c.fires ? io : kNothingLine})
             << (c.lines.empty() ? std::string("none") : ToUtf8(c.lines.back()));
     }
 
     // Only the buffer lines are searched, not the other detail lines.
-    PlanNode node = Named(u"Result", u"Rows and timing are shown in the card footer.");
-    node.detailLines = {u"Heap Blocks: read=12"};
+    const PlanNode node =
+        Named(u"Result", u"Rows and timing are shown in the card footer.", {u"Heap Blocks: read=12"});
     EXPECT_EQ(BuildNodeAdvice(node, 0.0), advice::kOnlyNothingFound);
 }

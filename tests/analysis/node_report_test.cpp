@@ -2,6 +2,7 @@
 #include "advice_sentences.h"
 
 #include "analysis/node_report.h"
+#include "plan/plan_assembler.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
 
@@ -15,8 +16,7 @@ using namespace vendrel;
 namespace {
 
 PlanNode Timed(double actualTotalMs, int64_t loops) {
-    PlanNode node;
-    node.name = u"Result";
+    PlanNode node = MakeNode(u"Result");
     node.hasActual = true;
     node.actualTotalMs = actualTotalMs;
     node.loops = loops;
@@ -59,7 +59,10 @@ TEST(BuildNodeReport, OutOfRangeIndexGivesEmptyText) {
 
 TEST(BuildNodeReport, DetailTextBlankLineAdvice) {
     ParsedPlan plan = PlanOf({Timed(1.0, 1)}, 0);
-    plan.nodes[0].detailText = u"Result\r\ncost=0.00..0.01\r\nrows (推定)=1";
+    // The detail text is built from the figures: these give exactly its first three lines.
+    plan.nodes[0].hasActual = false;
+    plan.nodes[0].costTotal = 0.01;
+    plan.nodes[0].planRows = 1;
     EXPECT_EQ(BuildNodeReport(plan, 0),
               u"Result\r\ncost=0.00..0.01\r\nrows (推定)=1\r\n\r\n" + std::u16string(advice::kOnlyNothingFound));
 }
@@ -74,7 +77,7 @@ TEST(BuildNodeReport, EarlierPlanWeighedAgainstTheRoot) {
     ASSERT_TRUE(ParsePlanText(text, plan, error)) << ToUtf8(error);
     ASSERT_EQ(plan.rootIndex, 1);
     EXPECT_EQ(BuildNodeReport(plan, 0),
-              plan.nodes[0].detailText +
+              plan.nodes[0].detailText() +
                   u"\r\n\r\n問題点と改善策\r\n"
                   u"[高] 問題1: このノード自身の処理時間が 30.000 ms(全体の約 30%)を占めており、ボトルネック候補です。\r\n"
                   u"    改善案: この処理自体(スキャン・結合・ソートなど)を優先調査してください。子ノード分の時間は含まれていません。\r\n");

@@ -1,5 +1,6 @@
 // The whole-plan assessment: counters, sections, the rated lines and their bounds.
 #include "analysis/root_assessment.h"
+#include "plan/plan_assembler.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
 
@@ -13,9 +14,9 @@ using namespace vendrel;
 
 namespace {
 
-PlanNode Node(std::u16string name, double actualTotalMs = 0.0, int64_t loops = 1) {
-    PlanNode node;
-    node.name = std::move(name);
+PlanNode Node(std::u16string_view name, double actualTotalMs = 0.0, int64_t loops = 1,
+              std::initializer_list<std::u16string_view> detailLines = {}) {
+    PlanNode node = MakeNode(name, detailLines);
     node.actualTotalMs = actualTotalMs;
     node.hasActual = actualTotalMs > 0.0;
     node.loops = node.hasActual ? loops : 0;
@@ -54,11 +55,9 @@ TEST(BuildRootAssessment, NoPlanYet) {
 }
 
 TEST(BuildRootAssessment, CountersAndThresholds) {
-    PlanNode withBuffers = Node(u"Index Scan using a_pkey on a", 2.0);
-    withBuffers.bufferLines = {u"Buffers: shared hit=4"};
-    withBuffers.outputLines = {u"Output: a.id"};
-    PlanNode withOutput = Node(u"Result", 1.0);
-    withOutput.outputLines = {u"Output: 1"};
+    PlanNode withBuffers =
+        Node(u"Index Scan using a_pkey on a", 2.0, 1, {u"Buffers: shared hit=4", u"Output: a.id"});
+    PlanNode withOutput = Node(u"Result", 1.0, 1, {u"Output: 1"});
 
     const struct {
         const char *what;
@@ -143,8 +142,7 @@ TEST(BuildRootAssessment, SectionsAndTheirSpacing) {
 
 // Every section and every rated line at once, in their fixed order.
 TEST(BuildRootAssessment, EverythingInOrder) {
-    PlanNode scan = Node(u"Seq Scan on a", 1500.25);
-    scan.bufferLines = {u"Buffers: shared read=7"};
+    PlanNode scan = Node(u"Seq Scan on a", 1500.25, 1, {u"Buffers: shared read=7"});
     ParsedPlan plan = PlanOf({Node(u"Hash Join", 10.0), Node(u"Hash Join", 20.0), Node(u"Sort", 30.0), scan});
     plan.executionTime = u"Execution Time: 1600.000 ms";
     plan.planningTime = u"Planning Time: 0.250 ms";

@@ -1,4 +1,5 @@
 #include "plan/node_text.h"
+#include "plan/plan_assembler.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +7,11 @@ using namespace vendrel;
 
 namespace {
 
-PlanNode NodeWithLines(std::vector<std::u16string> lines) {
-    PlanNode n;
-    n.name = u"N";
-    for (auto &l : lines) {
-        if (IsBufferLine(l)) n.bufferLines.push_back(l);
-        else if (IsOutputLine(l)) n.outputLines.push_back(l);
-        n.detailLines.push_back(std::move(l));
-    }
-    return n;
+PlanNode NodeWithLines(const std::vector<std::u16string> &lines) {
+    PlanAssembler assembler;
+    assembler.AddNode(u"N");
+    for (const auto &l : lines) assembler.AddDetailLine(l);
+    return assembler.Finish().nodes.front();
 }
 
 } // namespace

@@ -23,7 +23,7 @@ ParsedPlan Parse(std::u16string_view text) {
 std::u16string Shape(const ParsedPlan &plan) {
     std::u16string out;
     for (const PlanNode &n : plan.nodes) {
-        out += n.name + u"@" + std::u16string(1, u'0' + n.indent % 10) + u"<" +
+        out += std::u16string(n.name()) + u"@" + std::u16string(1, u'0' + n.indent % 10) + u"<" +
                (n.parentIndex < 0 ? u"-" : std::u16string(1, u'0' + n.parentIndex)) + u" ";
     }
     return out;
@@ -60,7 +60,7 @@ TEST(PlanParser, FailsWithoutNodeLines) {
         EXPECT_EQ(error, u"Could not parse any nodes. Paste PostgreSQL text-format EXPLAIN output.");
         EXPECT_TRUE(plan.nodes.empty());
         EXPECT_EQ(plan.rootIndex, -1);
-        EXPECT_EQ(plan.sourceText, text);
+        EXPECT_EQ(plan.sourceText(), text);
     }
 }
 
@@ -82,8 +82,8 @@ TEST(PlanParser, LineBreakFormsGiveTheSameTree) {
         const std::u16string text = Replace(kSmall, u"\n", br);
         const ParsedPlan other = Parse(text);
         EXPECT_EQ(Shape(other), Shape(lf));
-        EXPECT_EQ(other.nodes[0].detailLines, lf.nodes[0].detailLines);
-        EXPECT_EQ(other.sourceText, text);
+        EXPECT_EQ(other.nodes[0].detailLines(), lf.nodes[0].detailLines());
+        EXPECT_EQ(other.sourceText(), text);
     }
 }
 
@@ -96,7 +96,7 @@ TEST(PlanParser, PsqlFormShiftsIndentsByOne) {
     for (size_t i = 0; i < bare.nodes.size(); ++i) {
         EXPECT_EQ(fromPsql.nodes[i].indent, bare.nodes[i].indent + 1);
         EXPECT_EQ(fromPsql.nodes[i].parentIndex, bare.nodes[i].parentIndex);
-        EXPECT_EQ(fromPsql.nodes[i].detailLines, bare.nodes[i].detailLines);
+        EXPECT_EQ(fromPsql.nodes[i].detailLines(), bare.nodes[i].detailLines());
     }
 }
 
@@ -105,8 +105,8 @@ TEST(PlanParser, ZeroCharacterEndsTheParse) {
     text.insert(text.find(u"(a.id"), 1, u'\0');
     const ParsedPlan plan = Parse(text);
     ASSERT_EQ(plan.nodes.size(), 1u);
-    EXPECT_EQ(plan.nodes[0].detailLines, std::vector<std::u16string>{u"Hash Cond:"});
-    EXPECT_EQ(plan.sourceText, text);
+    EXPECT_EQ(plan.nodes[0].detailLines(), std::vector<std::u16string>{u"Hash Cond:"});
+    EXPECT_EQ(plan.sourceText(), text);
 }
 
 TEST(PlanParser, ClassificationRules) {
@@ -125,9 +125,9 @@ TEST(PlanParser, ClassificationRules) {
         u"planning time: 9 ms\n"
         u"EXECUTION TIME: 1 ms\nExecution Time: 2 ms\n");
     ASSERT_EQ(plan.nodes.size(), 2u);
-    EXPECT_EQ(plan.nodes[0].detailLines,
+    EXPECT_EQ(plan.nodes[0].detailLines(),
               (std::vector<std::u16string>{u"Filter: (x > 1)", u"query plan", u"planning:"}));
-    EXPECT_EQ(plan.nodes[1].detailLines,
+    EXPECT_EQ(plan.nodes[1].detailLines(),
               (std::vector<std::u16string>{u"JIT:", u"Functions: 4", u"Trigger t: time=0.1 calls=1"}));
     EXPECT_EQ(plan.settings, u"Settings: work_mem = '64kB'");
     EXPECT_EQ(plan.planningTime, u"planning time: 9 ms");
@@ -152,7 +152,7 @@ TEST(PlanParser, SettingsAndPlanningSections) {
               u"Buffers: shared hit=3\r\n->  Seq Scan on b  (cost=0.00..1.00 rows=3 width=4)\r\n"
               u"Settings: x");
     // After the section ends, a buffers line goes to the last node again.
-    EXPECT_EQ(plan.nodes[0].bufferLines, std::vector<std::u16string>{u"Buffers: shared hit=4 read=1"});
+    EXPECT_EQ(plan.nodes[0].bufferLines(), std::vector<std::u16string>{u"Buffers: shared hit=4 read=1"});
 }
 
 TEST(PlanParser, QuotedAndTabIndentedLinesAllBecomeTopLevel) {
@@ -169,7 +169,7 @@ TEST(PlanParser, QuotedAndTabIndentedLinesAllBecomeTopLevel) {
         }
         EXPECT_EQ(plan.rootIndex, 1);
     }
-    EXPECT_EQ(Parse(u"\"Limit  (cost=0.00..1.00 rows=1 width=4)\"").nodes[0].name, u"\"Limit");
+    EXPECT_EQ(Parse(u"\"Limit  (cost=0.00..1.00 rows=1 width=4)\"").nodes[0].name(), u"\"Limit");
 }
 
 TEST(PlanParser, TwoPlansKeepTheirTreesAndTheLastIsRoot) {
@@ -179,9 +179,9 @@ TEST(PlanParser, TwoPlansKeepTheirTreesAndTheLastIsRoot) {
     EXPECT_EQ(plan.rootIndex, 4);
     EXPECT_EQ(plan.nodes[0].parentIndex, -1);
     EXPECT_EQ(plan.nodes[4].parentIndex, -1);
-    EXPECT_EQ(plan.nodes[0].childIndices, (std::vector<NodeIndex>{1, 2}));
-    EXPECT_EQ(plan.nodes[4].childIndices, (std::vector<NodeIndex>{5, 6}));
-    EXPECT_EQ(plan.nodes[6].childIndices, (std::vector<NodeIndex>{7}));
+    EXPECT_EQ(plan.nodes[0].childIndices(), (std::vector<NodeIndex>{1, 2}));
+    EXPECT_EQ(plan.nodes[4].childIndices(), (std::vector<NodeIndex>{5, 6}));
+    EXPECT_EQ(plan.nodes[6].childIndices(), (std::vector<NodeIndex>{7}));
 }
 
 TEST(PlanParser, NeverExecutedAndDecimalRows) {
@@ -195,7 +195,7 @@ TEST(PlanParser, NeverExecutedAndDecimalRows) {
     EXPECT_EQ(plan.nodes[2].selfTimeMs, 0.0);
     EXPECT_EQ(plan.nodes[2].loops, 0);
     EXPECT_NEAR(plan.nodes[0].selfTimeMs, 0.4, 1e-12);
-    EXPECT_EQ(plan.nodes[2].detailText, u"Index Scan using b_pkey on b\r\ncost=0.29..8.30\r\nrows (推定)=1");
+    EXPECT_EQ(plan.nodes[2].detailText(), u"Index Scan using b_pkey on b\r\ncost=0.29..8.30\r\nrows (推定)=1");
 }
 
 TEST(PlanParser, ShallowerNodeClosesOpenBranches) {
@@ -229,9 +229,9 @@ TEST(PlanParser, SameResultUnderACommaDecimalLocale) {
     ASSERT_TRUE(ok);
     ASSERT_EQ(plan.nodes.size(), expected.nodes.size());
     for (size_t i = 0; i < plan.nodes.size(); ++i) {
-        EXPECT_EQ(plan.nodes[i].detailText, expected.nodes[i].detailText);
+        EXPECT_EQ(plan.nodes[i].detailText(), expected.nodes[i].detailText());
         EXPECT_EQ(plan.nodes[i].costTotal, expected.nodes[i].costTotal);
         EXPECT_EQ(plan.nodes[i].selfTimeMs, expected.nodes[i].selfTimeMs);
     }
-    EXPECT_NE(plan.nodes[1].detailText.find(u"cost=19590.58..19593.08"), std::u16string::npos);
+    EXPECT_NE(plan.nodes[1].detailText().find(u"cost=19590.58..19593.08"), std::u16string::npos);
 }

@@ -22,7 +22,7 @@ void ExpectInvariants(const ParsedPlan &plan) {
         ASSERT_EQ(n.index, i);
         ASSERT_LT(n.parentIndex, i);
         if (n.parentIndex < 0) lastTopLevel = i;
-        for (NodeIndex c : n.childIndices) {
+        for (NodeIndex c : n.childIndices()) {
             ASSERT_EQ(plan.nodes[c].parentIndex, i);
             ASSERT_GT(plan.nodes[c].indent, n.indent);
         }
@@ -31,8 +31,8 @@ void ExpectInvariants(const ParsedPlan &plan) {
             ASSERT_EQ(n.loops, 0);
             ASSERT_EQ(n.selfTimeMs, 0.0);
         }
-        ASSERT_FALSE(n.cardText.empty());
-        ASSERT_TRUE(n.detailText.starts_with(n.name));
+        ASSERT_FALSE(n.cardText().empty());
+        ASSERT_TRUE(n.detailText().starts_with(n.name()));
     }
     ASSERT_EQ(plan.rootIndex, lastTopLevel);
 }
