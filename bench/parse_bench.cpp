@@ -22,7 +22,8 @@ namespace {
 const std::u16string &PlanOfMiB(size_t mib) {
     static std::map<size_t, std::u16string> cache;
     auto it = cache.find(mib);
-    if (it == cache.end()) it = cache.emplace(mib, vendrel::GenerateLargePlan(mib << 20)).first;
+    if (it == cache.end())
+        it = cache.emplace(mib, vendrel::GenerateLargePlan(mib << 20)).first;
     return it->second;
 }
 
@@ -40,16 +41,17 @@ void BM_ParsePlanText(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["nodes"] = static_cast<double>(nodes);
-    state.counters["us_per_node"] = benchmark::Counter(
-        static_cast<double>(nodes) * state.iterations(),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_node"] =
+        benchmark::Counter(static_cast<double>(nodes) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 double RssMiB() {
     long pages = 0;
     long resident = 0;
     if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
         std::fclose(f);
     }
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
@@ -89,11 +91,13 @@ void FirstParse(benchmark::State &state, std::shared_ptr<const std::u16string> t
 }
 
 void BM_FirstParseWide(benchmark::State &state) {
-    FirstParse(state, std::make_shared<const std::u16string>(vendrel::GenerateWidePlan(100001, 300)));
+    FirstParse(state,
+               std::make_shared<const std::u16string>(vendrel::GenerateWidePlan(100001, 300)));
 }
 
 void BM_FirstParseOneLineNodes(benchmark::State &state) {
-    FirstParse(state, std::make_shared<const std::u16string>(vendrel::GenerateOneLineNodes(size_t{64} << 20)));
+    FirstParse(state, std::make_shared<const std::u16string>(
+                          vendrel::GenerateOneLineNodes(size_t{64} << 20)));
 }
 
 } // namespace

@@ -30,7 +30,8 @@ inline void ReserveAdvised(std::u16string &s, size_t n) {
 
 // Gives back spare capacity: a vector sized by an upper bound keeps no unused tail.
 template <class T> void ShrinkToSize(std::vector<T> &v) {
-    if (v.capacity() != v.size()) v.shrink_to_fit();
+    if (v.capacity() != v.size())
+        v.shrink_to_fit();
 }
 
 } // namespace vendrel

@@ -50,7 +50,8 @@ public:
 
     private:
         void Skip() {
-            while (m_at != m_list->m_last && !m_list->Takes(*m_at)) ++m_at;
+            while (m_at != m_list->m_last && !m_list->Takes(*m_at))
+                ++m_at;
         }
         const LineList *m_list = nullptr;
         const LineRange *m_at = nullptr;
@@ -68,7 +69,9 @@ public:
     bool empty() const { return begin() == end(); }
     size_t size() const { return static_cast<size_t>(std::distance(begin(), end())); }
     // The i-th line of the list (i < size()).
-    std::u16string_view operator[](size_t i) const { return *std::next(begin(), static_cast<std::ptrdiff_t>(i)); }
+    std::u16string_view operator[](size_t i) const {
+        return *std::next(begin(), static_cast<std::ptrdiff_t>(i));
+    }
     std::u16string_view front() const { return *begin(); }
     std::vector<std::u16string> ToVector() const { return {begin(), end()}; }
 

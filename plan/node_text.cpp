@@ -15,7 +15,8 @@ std::u16string_view BuildCardText(const PlanNode &node) {
     const LineList lines = node.detailLines();
     for (std::u16string_view key : kCardKeys) {
         for (std::u16string_view line : lines) {
-            if (StartsWithNoCase(line, key)) return line;
+            if (StartsWithNoCase(line, key))
+                return line;
         }
     }
     return kCardFallbackText;
@@ -36,7 +37,8 @@ static void AppendSection(std::u16string &out, std::u16string_view heading, cons
 std::u16string BuildDetailText(const PlanNode &node) {
     const LineList lines = node.detailLines();
     size_t linesSize = 0;
-    for (std::u16string_view line : lines) linesSize += line.size() + 2;
+    for (std::u16string_view line : lines)
+        linesSize += line.size() + 2;
 
     std::u16string text;
     text.reserve(node.name().size() + 200 + linesSize);

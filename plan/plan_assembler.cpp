@@ -15,7 +15,8 @@ PlanNode &PlanAssembler::AddNode(std::u16string_view name, NodeIndex parentIndex
 }
 
 void PlanAssembler::AddDetailLine(std::u16string_view line) {
-    if (m_nodes.empty()) return;
+    if (m_nodes.empty())
+        return;
     LineRange range;
     range.offset = static_cast<uint32_t>(m_text.size());
     range.length = static_cast<uint32_t>(line.size());
@@ -34,7 +35,8 @@ ParsedPlan PlanAssembler::Finish() {
     for (size_t i = 0; i < plan.nodes.size(); ++i) {
         PlanNode &node = plan.nodes[i];
         node.index = static_cast<NodeIndex>(i);
-        if (node.parentIndex < 0) plan.rootIndex = node.index;
+        if (node.parentIndex < 0)
+            plan.rootIndex = node.index;
         PlanNodeWriter::SetStore(node, store);
     }
     LinkChildren(plan.nodes, *store);
@@ -42,10 +44,12 @@ ParsedPlan PlanAssembler::Finish() {
     return plan;
 }
 
-PlanNode MakeNode(std::u16string_view name, std::initializer_list<std::u16string_view> detailLines) {
+PlanNode MakeNode(std::u16string_view name,
+                  std::initializer_list<std::u16string_view> detailLines) {
     PlanAssembler assembler;
     assembler.AddNode(name);
-    for (std::u16string_view line : detailLines) assembler.AddDetailLine(line);
+    for (std::u16string_view line : detailLines)
+        assembler.AddDetailLine(line);
     return assembler.Finish().nodes.front();
 }
 

@@ -31,6 +31,7 @@ private:
 };
 
 // One node on its own, with its detail lines: for tests of what reads a single node.
-PlanNode MakeNode(std::u16string_view name, std::initializer_list<std::u16string_view> detailLines = {});
+PlanNode MakeNode(std::u16string_view name,
+                  std::initializer_list<std::u16string_view> detailLines = {});
 
 } // namespace vendrel

@@ -12,31 +12,42 @@ bool IsBufferLine(std::u16string_view line) {
            StartsWithNoCase(line, u"WAL:");
 }
 
-bool IsOutputLine(std::u16string_view line) { return StartsWithNoCase(line, u"Output:"); }
+bool IsOutputLine(std::u16string_view line) {
+    return StartsWithNoCase(line, u"Output:");
+}
 
 LineKind ClassifyDetailLine(std::u16string_view line) {
-    if (IsBufferLine(line)) return LineKind::Buffer;
-    if (IsOutputLine(line)) return LineKind::Output;
+    if (IsBufferLine(line))
+        return LineKind::Buffer;
+    if (IsOutputLine(line))
+        return LineKind::Output;
     return LineKind::Other;
 }
 
 std::u16string_view PlanNode::lineText() const {
-    if (!m_store) return {};
+    if (!m_store)
+        return {};
     return std::u16string_view(*m_store->text).substr(m_lineOffset, m_lineLength);
 }
 
 std::u16string_view PlanNode::name() const {
-    if (!m_store) return {};
+    if (!m_store)
+        return {};
     return std::u16string_view(*m_store->text).substr(m_lineOffset, m_nameLength);
 }
 
-std::u16string_view PlanNode::cardText() const { return BuildCardText(*this); }
+std::u16string_view PlanNode::cardText() const {
+    return BuildCardText(*this);
+}
 
-std::u16string PlanNode::detailText() const { return BuildDetailText(*this); }
+std::u16string PlanNode::detailText() const {
+    return BuildDetailText(*this);
+}
 
 static LineList Lines(const std::shared_ptr<const PlanStore> &store, uint32_t first, uint32_t count,
                       int filter) {
-    if (!store || count == 0) return {};
+    if (!store || count == 0)
+        return {};
     const LineRange *begin = store->lines.data() + first;
     return LineList(store->text->data(), begin, begin + count, filter);
 }
@@ -58,20 +69,22 @@ LineList PlanNode::otherLines() const {
 }
 
 ChildList PlanNode::childIndices() const {
-    if (!m_store || m_childCount == 0) return {};
+    if (!m_store || m_childCount == 0)
+        return {};
     return {m_store->children.data() + m_childFirst, m_childCount};
 }
 
 ParsedPlan::ParsedPlan(const ParsedPlan &other)
     : planningTime(other.planningTime), executionTime(other.executionTime),
-      planningDetails(other.planningDetails), settings(other.settings),
-      rootIndex(other.rootIndex), m_sourceText(other.m_sourceText) {
+      planningDetails(other.planningDetails), settings(other.settings), rootIndex(other.rootIndex),
+      m_sourceText(other.m_sourceText) {
     ReserveAdvised(nodes, other.nodes.size());
     nodes.insert(nodes.end(), other.nodes.begin(), other.nodes.end());
 }
 
 ParsedPlan &ParsedPlan::operator=(const ParsedPlan &other) {
-    if (this != &other) *this = ParsedPlan(other);
+    if (this != &other)
+        *this = ParsedPlan(other);
     return *this;
 }
 
@@ -82,7 +95,8 @@ void LinkChildren(std::vector<PlanNode> &nodes, PlanStore &store) {
     std::vector<uint32_t> slots(nodes.size(), 0);
     size_t total = 0;
     for (const PlanNode &node : nodes) {
-        if (node.parentIndex < 0 || static_cast<size_t>(node.parentIndex) >= nodes.size()) continue;
+        if (node.parentIndex < 0 || static_cast<size_t>(node.parentIndex) >= nodes.size())
+            continue;
         ++slots[static_cast<size_t>(node.parentIndex)];
         ++total;
     }

@@ -132,7 +132,9 @@ struct ParsedPlan {
     }
     // The same text as a shared, immutable buffer (null when the plan holds no text).
     const std::shared_ptr<const std::u16string> &sharedSourceText() const { return m_sourceText; }
-    void SetSourceText(std::shared_ptr<const std::u16string> text) { m_sourceText = std::move(text); }
+    void SetSourceText(std::shared_ptr<const std::u16string> text) {
+        m_sourceText = std::move(text);
+    }
 
     // A plan without nodes or without a root is no plan at all to every reader.
     bool HasRoot() const {

@@ -19,17 +19,20 @@ struct SectionState {
 };
 
 void AppendLine(std::u16string &section, std::u16string_view line) {
-    if (!section.empty()) section += u"\r\n";
+    if (!section.empty())
+        section += u"\r\n";
     section += line;
 }
 
 // Column of the node's name: leading spaces, plus an arrow and the spaces behind it.
 int32_t CountIndent(std::u16string_view raw) {
     size_t k = 0;
-    while (k < raw.size() && raw[k] == u' ') ++k;
+    while (k < raw.size() && raw[k] == u' ')
+        ++k;
     if (k + 2 <= raw.size() && raw[k] == u'-' && raw[k + 1] == u'>') {
         k += 2;
-        while (k < raw.size() && raw[k] == u' ') ++k;
+        while (k < raw.size() && raw[k] == u' ')
+            ++k;
     }
     return static_cast<int32_t>(k);
 }
@@ -37,8 +40,7 @@ int32_t CountIndent(std::u16string_view raw) {
 class PlanBuilder {
 public:
     PlanBuilder(ParsedPlan &plan, PlanStore &store, std::shared_ptr<const PlanStore> shared)
-        : m_plan(plan), m_store(store), m_shared(std::move(shared)),
-          m_base(m_store.text->data()) {}
+        : m_plan(plan), m_store(store), m_shared(std::move(shared)), m_base(m_store.text->data()) {}
 
     void AddLine(std::u16string_view line) {
         const std::u16string_view raw = TrimRight(line);
@@ -140,7 +142,8 @@ private:
 } // namespace
 
 double ComputeSelfTimeMs(const ParsedPlan &plan, const PlanNode &node) {
-    if (!node.hasActual) return 0.0;
+    if (!node.hasActual)
+        return 0.0;
     const double own = static_cast<double>(std::max<int64_t>(node.loops, 1)) * node.actualTotalMs;
     double children = 0.0;
     for (NodeIndex c : node.childIndices()) {
@@ -153,7 +156,8 @@ double ComputeSelfTimeMs(const ParsedPlan &plan, const PlanNode &node) {
 
 bool ParsePlanText(std::shared_ptr<const std::u16string> shared, ParsedPlan &plan,
                    std::u16string &error) {
-    if (!shared) shared = std::make_shared<const std::u16string>();
+    if (!shared)
+        shared = std::make_shared<const std::u16string>();
     plan = ParsedPlan();
     plan.SetSourceText(shared);
     const std::u16string_view text = *shared;
@@ -180,8 +184,10 @@ bool ParsePlanText(std::shared_ptr<const std::u16string> shared, ParsedPlan &pla
     while (true) {
         const size_t end = FindLineEnd(text, pos);
         builder.AddLine(text.substr(pos, end - pos));
-        if (end == text.size() || text[end] == u'\0') break;
-        pos = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
+        if (end == text.size() || text[end] == u'\0')
+            break;
+        pos =
+            end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
     }
     ShrinkToSize(plan.nodes);
     ShrinkToSize(store->lines);
@@ -191,7 +197,8 @@ bool ParsePlanText(std::shared_ptr<const std::u16string> shared, ParsedPlan &pla
         return false;
     }
     LinkChildren(plan.nodes, *store);
-    for (PlanNode &node : plan.nodes) node.selfTimeMs = ComputeSelfTimeMs(plan, node);
+    for (PlanNode &node : plan.nodes)
+        node.selfTimeMs = ComputeSelfTimeMs(plan, node);
     return true;
 }
 

@@ -123,7 +123,8 @@ TEST(PlanAssembler, LinksChildrenAndClassesLines) {
     const ParsedPlan plan = assembler.Finish();
     ASSERT_EQ(plan.nodes.size(), 4u);
     EXPECT_EQ(plan.rootIndex, 3);
-    EXPECT_EQ(std::vector<NodeIndex>(plan.nodes[0].childIndices().begin(), plan.nodes[0].childIndices().end()),
+    EXPECT_EQ(std::vector<NodeIndex>(plan.nodes[0].childIndices().begin(),
+                                     plan.nodes[0].childIndices().end()),
               (std::vector<NodeIndex>{1, 2}));
     EXPECT_EQ(plan.nodes[1].loops, 3);
     EXPECT_EQ(plan.nodes[1].name(), u"B");

@@ -32,16 +32,18 @@ std::u16string Shape(const ParsedPlan &plan) {
 std::u16string Replace(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
     std::u16string out;
     size_t pos = 0;
-    for (size_t at; (at = text.find(from, pos)) != std::u16string_view::npos; pos = at + from.size())
+    for (size_t at; (at = text.find(from, pos)) != std::u16string_view::npos;
+         pos = at + from.size())
         out.append(text.substr(pos, at - pos)).append(to);
     return out.append(text.substr(pos));
 }
 
-constexpr std::u16string_view kSmall = u"Hash Join  (cost=1.00..2.00 rows=3 width=4)\n"
-                                       u"  Hash Cond: (a.id = b.id)\n"
-                                       u"  ->  Seq Scan on a  (cost=0.00..1.00 rows=3 width=4)\n"
-                                       u"  ->  Hash  (cost=1.00..1.00 rows=3 width=4)\n"
-                                       u"        ->  Seq Scan on b  (cost=0.00..1.00 rows=3 width=4)\n";
+constexpr std::u16string_view kSmall =
+    u"Hash Join  (cost=1.00..2.00 rows=3 width=4)\n"
+    u"  Hash Cond: (a.id = b.id)\n"
+    u"  ->  Seq Scan on a  (cost=0.00..1.00 rows=3 width=4)\n"
+    u"  ->  Hash  (cost=1.00..1.00 rows=3 width=4)\n"
+    u"        ->  Seq Scan on b  (cost=0.00..1.00 rows=3 width=4)\n";
 
 } // namespace
 
@@ -57,7 +59,8 @@ TEST(PlanParser, FailsWithoutNodeLines) {
         ParsedPlan plan;
         std::u16string error;
         EXPECT_FALSE(ParsePlanText(text, plan, error));
-        EXPECT_EQ(error, u"Could not parse any nodes. Paste PostgreSQL text-format EXPLAIN output.");
+        EXPECT_EQ(error,
+                  u"Could not parse any nodes. Paste PostgreSQL text-format EXPLAIN output.");
         EXPECT_TRUE(plan.nodes.empty());
         EXPECT_EQ(plan.rootIndex, -1);
         EXPECT_EQ(plan.sourceText(), text);
@@ -110,25 +113,25 @@ TEST(PlanParser, ZeroCharacterEndsTheParse) {
 }
 
 TEST(PlanParser, ClassificationRules) {
-    const ParsedPlan plan = Parse(
-        u"query plan\n"                                             // dropped before the first node
-        u"Seq Scan on a  (cost=0.00..1.00 rows=3 width=4)\n"
-        u"  Filter: (x > 1)\n"
-        u"(cost=1..2 rows=1) starts with a parenthesis\n"          // ignored
-        u"  Settings: work_mem = '64kB'\n"                        // between nodes: to settings
-        u"  QUERY PLAN\n"                                          // ignored (exact)
-        u"  query plan\n"                                          // a detail line
-        u"planning:\n"                                             // lower case: a detail line
-        u"  ->  Index Scan on b  (cost=0.00..1.00 rows=3 width=4)\n"
-        u"JIT:\n  Functions: 4\n"                                 // trailing block: detail lines
-        u"Trigger t: time=0.1 calls=1\n"
-        u"planning time: 9 ms\n"
-        u"EXECUTION TIME: 1 ms\nExecution Time: 2 ms\n");
+    const ParsedPlan plan = Parse(u"query plan\n" // dropped before the first node
+                                  u"Seq Scan on a  (cost=0.00..1.00 rows=3 width=4)\n"
+                                  u"  Filter: (x > 1)\n"
+                                  u"(cost=1..2 rows=1) starts with a parenthesis\n" // ignored
+                                  u"  Settings: work_mem = '64kB'\n" // between nodes: to settings
+                                  u"  QUERY PLAN\n"                  // ignored (exact)
+                                  u"  query plan\n"                  // a detail line
+                                  u"planning:\n"                     // lower case: a detail line
+                                  u"  ->  Index Scan on b  (cost=0.00..1.00 rows=3 width=4)\n"
+                                  u"JIT:\n  Functions: 4\n" // trailing block: detail lines
+                                  u"Trigger t: time=0.1 calls=1\n"
+                                  u"planning time: 9 ms\n"
+                                  u"EXECUTION TIME: 1 ms\nExecution Time: 2 ms\n");
     ASSERT_EQ(plan.nodes.size(), 2u);
     EXPECT_EQ(plan.nodes[0].detailLines(),
               (std::vector<std::u16string>{u"Filter: (x > 1)", u"query plan", u"planning:"}));
-    EXPECT_EQ(plan.nodes[1].detailLines(),
-              (std::vector<std::u16string>{u"JIT:", u"Functions: 4", u"Trigger t: time=0.1 calls=1"}));
+    EXPECT_EQ(
+        plan.nodes[1].detailLines(),
+        (std::vector<std::u16string>{u"JIT:", u"Functions: 4", u"Trigger t: time=0.1 calls=1"}));
     EXPECT_EQ(plan.settings, u"Settings: work_mem = '64kB'");
     EXPECT_EQ(plan.planningTime, u"planning time: 9 ms");
     EXPECT_EQ(plan.executionTime, u"Execution Time: 2 ms");
@@ -152,7 +155,8 @@ TEST(PlanParser, SettingsAndPlanningSections) {
               u"Buffers: shared hit=3\r\n->  Seq Scan on b  (cost=0.00..1.00 rows=3 width=4)\r\n"
               u"Settings: x");
     // After the section ends, a buffers line goes to the last node again.
-    EXPECT_EQ(plan.nodes[0].bufferLines(), std::vector<std::u16string>{u"Buffers: shared hit=4 read=1"});
+    EXPECT_EQ(plan.nodes[0].bufferLines(),
+              std::vector<std::u16string>{u"Buffers: shared hit=4 read=1"});
 }
 
 TEST(PlanParser, QuotedAndTabIndentedLinesAllBecomeTopLevel) {
@@ -186,8 +190,10 @@ TEST(PlanParser, TwoPlansKeepTheirTreesAndTheLastIsRoot) {
 
 TEST(PlanParser, NeverExecutedAndDecimalRows) {
     const ParsedPlan plan = Parse(
-        u"Nested Loop  (cost=0.00..9.00 rows=10 width=4) (actual time=0.010..0.500 rows=10.00 loops=1)\n"
-        u"  ->  Seq Scan on a  (cost=0.00..1.00 rows=10 width=4) (actual time=0.005..0.100 rows=10.00 loops=1)\n"
+        u"Nested Loop  (cost=0.00..9.00 rows=10 width=4) (actual time=0.010..0.500 rows=10.00 "
+        u"loops=1)\n"
+        u"  ->  Seq Scan on a  (cost=0.00..1.00 rows=10 width=4) (actual time=0.005..0.100 "
+        u"rows=10.00 loops=1)\n"
         u"  ->  Index Scan using b_pkey on b  (cost=0.29..8.30 rows=1 width=4) (never executed)\n");
     ASSERT_EQ(plan.nodes.size(), 3u);
     EXPECT_EQ(plan.nodes[0].actualRows, 10);
@@ -195,7 +201,8 @@ TEST(PlanParser, NeverExecutedAndDecimalRows) {
     EXPECT_EQ(plan.nodes[2].selfTimeMs, 0.0);
     EXPECT_EQ(plan.nodes[2].loops, 0);
     EXPECT_NEAR(plan.nodes[0].selfTimeMs, 0.4, 1e-12);
-    EXPECT_EQ(plan.nodes[2].detailText(), u"Index Scan using b_pkey on b\r\ncost=0.29..8.30\r\nrows (推定)=1");
+    EXPECT_EQ(plan.nodes[2].detailText(),
+              u"Index Scan using b_pkey on b\r\ncost=0.29..8.30\r\nrows (推定)=1");
 }
 
 TEST(PlanParser, ShallowerNodeClosesOpenBranches) {
@@ -222,9 +229,12 @@ TEST(PlanParser, SameResultUnderACommaDecimalLocale) {
     ParsedPlan plan;
     const bool ok = ParsePlanText(SamplePlanText, plan, error);
     std::setlocale(LC_ALL, saved.c_str());
-    if (previousEnv) setenv("LC_ALL", savedEnv.c_str(), 1);
-    else unsetenv("LC_ALL");
-    if (!comma) GTEST_SKIP() << "no locale with a comma decimal point (tools/setup.sh makes one)";
+    if (previousEnv)
+        setenv("LC_ALL", savedEnv.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    if (!comma)
+        GTEST_SKIP() << "no locale with a comma decimal point (tools/setup.sh makes one)";
 
     ASSERT_TRUE(ok);
     ASSERT_EQ(plan.nodes.size(), expected.nodes.size());

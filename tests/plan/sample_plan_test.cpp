@@ -81,7 +81,8 @@ TEST(SamplePlan, CardTexts) {
     EXPECT_EQ(plan.nodes[6].cardText(), u"Hash Cond: (r.book_id = b.book_id)");
     EXPECT_EQ(plan.nodes[2].cardText(), u"Group Key: b.book_id");
     EXPECT_EQ(plan.nodes[1].cardText(), u"Sort Key: (count(*)) DESC, b.book_id");
-    for (NodeIndex i : {0, 3, 8, 9}) EXPECT_EQ(plan.nodes[i].cardText(), fallback) << i;
+    for (NodeIndex i : {0, 3, 8, 9})
+        EXPECT_EQ(plan.nodes[i].cardText(), fallback) << i;
 }
 
 TEST(SamplePlan, DetailTexts) {
