@@ -83,8 +83,22 @@ ParsedPlan::ParsedPlan(const ParsedPlan &other)
 }
 
 ParsedPlan &ParsedPlan::operator=(const ParsedPlan &other) {
-    if (this != &other)
-        *this = ParsedPlan(other);
+    if (this == &other)
+        return *this;
+    planningTime = other.planningTime;
+    executionTime = other.executionTime;
+    planningDetails = other.planningDetails;
+    settings = other.settings;
+    rootIndex = other.rootIndex;
+    m_sourceText = other.m_sourceText;
+    // The old records go before the new ones are made, so a big plan replacing another
+    // never holds both; a buffer of another size is given back rather than kept.
+    nodes.clear();
+    if (nodes.capacity() != other.nodes.size()) {
+        std::vector<PlanNode>().swap(nodes);
+        ReserveAdvised(nodes, other.nodes.size());
+    }
+    nodes.insert(nodes.end(), other.nodes.begin(), other.nodes.end());
     return *this;
 }
 
@@ -100,7 +114,7 @@ void LinkChildren(std::vector<PlanNode> &nodes, PlanStore &store) {
         ++slots[static_cast<size_t>(node.parentIndex)];
         ++total;
     }
-    store.children = {};
+    std::vector<NodeIndex>().swap(store.children);
     ReserveAdvised(store.children, total);
     store.children.resize(total);
     uint32_t first = 0;

@@ -107,6 +107,13 @@ TEST(PlanModel, SmallPlanAfterBigKeepsNoSpareCapacity) {
     EXPECT_EQ(plan.sourceText().size(), SamplePlanText.size());
     ParsedPlan copy = plan;
     EXPECT_EQ(copy.nodes.capacity(), copy.nodes.size());
+
+    // Copy-assigning the small plan over a big one gives the big buffer back.
+    ParsedPlan canvasCopy;
+    ASSERT_TRUE(ParsePlanText(big, canvasCopy, error));
+    canvasCopy = plan;
+    EXPECT_EQ(canvasCopy.nodes.capacity(), plan.nodes.size());
+    EXPECT_EQ(canvasCopy.nodes[1].name(), u"Sort");
 }
 
 // Plans made by the assembler: children linked from the parents, the last top-level

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 
 using namespace vendrel;
 
@@ -244,4 +245,52 @@ TEST(PlanParser, SameResultUnderACommaDecimalLocale) {
         EXPECT_EQ(plan.nodes[i].selfTimeMs, expected.nodes[i].selfTimeMs);
     }
     EXPECT_NE(plan.nodes[1].detailText().find(u"cost=19590.58..19593.08"), std::u16string::npos);
+}
+
+// The shared text is parsed in place: the plan holds the caller's buffer, not a copy, and
+// reads it exactly as the copying form does.
+TEST(PlanParser, SharedTextIsParsedInPlace) {
+    const std::u16string psql = u"                QUERY PLAN\r\n"
+                                u"---------------------------------------------\r\n"
+                                u" Hash Join  (cost=1.00..2.00 rows=3 width=4)\r\n"
+                                u"   Hash Cond: (a.id = b.id)\r\n"
+                                u"   Buffers: shared hit=3 read=1\r\n"
+                                u"   ->  Seq Scan on a  (cost=0.00..1.00 rows=3 width=4)\r\n"
+                                u"         Output: a.id\r\n"
+                                u"   ->  Hash  (cost=0.50..0.50 rows=1 width=4)\r\n"
+                                u"(3 rows)\r\n";
+    for (std::u16string_view text : {std::u16string_view(psql), SamplePlanText}) {
+        auto shared = std::make_shared<const std::u16string>(text);
+        ParsedPlan inPlace;
+        ParsedPlan copied;
+        std::u16string error;
+        ASSERT_TRUE(ParsePlanText(shared, inPlace, error));
+        ASSERT_TRUE(ParsePlanText(text, copied, error));
+        EXPECT_EQ(inPlace.sharedSourceText(), shared);
+        EXPECT_NE(copied.sourceText().data(), shared->data());
+        EXPECT_EQ(inPlace.sourceText(), copied.sourceText());
+        EXPECT_EQ(Shape(inPlace), Shape(copied));
+        ASSERT_EQ(inPlace.nodes.size(), copied.nodes.size());
+        for (size_t i = 0; i < inPlace.nodes.size(); ++i) {
+            const PlanNode &a = inPlace.nodes[i];
+            const PlanNode &b = copied.nodes[i];
+            EXPECT_EQ(a.lineText(), b.lineText()) << i;
+            EXPECT_EQ(a.detailLines(), b.detailLines()) << i;
+            EXPECT_EQ(a.cardText(), b.cardText()) << i;
+            EXPECT_EQ(a.detailText(), b.detailText()) << i;
+            EXPECT_EQ(a.name().data(), a.lineText().data()) << i;
+            EXPECT_GE(a.lineText().data(), shared->data()) << i;
+            EXPECT_LT(a.lineText().data(), shared->data() + shared->size()) << i;
+        }
+    }
+}
+
+// A null text is an empty one: no nodes, the usual message, no crash.
+TEST(PlanParser, NullSharedTextIsEmpty) {
+    ParsedPlan plan;
+    std::u16string error;
+    EXPECT_FALSE(ParsePlanText(std::shared_ptr<const std::u16string>(), plan, error));
+    EXPECT_EQ(error, kParseFailedMessage);
+    EXPECT_TRUE(plan.sourceText().empty());
+    EXPECT_TRUE(plan.nodes.empty());
 }
