@@ -5,7 +5,7 @@
 // Their counters: the process's peak RSS, the memory the parsed plan adds (RSS after
 // minus before), the same for one more copy of the plan (the canvas's), per node.
 #include "bench/plan_generator.h"
-#include "plan/huge_pages.h"
+#include "plan/large_blocks.h"
 #include "plan/plan_parser.h"
 
 #include <benchmark/benchmark.h>

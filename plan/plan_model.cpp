@@ -1,6 +1,6 @@
 #include "plan_model.h"
 
-#include "huge_pages.h"
+#include "large_blocks.h"
 #include "node_text.h"
 #include "plan_node_writer.h"
 #include "text_util.h"
@@ -93,9 +93,12 @@ ParsedPlan &ParsedPlan::operator=(const ParsedPlan &other) {
     m_sourceText = other.m_sourceText;
     // The old records go before the new ones are made, so a big plan replacing another
     // never holds both; a buffer of another size is given back rather than kept.
+    const size_t releasedBytes = nodes.capacity() * sizeof(PlanNode);
     nodes.clear();
     if (nodes.capacity() != other.nodes.size()) {
         std::vector<PlanNode>().swap(nodes);
+        if (releasedBytes >= kReturnFreedBytes)
+            ReturnFreedMemory();
         ReserveAdvised(nodes, other.nodes.size());
     }
     nodes.insert(nodes.end(), other.nodes.begin(), other.nodes.end());

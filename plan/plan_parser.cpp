@@ -1,7 +1,7 @@
 #include "plan_parser.h"
 
 #include "char_scan.h"
-#include "huge_pages.h"
+#include "large_blocks.h"
 #include "node_line.h"
 #include "plan_node_writer.h"
 #include "text_util.h"
@@ -158,7 +158,10 @@ bool ParsePlanText(std::shared_ptr<const std::u16string> shared, ParsedPlan &pla
                    std::u16string &error) {
     if (!shared)
         shared = std::make_shared<const std::u16string>();
+    const size_t releasedBytes = plan.nodes.capacity() * sizeof(PlanNode);
     plan = ParsedPlan();
+    if (releasedBytes >= kReturnFreedBytes)
+        ReturnFreedMemory();
     plan.SetSourceText(shared);
     const std::u16string_view text = *shared;
     if (text.size() >= kMaxPlanTextChars) {

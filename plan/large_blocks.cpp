@@ -1,9 +1,12 @@
-#include "huge_pages.h"
+#include "large_blocks.h"
 
 #include <cstdint>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace vendrel {
@@ -17,6 +20,12 @@ bool g_adviceOn = true;
 
 void SetHugePageAdvice(bool on) {
     g_adviceOn = on;
+}
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void AdviseHugePages(const void *data, size_t bytes) {
