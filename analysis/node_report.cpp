@@ -7,15 +7,17 @@
 namespace vendrel {
 
 double PlanTotalMs(const ParsedPlan &plan) {
-    if (!plan.HasRoot()) return 0.0;
+    if (!plan.HasRoot())
+        return 0.0;
     const PlanNode &root = plan.nodes[static_cast<size_t>(plan.rootIndex)];
     return static_cast<double>(std::max<int64_t>(root.loops, 1)) * root.actualTotalMs;
 }
 
 std::u16string BuildNodeReport(const ParsedPlan &plan, NodeIndex index) {
-    if (index < 0 || static_cast<size_t>(index) >= plan.nodes.size()) return {};
+    if (index < 0 || static_cast<size_t>(index) >= plan.nodes.size())
+        return {};
     const PlanNode &node = plan.nodes[static_cast<size_t>(index)];
-    std::u16string report = node.detailText;
+    std::u16string report = node.detailText();
     report += u"\r\n\r\n";
     report += BuildNodeAdvice(node, PlanTotalMs(plan));
     return report;

@@ -24,12 +24,17 @@ struct PlanCounts {
 PlanCounts CountNodes(const std::vector<PlanNode> &nodes) {
     PlanCounts counts;
     for (const PlanNode &node : nodes) {
-        if (Contains(node.name, u"Seq Scan")) ++counts.seqScans;
-        if (Contains(node.name, u"Sort")) ++counts.sorts;
-        if (Contains(node.name, u"Hash Join")) ++counts.hashJoins;
+        if (Contains(node.name(), u"Seq Scan"))
+            ++counts.seqScans;
+        if (Contains(node.name(), u"Sort"))
+            ++counts.sorts;
+        if (Contains(node.name(), u"Hash Join"))
+            ++counts.hashJoins;
         counts.longestActualMs = std::max(counts.longestActualMs, node.actualTotalMs);
-        if (!node.bufferLines.empty()) ++counts.nodesWithBuffers;
-        if (!node.outputLines.empty()) ++counts.nodesWithOutput;
+        if (!node.bufferLines().empty())
+            ++counts.nodesWithBuffers;
+        if (!node.outputLines().empty())
+            ++counts.nodesWithOutput;
     }
     return counts;
 }
@@ -57,23 +62,31 @@ void AppendSections(const ParsedPlan &plan, std::u16string &text) {
 
 void AppendRemarks(const ParsedPlan &plan, const PlanCounts &counts, std::u16string &text) {
     if (counts.longestActualMs > kSlowNodeMs)
-        text += u"[高] 実行時間が 1 秒を超えています。最上位の重い枝から優先的に対処してください。\r\n";
+        text +=
+            u"[高] 実行時間が 1 秒を超えています。最上位の重い枝から優先的に対処してください。\r\n";
     if (counts.seqScans > 0)
-        text += u"[中] Seq Scan が含まれています。フィルタ列・結合列のインデックス設計を見直す余地があります。\r\n";
+        text +=
+            u"[中] Seq Scan "
+            u"が含まれています。フィルタ列・結合列のインデックス設計を見直す余地があります。\r\n";
     if (counts.sorts > 0)
-        text += u"[中] Sort が発生しています。ORDER BY / GROUP BY のキーに沿った索引が有効か確認してください。\r\n";
+        text += u"[中] Sort が発生しています。ORDER BY / GROUP BY "
+                u"のキーに沿った索引が有効か確認してください。\r\n";
     if (counts.hashJoins > 1)
-        text += u"[低] Hash Join が複数あります。統計情報の更新と join 順序の見直しも候補です。\r\n";
+        text +=
+            u"[低] Hash Join が複数あります。統計情報の更新と join 順序の見直しも候補です。\r\n";
     if (counts.nodesWithBuffers > 0)
-        text += u"[中] Buffers 情報があります。shared read、temp read/write、written の有無を確認してください。\r\n";
+        text += u"[中] Buffers 情報があります。shared read、temp read/write、written "
+                u"の有無を確認してください。\r\n";
     if (!plan.settings.empty())
-        text += u"[低] Settings 情報があります。通常値から変更された実行時設定を確認してください。\r\n";
+        text +=
+            u"[低] Settings 情報があります。通常値から変更された実行時設定を確認してください。\r\n";
 }
 
 } // namespace
 
 std::u16string BuildRootAssessment(const ParsedPlan &plan) {
-    if (!plan.HasRoot()) return u"総評はまだありません。";
+    if (!plan.HasRoot())
+        return u"総評はまだありません。";
 
     const PlanCounts counts = CountNodes(plan.nodes);
     std::u16string text = u"ルート全体の総評\r\n";

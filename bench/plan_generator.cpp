@@ -11,11 +11,13 @@ class Writer {
 public:
     void Node(int depth, const std::string &name, double cost, long rows, double time, long loops) {
         Indent(depth);
-        if (depth > 0) m_out += "->  ";
+        if (depth > 0)
+            m_out += "->  ";
         m_out += name;
         m_out += "  (cost=0.00.." + Fixed(cost, 2) + " rows=" + std::to_string(rows) +
                  " width=48) (actual time=0.011.." + Fixed(time, 3) +
-                 " rows=" + std::to_string(rows / 3 + 1) + " loops=" + std::to_string(loops) + ")\n";
+                 " rows=" + std::to_string(rows / 3 + 1) + " loops=" + std::to_string(loops) +
+                 ")\n";
     }
     void Detail(int depth, const std::string &text) {
         Indent(depth);
@@ -29,7 +31,8 @@ public:
 
 private:
     void Indent(int depth) {
-        if (depth > 0) m_out.append(static_cast<size_t>(depth) * 6 - 4, ' ');
+        if (depth > 0)
+            m_out.append(static_cast<size_t>(depth) * 6 - 4, ' ');
     }
     static std::string Fixed(double v, int decimals) {
         std::string s = std::to_string(v); // six decimals, '.' in the C locale of this tool
@@ -45,8 +48,8 @@ void Partition(Writer &w, int depth, int part) {
     w.Detail(depth, "Output: o" + p + ".id, o" + p + ".customer_id, c.name, o" + p + ".amount");
     w.Detail(depth, "Inner Unique: true");
     w.Detail(depth, "Hash Cond: (o" + p + ".customer_id = c.id)");
-    w.Detail(depth, "Buffers: shared hit=" + std::to_string(120 + part % 40) + " read=" +
-                        std::to_string(part % 13));
+    w.Detail(depth, "Buffers: shared hit=" + std::to_string(120 + part % 40) +
+                        " read=" + std::to_string(part % 13));
     w.Node(depth + 1, "Seq Scan on public.orders_p" + p + " o" + p, 900.0 + part, 4000, t * 0.7, 1);
     w.Detail(depth + 1, "Output: o" + p + ".id, o" + p + ".customer_id, o" + p + ".amount");
     w.Detail(depth + 1, "Filter: ((o" + p + ".amount > '100'::numeric) AND (o" + p +
@@ -90,8 +93,10 @@ std::u16string GenerateLargePlan(size_t minChars) {
     w.Detail(1, "Worker 0:  Sort Method: external merge  Disk: 80000kB");
     w.Node(2, "Parallel Append", 9.0e6, 3000000, 7000.0, 3);
     int part = 0;
-    while (w.size() + 200 < minChars) Partition(w, 3, part++);
-    w.Raw("Planning:\n  Buffers: shared hit=51234 read=12\n  Memory: used=81234kB allocated=81920kB\n");
+    while (w.size() + 200 < minChars)
+        Partition(w, 3, part++);
+    w.Raw("Planning:\n  Buffers: shared hit=51234 read=12\n  Memory: used=81234kB "
+          "allocated=81920kB\n");
     w.Raw("Planning Time: 812.345 ms\nExecution Time: 9123.456 ms\n");
     return w.Widen();
 }
@@ -101,9 +106,44 @@ std::u16string GenerateDeepChain(int levels) {
     out.reserve(static_cast<size_t>(levels) * (levels / 2 + 80));
     for (int i = 0; i < levels; ++i) {
         out.append(static_cast<size_t>(i), u' ');
-        if (i > 0) out += u"->  ";
-        out += u"Nested Loop  (cost=0.00..1.00 rows=1 width=4) (actual time=0.001..0.002 rows=1 loops=1)\n";
+        if (i > 0)
+            out += u"->  ";
+        out += u"Nested Loop  (cost=0.00..1.00 rows=1 width=4) (actual time=0.001..0.002 rows=1 "
+               u"loops=1)\n";
     }
+    return out;
+}
+
+std::u16string GenerateWidePlan(int nodeCount, size_t charsPerNode) {
+    Writer w;
+    w.Node(0, "Append", 9.9e6, 3000000, 9000.0, 1);
+    w.Detail(0, "Buffers: shared hit=900000 read=1200");
+    for (int i = 1; i < nodeCount; ++i) {
+        const size_t start = w.size();
+        const std::string p = std::to_string(i);
+        w.Node(1, "Seq Scan on public.events_p" + p + " e" + p, 900.0 + i % 100, 4000, 5.0 + i % 17,
+               1);
+        w.Detail(1, "Output: e" + p + ".id, e" + p + ".kind, e" + p + ".payload");
+        const size_t rest = w.size() - start + 120;
+        std::string filter = "Filter: (e" + p + ".kind = ANY ('{";
+        for (int k = 0; filter.size() + rest < charsPerNode; ++k)
+            filter += std::to_string(k % 10) + "a,";
+        filter += "z}'::text[]))";
+        w.Detail(1, filter);
+        w.Detail(1, "Rows Removed by Filter: " + std::to_string(i % 1000));
+        w.Detail(1, "Buffers: shared hit=80 read=" + std::to_string(i % 7));
+    }
+    w.Raw("Planning Time: 812.345 ms\nExecution Time: 9123.456 ms\n");
+    return w.Widen();
+}
+
+std::u16string GenerateOneLineNodes(size_t minChars) {
+    static constexpr std::u16string_view kLine = u"n(cost=)\n";
+    std::u16string out;
+    const size_t lines = (minChars + kLine.size() - 1) / kLine.size();
+    out.reserve(lines * kLine.size());
+    for (size_t i = 0; i < lines; ++i)
+        out += kLine;
     return out;
 }
 

@@ -16,4 +16,13 @@ std::u16string GenerateLargePlan(size_t minChars);
 // deepest tree a text of levels^2 / 2 characters can hold.
 std::u16string GenerateDeepChain(int levels);
 
+// A flat plan of one Append over nodeCount - 1 Seq Scans, each with Output, Filter,
+// Rows Removed and Buffers lines, the Filter lengthened so that every scan takes about
+// charsPerNode characters: e.g. 100,001 nodes in 30 MB of text.
+std::u16string GenerateWidePlan(int nodeCount, size_t charsPerNode);
+
+// The most nodes a text of minChars characters can hold: lines of 9 characters,
+// "n(cost=)\n", each a node without figures (7,456,540 of them in 64 MiB).
+std::u16string GenerateOneLineNodes(size_t minChars);
+
 } // namespace vendrel

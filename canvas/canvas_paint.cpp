@@ -43,7 +43,7 @@ bool IsPlaced(const CardRect &r) {
 // the same ellipsis.
 constexpr size_t kCardTextLimit = 1024;
 
-QString CardString(const std::u16string &text) {
+QString CardString(std::u16string_view text) {
     size_t length = std::min(text.size(), kCardTextLimit);
     if (length < text.size() && QChar::isHighSurrogate(text[length - 1]))
         --length;
@@ -156,7 +156,7 @@ void CPlanCanvasCtrl::PaintVisible(QPainter &painter, int width, int height) {
             const CardRect &r = node.cardRect;
             if (r.right > x0 && r.left < x1 && r.bottom > y0 && r.top < y1)
                 cards.push_back(entry.node);
-            if (!node.childIndices.empty() && r.bottom < y1 && r.top + LevelPitch > y0)
+            if (!node.childIndices().empty() && r.bottom < y1 && r.top + LevelPitch > y0)
                 DrawConnectorsBetween(painter, node, x0, x1);
         }
     }
@@ -168,7 +168,7 @@ void CPlanCanvasCtrl::PaintVisible(QPainter &painter, int width, int height) {
 
 void CPlanCanvasCtrl::PaintEverything(QPainter &painter) {
     for (const PlanNode &node : m_plan.nodes)
-        for (NodeIndex child : node.childIndices)
+        for (NodeIndex child : node.childIndices())
             DrawConnector(painter, node, m_plan.nodes[static_cast<size_t>(child)]);
     for (const PlanNode &node : m_plan.nodes)
         DrawCard(painter, node);
@@ -190,7 +190,7 @@ void CPlanCanvasCtrl::DrawConnector(QPainter &painter, const PlanNode &parent,
 
 void CPlanCanvasCtrl::DrawConnectorsBetween(QPainter &painter, const PlanNode &parent, int64_t x0,
                                             int64_t x1) {
-    const std::vector<NodeIndex> &children = parent.childIndices;
+    const std::span<const NodeIndex> children = parent.childIndices();
     auto rectOf = [this](NodeIndex i) -> const CardRect & {
         return m_plan.nodes[static_cast<size_t>(i)].cardRect;
     };
@@ -232,11 +232,11 @@ void CPlanCanvasCtrl::DrawCard(QPainter &painter, const PlanNode &node) {
     painter.setFont(m_titleFont);
     painter.setPen(kHeadingTextColor);
     DrawTextInRect(painter, {r.left + a(12), r.top + a(10), r.right - a(12), r.top + a(10) + a(22)},
-                   CardString(node.name), kTextSingleLine | kTextEndEllipsis);
+                   CardString(node.name()), kTextSingleLine | kTextEndEllipsis);
     painter.setFont(m_bodyFont);
     painter.setPen(kBodyTextColor);
     DrawTextInRect(painter, {r.left + a(12), r.top + a(34), r.right - a(12), r.top + a(34) + a(28)},
-                   CardString(node.cardText), kTextWordBreak | kTextEndEllipsis);
+                   CardString(node.cardText()), kTextWordBreak | kTextEndEllipsis);
     painter.setPen(kMetricsTextColor);
     DrawTextInRect(painter, {r.left + a(12), r.top + a(66), r.right - a(12), r.bottom - a(8)},
                    CardString(CardMetricsText(node)), kTextSingleLine | kTextEndEllipsis);

@@ -22,7 +22,7 @@ int64_t CentreX(const CardRect &r) {
 CardRows::Entry MakeEntry(const std::vector<PlanNode> &nodes, const PlanNode &node, NodeIndex at) {
     int64_t left = node.cardRect.left;
     int64_t right = node.cardRect.right;
-    for (NodeIndex child : node.childIndices) {
+    for (NodeIndex child : node.childIndices()) {
         const CardRect &c = nodes[static_cast<size_t>(child)].cardRect;
         if (!IsPlaced(c))
             continue;

@@ -18,7 +18,8 @@ using namespace vendrel;
 namespace {
 
 void Require(bool condition, const char *what) {
-    if (condition) return;
+    if (condition)
+        return;
     std::fprintf(stderr, "plan invariant broken: %s\n", what);
     std::abort();
 }
@@ -30,18 +31,22 @@ void CheckInvariants(const ParsedPlan &plan) {
         const PlanNode &n = plan.nodes[i];
         Require(n.index == i, "index is the position");
         Require(n.parentIndex < i, "a parent precedes its children");
-        if (n.parentIndex < 0) lastTopLevel = i;
+        if (n.parentIndex < 0)
+            lastTopLevel = i;
         NodeIndex previousChild = -1;
-        for (NodeIndex c : n.childIndices) {
-            Require(c > previousChild && c < static_cast<NodeIndex>(plan.nodes.size()), "children in order");
+        for (NodeIndex c : n.childIndices()) {
+            Require(c > previousChild && c < static_cast<NodeIndex>(plan.nodes.size()),
+                    "children in order");
             Require(plan.nodes[c].parentIndex == i, "child points back to its parent");
             Require(plan.nodes[c].indent > n.indent, "a child is indented deeper");
             previousChild = c;
         }
         if (!n.hasActual)
-            Require(n.actualRows == 0 && n.loops == 0 && n.selfTimeMs == 0.0, "no measured figures");
+            Require(n.actualRows == 0 && n.loops == 0 && n.selfTimeMs == 0.0,
+                    "no measured figures");
         Require(!(n.selfTimeMs < 0.0), "self time is never negative");
-        Require(!n.cardText.empty() && n.detailText.starts_with(n.name), "node texts are filled");
+        Require(!n.cardText().empty() && n.detailText().starts_with(n.name()),
+                "node texts are filled");
     }
     Require(plan.rootIndex == lastTopLevel, "the root is the last top-level node");
 }
@@ -52,14 +57,15 @@ void Exercise(std::u16string_view text) {
     if (!ParsePlanText(text, plan, error)) {
         Require(error == kParseFailedMessage && plan.nodes.empty() && plan.rootIndex == -1,
                 "a failed parse reports the message and holds no nodes");
-        Require(plan.sourceText == text, "sourceText is the input");
+        Require(plan.sourceText() == text, "sourceText is the input");
         return;
     }
-    Require(plan.sourceText == text, "sourceText is the input");
+    Require(plan.sourceText() == text, "sourceText is the input");
     CheckInvariants(plan);
     // The report runs BuildNodeAdvice on the node against the plan total.
     for (const PlanNode &n : plan.nodes)
-        Require(BuildNodeReport(plan, n.index).starts_with(n.detailText), "report starts with the detail text");
+        Require(BuildNodeReport(plan, n.index).starts_with(n.detailText()),
+                "report starts with the detail text");
     BuildRootAssessment(plan);
 }
 
@@ -69,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Exercise(FromUtf8(std::string_view(reinterpret_cast<const char *>(data), size)));
 
     std::u16string utf16(size / 2, u'\0');
-    if (!utf16.empty()) std::memcpy(utf16.data(), data, utf16.size() * 2);
+    if (!utf16.empty())
+        std::memcpy(utf16.data(), data, utf16.size() * 2);
     Exercise(utf16);
     return 0;
 }

@@ -78,7 +78,8 @@ void COrvantaDlg::LoadPlanFromRawText() {
 
     ParsedPlan plan;
     std::u16string error;
-    if (!ParsePlanText(m_rawEdit->GetWindowText(), plan, error)) {
+    // The plan shares the raw text instead of copying it.
+    if (!ParsePlanText(m_rawEdit->SharedText(), plan, error)) {
         progress.reset();
         busy.reset();
         if (m_statusText)

@@ -15,10 +15,10 @@ namespace {
 
 // Every text of a node that a find looks through; the one place that reads node texts.
 template <typename Visit> bool AnyNodeText(const PlanNode &node, Visit visit) {
-    if (visit(std::u16string_view(node.name)) || visit(std::u16string_view(node.lineText)))
+    if (visit(node.name()) || visit(node.lineText()))
         return true;
-    for (const std::u16string &line : node.detailLines)
-        if (visit(std::u16string_view(line)))
+    for (const std::u16string_view line : node.detailLines())
+        if (visit(line))
             return true;
     return false;
 }

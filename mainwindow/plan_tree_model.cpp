@@ -21,11 +21,11 @@ bool IsHighSurrogate(char16_t c) {
 } // namespace
 
 std::u16string FormatTreeLabel(const PlanNode &node) {
-    return FormatLabel(node, node.name);
+    return FormatLabel(node, node.name());
 }
 
 std::u16string FormatShownTreeLabel(const PlanNode &node) {
-    const std::u16string_view name(node.name);
+    const std::u16string_view name = node.name();
     if (name.size() <= kMaxShownNameChars)
         return FormatLabel(node, name);
     size_t kept = kMaxShownNameChars;
@@ -64,7 +64,7 @@ void PlanTreeModel::AddTreeItems(NodeIndex rootIndex) {
     while (!pending.empty()) {
         const NodeIndex parent = pending.back();
         pending.pop_back();
-        const auto &children = m_plan->nodes[parent].childIndices;
+        const auto &children = m_plan->nodes[parent].childIndices();
         for (size_t row = 0; row < children.size(); ++row) {
             // invariant: child indices are valid and form a tree below the root, as the
             // parser builds them from the indentation.
@@ -93,7 +93,7 @@ QModelIndex PlanTreeModel::index(int row, int column, const QModelIndex &parent)
         return {};
     if (!parent.isValid())
         return row == 0 ? IndexOfNode(m_plan->rootIndex) : QModelIndex();
-    const auto &children = m_plan->nodes[NodeOfIndex(parent)].childIndices;
+    const auto &children = m_plan->nodes[NodeOfIndex(parent)].childIndices();
     if (row >= static_cast<int>(children.size()))
         return {};
     return createIndex(row, 0, static_cast<quintptr>(children[row]));
@@ -113,7 +113,7 @@ int PlanTreeModel::rowCount(const QModelIndex &parent) const {
         return m_plan->HasRoot() ? 1 : 0;
     if (parent.column() != 0)
         return 0;
-    return static_cast<int>(m_plan->nodes[NodeOfIndex(parent)].childIndices.size());
+    return static_cast<int>(m_plan->nodes[NodeOfIndex(parent)].childIndices().size());
 }
 
 int PlanTreeModel::columnCount(const QModelIndex &) const {

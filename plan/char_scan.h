@@ -15,4 +15,7 @@ size_t FindLineEnd(std::u16string_view text, size_t from);
 // Number of non-overlapping occurrences of part (not empty) in text.
 size_t CountOccurrences(std::u16string_view text, std::u16string_view part);
 
+// Number of '\n' and '\r' units in text: one less than an upper bound of its lines.
+size_t CountLineBreaks(std::u16string_view text);
+
 } // namespace vendrel

@@ -11,53 +11,48 @@ static constexpr std::u16string_view kCardKeys[] = {
     u"Group Key:", u"Sort Key:",  u"Merge Cond:", u"Output:",
 };
 
-std::u16string BuildCardText(const PlanNode &node) {
+std::u16string_view BuildCardText(const PlanNode &node) {
+    const LineList lines = node.detailLines();
     for (std::u16string_view key : kCardKeys) {
-        for (const std::u16string &line : node.detailLines) {
-            if (StartsWithNoCase(line, key)) return line;
+        for (std::u16string_view line : lines) {
+            if (StartsWithNoCase(line, key))
+                return line;
         }
     }
-    return std::u16string(kCardFallbackText);
+    return kCardFallbackText;
 }
 
-static void AppendSection(std::u16string &out, std::u16string_view heading,
-                          const std::vector<std::u16string> &lines) {
-    if (lines.empty()) return;
-    out += heading;
-    for (const std::u16string &line : lines) {
+static void AppendSection(std::u16string &out, std::u16string_view heading, const LineList &lines) {
+    bool headingWritten = false;
+    for (std::u16string_view line : lines) {
+        if (!headingWritten) {
+            out += heading;
+            headingWritten = true;
+        }
         out += u"\r\n";
         out += line;
     }
 }
 
 std::u16string BuildDetailText(const PlanNode &node) {
+    const LineList lines = node.detailLines();
     size_t linesSize = 0;
-    for (const std::u16string &line : node.detailLines) linesSize += line.size() + 2;
+    for (std::u16string_view line : lines)
+        linesSize += line.size() + 2;
 
     std::u16string text;
-    text.reserve(node.name.size() + 200 + linesSize);
-    text += Format(u"%s\r\ncost=%.2f..%.2f\r\nrows (推定)=%lld",
-                                 std::u16string_view(node.name), node.costStart, node.costTotal,
-                                 node.planRows);
+    text.reserve(node.name().size() + 200 + linesSize);
+    text += Format(u"%s\r\ncost=%.2f..%.2f\r\nrows (推定)=%lld", node.name(), node.costStart,
+                   node.costTotal, node.planRows);
     if (node.hasActual) {
         text += Format(u"\r\nactual time=%.3f..%.3f ms\r\nrows (実測)=%lld\r\nloops=%lld\r\n"
                        u"自ノード時間=%.3f ms",
                        node.actualStartMs, node.actualTotalMs, node.actualRows, node.loops,
                        node.selfTimeMs);
     }
-    AppendSection(text, u"\r\n\r\nVerbose / Output", node.outputLines);
-    AppendSection(text, u"\r\n\r\nBuffers", node.bufferLines);
-
-    bool headingWritten = false;
-    for (const std::u16string &line : node.detailLines) {
-        if (IsBufferLine(line) || IsOutputLine(line)) continue;
-        if (!headingWritten) {
-            text += u"\r\n\r\nOther Details";
-            headingWritten = true;
-        }
-        text += u"\r\n";
-        text += line;
-    }
+    AppendSection(text, u"\r\n\r\nVerbose / Output", node.outputLines());
+    AppendSection(text, u"\r\n\r\nBuffers", node.bufferLines());
+    AppendSection(text, u"\r\n\r\nOther Details", node.otherLines());
     return text;
 }
 

@@ -11,7 +11,9 @@ namespace vendrel {
 inline constexpr std::u16string_view kCardFallbackText =
     u"Rows and timing are shown in the card footer.";
 
-std::u16string BuildCardText(const PlanNode &node);
+// The first detail line that starts with a card key (keys in priority order), else the
+// fallback text; a view of the node's text, valid as long as the node.
+std::u16string_view BuildCardText(const PlanNode &node);
 // Needs selfTimeMs to be computed already.
 std::u16string BuildDetailText(const PlanNode &node);
 

@@ -1,8 +1,15 @@
-// The parsed query plan: one vector of nodes that refer to each other by index, so a
-// plan copies deeply member by member and every link stays valid in the copy.
+// The parsed query plan: one vector of small node records that refer to each other by
+// index. The plan text is held once, immutable and shared: a node's strings (its line,
+// name and detail lines) are ranges of it, so copying a plan copies the records and
+// shares the text, and nothing can change the text behind a copy.
 #pragma once
 
+#include "plan/line_list.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +29,38 @@ struct CardRect {
     friend bool operator==(const CardRect &, const CardRect &) = default;
 };
 
+// What the nodes of one plan share and never change: the text their strings are ranges
+// of, every detail line (node by node, in input order) and every child list.
+struct PlanStore {
+    std::shared_ptr<const std::u16string> text;
+    std::vector<LineRange> lines;
+    std::vector<NodeIndex> children;
+};
+
+// A node's children: a view of the plan's child table that also compares with a vector.
+struct ChildList : std::span<const NodeIndex> {
+    using std::span<const NodeIndex>::span;
+    using const_iterator = iterator;
+
+    friend bool operator==(const ChildList &a, const std::vector<NodeIndex> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
+
+class PlanNodeWriter;
+
+// The text fields of the plan model are read through accessors of the same names; the
+// ranges behind them are private, written only by the parser and the plan assembler.
+// A node keeps its store alive, so a node copied out of a plan stays whole.
 struct PlanNode {
     NodeIndex index = -1;
     NodeIndex parentIndex = -1;
     int32_t indent = 0; // column of the name in the raw line, in UTF-16 units
-    std::u16string lineText;
-    std::u16string name;
-    std::u16string cardText;
-    std::u16string detailText;
+
+private:
+    uint32_t m_lineOffset = 0;
+
+public:
     double costStart = 0.0;
     double costTotal = 0.0;
     double actualStartMs = 0.0;
@@ -38,16 +69,48 @@ struct PlanNode {
     int64_t planRows = 0;
     int64_t actualRows = 0; // per loop
     int64_t loops = 0;
-    bool hasActual = false;
     CardRect cardRect; // written only by the canvas layout, into its own copy
-    std::vector<std::u16string> detailLines;
-    std::vector<std::u16string> bufferLines; // extract of detailLines
-    std::vector<std::u16string> outputLines; // extract of detailLines
-    std::vector<NodeIndex> childIndices;
+
+private:
+    uint32_t m_lineLength = 0;
+    uint32_t m_nameLength : 31 = 0; // the name is a prefix of the line
+
+public:
+    bool hasActual : 1 = false;
+
+private:
+    uint32_t m_detailFirst = 0; // in PlanStore::lines
+    uint32_t m_detailCount = 0;
+    uint32_t m_childFirst = 0; // in PlanStore::children
+    uint32_t m_childCount = 0;
+    std::shared_ptr<const PlanStore> m_store;
+
+    friend class PlanNodeWriter;
+
+public:
+    // The node's line, trimmed, with a leading "->" removed and trimmed again.
+    std::u16string_view lineText() const;
+    // The line up to its cost group, e.g. "Seq Scan on public.book b".
+    std::u16string_view name() const;
+    // The one detail line shown on the card (or the fallback text); built when asked.
+    std::u16string_view cardText() const;
+    // The full detail text of the report pane; built when asked.
+    std::u16string detailText() const;
+    // Every detail line, trimmed, in input order; and its two extracts.
+    LineList detailLines() const;
+    LineList bufferLines() const;
+    LineList outputLines() const;
+    // The detail lines that are neither buffer nor output lines.
+    LineList otherLines() const;
+    // The node's children, in increasing index order.
+    ChildList childIndices() const;
 };
 
+// Small records: a plan of millions of one-line nodes, and the canvas's copy of it, must
+// fit in memory.
+static_assert(sizeof(PlanNode) <= 136);
+
 struct ParsedPlan {
-    std::u16string sourceText; // the input exactly as handed to the parser
     std::u16string planningTime;
     std::u16string executionTime;
     std::u16string planningDetails;
@@ -55,15 +118,38 @@ struct ParsedPlan {
     std::vector<PlanNode> nodes;
     NodeIndex rootIndex = -1; // the last top-level node
 
+    ParsedPlan() = default;
+    // A copy copies the node records (into memory advised for huge pages when large)
+    // and shares the text.
+    ParsedPlan(const ParsedPlan &other);
+    ParsedPlan &operator=(const ParsedPlan &other);
+    ParsedPlan(ParsedPlan &&) noexcept = default;
+    ParsedPlan &operator=(ParsedPlan &&) noexcept = default;
+
+    // The input exactly as handed to the parser; empty for a plan that holds no text.
+    std::u16string_view sourceText() const {
+        return m_sourceText ? std::u16string_view(*m_sourceText) : std::u16string_view();
+    }
+    // The same text as a shared, immutable buffer (null when the plan holds no text).
+    const std::shared_ptr<const std::u16string> &sharedSourceText() const { return m_sourceText; }
+    void SetSourceText(std::shared_ptr<const std::u16string> text) {
+        m_sourceText = std::move(text);
+    }
+
     // A plan without nodes or without a root is no plan at all to every reader.
     bool HasRoot() const {
         return !nodes.empty() && rootIndex >= 0 && rootIndex < static_cast<NodeIndex>(nodes.size());
     }
+
+private:
+    std::shared_ptr<const std::u16string> m_sourceText;
 };
 
 // "Buffers:", "I/O Timings:" or "WAL:" at the start, ignoring ASCII case.
 bool IsBufferLine(std::u16string_view line);
 // "Output:" at the start, ignoring ASCII case.
 bool IsOutputLine(std::u16string_view line);
+// The class of a detail line: a buffer line, an output line or neither.
+LineKind ClassifyDetailLine(std::u16string_view line);
 
 } // namespace vendrel

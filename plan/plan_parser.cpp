@@ -1,8 +1,9 @@
 #include "plan_parser.h"
 
 #include "char_scan.h"
+#include "large_blocks.h"
 #include "node_line.h"
-#include "node_text.h"
+#include "plan_node_writer.h"
 #include "text_util.h"
 
 #include <algorithm>
@@ -18,24 +19,28 @@ struct SectionState {
 };
 
 void AppendLine(std::u16string &section, std::u16string_view line) {
-    if (!section.empty()) section += u"\r\n";
+    if (!section.empty())
+        section += u"\r\n";
     section += line;
 }
 
 // Column of the node's name: leading spaces, plus an arrow and the spaces behind it.
 int32_t CountIndent(std::u16string_view raw) {
     size_t k = 0;
-    while (k < raw.size() && raw[k] == u' ') ++k;
+    while (k < raw.size() && raw[k] == u' ')
+        ++k;
     if (k + 2 <= raw.size() && raw[k] == u'-' && raw[k + 1] == u'>') {
         k += 2;
-        while (k < raw.size() && raw[k] == u' ') ++k;
+        while (k < raw.size() && raw[k] == u' ')
+            ++k;
     }
     return static_cast<int32_t>(k);
 }
 
 class PlanBuilder {
 public:
-    explicit PlanBuilder(ParsedPlan &plan) : m_plan(plan) {}
+    PlanBuilder(ParsedPlan &plan, PlanStore &store, std::shared_ptr<const PlanStore> shared)
+        : m_plan(plan), m_store(store), m_shared(std::move(shared)), m_base(m_store.text->data()) {}
 
     void AddLine(std::u16string_view line) {
         const std::u16string_view raw = TrimRight(line);
@@ -87,8 +92,13 @@ private:
         PlanNode node;
         node.index = static_cast<NodeIndex>(m_plan.nodes.size());
         node.indent = CountIndent(raw);
-        node.lineText = StripArrow(trimmed);
-        node.name = ExtractNodeName(trimmed);
+        const std::u16string_view lineText = StripArrow(trimmed);
+        // The name is the line up to its cost group, so it starts where the line starts.
+        const std::u16string_view name = ExtractNodeName(trimmed);
+        PlanNodeWriter::SetLine(node, Offset(lineText), static_cast<uint32_t>(lineText.size()),
+                                static_cast<uint32_t>(name.size()));
+        PlanNodeWriter::StartDetails(node, static_cast<uint32_t>(m_store.lines.size()));
+        PlanNodeWriter::SetStore(node, m_shared);
         ParseNodeFigures(node, trimmed);
 
         // invariant: m_stack holds the chain of open nodes, indents strictly increasing.
@@ -96,7 +106,6 @@ private:
             m_stack.pop_back();
         if (!m_stack.empty()) {
             node.parentIndex = m_stack.back();
-            m_plan.nodes[node.parentIndex].childIndices.push_back(node.index);
         } else {
             m_plan.rootIndex = node.index;
         }
@@ -108,16 +117,23 @@ private:
     void AddDetail(std::u16string_view trimmed) {
         if (m_lastNodeIndex < 0 || m_lastNodeIndex >= static_cast<NodeIndex>(m_plan.nodes.size()))
             return;
-        PlanNode &node = m_plan.nodes[m_lastNodeIndex];
-        node.detailLines.emplace_back(trimmed);
-        if (IsBufferLine(trimmed)) {
-            node.bufferLines.emplace_back(trimmed);
-        } else if (IsOutputLine(trimmed)) {
-            node.outputLines.emplace_back(trimmed);
-        }
+        // Details always go to the last node, so each node's lines stay contiguous.
+        LineRange line;
+        line.offset = Offset(trimmed);
+        line.length = static_cast<uint32_t>(trimmed.size());
+        line.kind = static_cast<uint32_t>(ClassifyDetailLine(trimmed));
+        m_store.lines.push_back(line);
+        PlanNodeWriter::AddDetail(m_plan.nodes[static_cast<size_t>(m_lastNodeIndex)]);
+    }
+
+    uint32_t Offset(std::u16string_view part) const {
+        return static_cast<uint32_t>(part.data() - m_base);
     }
 
     ParsedPlan &m_plan;
+    PlanStore &m_store;
+    std::shared_ptr<const PlanStore> m_shared;
+    const char16_t *m_base;
     SectionState m_state;
     std::vector<NodeIndex> m_stack;
     NodeIndex m_lastNodeIndex = -1;
@@ -126,48 +142,74 @@ private:
 } // namespace
 
 double ComputeSelfTimeMs(const ParsedPlan &plan, const PlanNode &node) {
-    if (!node.hasActual) return 0.0;
+    if (!node.hasActual)
+        return 0.0;
     const double own = static_cast<double>(std::max<int64_t>(node.loops, 1)) * node.actualTotalMs;
     double children = 0.0;
-    for (NodeIndex c : node.childIndices) {
-        const PlanNode &child = plan.nodes[c];
+    for (NodeIndex c : node.childIndices()) {
+        const PlanNode &child = plan.nodes[static_cast<size_t>(c)];
         children += static_cast<double>(std::max<int64_t>(child.loops, 1)) * child.actualTotalMs;
     }
     const double self = own - children;
     return self > 0.0 ? self : 0.0;
 }
 
-bool ParsePlanText(std::u16string_view text, ParsedPlan &plan, std::u16string &error) {
+bool ParsePlanText(std::shared_ptr<const std::u16string> shared, ParsedPlan &plan,
+                   std::u16string &error) {
+    if (!shared)
+        shared = std::make_shared<const std::u16string>();
+    const size_t releasedBytes = plan.nodes.capacity() * sizeof(PlanNode);
     plan = ParsedPlan();
-    plan.sourceText = text;
+    if (releasedBytes >= kReturnFreedBytes)
+        ReturnFreedMemory();
+    plan.SetSourceText(shared);
+    const std::u16string_view text = *shared;
+    if (text.size() >= kMaxPlanTextChars) {
+        error = kTextTooLargeMessage;
+        return false;
+    }
 
-    // Every node line holds "(cost=", so this bounds the node count: reserving it spares
-    // the vector's regrowth, which on large plans costs more than the count.
-    plan.nodes.reserve(CountOccurrences(text, u"(cost="));
+    auto store = std::make_shared<PlanStore>();
+    store->text = shared;
+    // Every node line holds "(cost=", so this bounds the node count, and the line breaks
+    // bound the detail lines; both vectors are sized once and trimmed to fit at the end.
+    const size_t nodeBound = CountOccurrences(text, u"(cost=");
+    const size_t lineBound = CountLineBreaks(text) + 1;
+    ReserveAdvised(plan.nodes, nodeBound);
+    ReserveAdvised(store->lines, lineBound > nodeBound ? lineBound - nodeBound + 16 : 16);
 
     // Lines end at "\r\n", "\n" or a lone "\r"; a text ending in a break yields one last
     // empty line, which the classifier ignores. A zero character ends the text, as it ends
     // a string on the platform this format comes from: its line is read up to it, and
     // nothing behind it.
-    PlanBuilder builder(plan);
+    PlanBuilder builder(plan, *store, store);
     size_t pos = 0;
     while (true) {
         const size_t end = FindLineEnd(text, pos);
         builder.AddLine(text.substr(pos, end - pos));
-        if (end == text.size() || text[end] == u'\0') break;
-        pos = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
+        if (end == text.size() || text[end] == u'\0')
+            break;
+        pos =
+            end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
     }
+    ShrinkToSize(plan.nodes);
+    ShrinkToSize(store->lines);
 
     if (plan.nodes.empty() || plan.rootIndex < 0) {
         error = kParseFailedMessage;
         return false;
     }
-    for (PlanNode &node : plan.nodes) node.selfTimeMs = ComputeSelfTimeMs(plan, node);
-    for (PlanNode &node : plan.nodes) {
-        node.cardText = BuildCardText(node);
-        node.detailText = BuildDetailText(node);
-    }
+    LinkChildren(plan.nodes, *store);
+    for (PlanNode &node : plan.nodes)
+        node.selfTimeMs = ComputeSelfTimeMs(plan, node);
     return true;
+}
+
+bool ParsePlanText(std::u16string_view text, ParsedPlan &plan, std::u16string &error) {
+    auto copy = std::make_shared<std::u16string>();
+    ReserveAdvised(*copy, text.size());
+    copy->append(text);
+    return ParsePlanText(std::shared_ptr<const std::u16string>(std::move(copy)), plan, error);
 }
 
 } // namespace vendrel

@@ -5,6 +5,7 @@
 
 #include "plan_model.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,17 @@ namespace vendrel {
 
 inline constexpr std::u16string_view kParseFailedMessage =
     u"Could not parse any nodes. Paste PostgreSQL text-format EXPLAIN output.";
+// Node strings are 32-bit ranges of the text; no plan file comes near this size.
+inline constexpr size_t kMaxPlanTextChars = size_t{1} << 30;
+inline constexpr std::u16string_view kTextTooLargeMessage =
+    u"The text is too large to parse (more than 1073741824 characters).";
 
 // Returns true when at least one node was found; otherwise sets error and returns false
-// (plan then holds the sections found, but no nodes).
+// (plan then holds the sections found, but no nodes). The plan shares text: its node
+// strings and sourceText are views of it, and nothing is copied.
+bool ParsePlanText(std::shared_ptr<const std::u16string> text, ParsedPlan &plan,
+                   std::u16string &error);
+// The same on a copy of text, made once and shared by the plan.
 bool ParsePlanText(std::u16string_view text, ParsedPlan &plan, std::u16string &error);
 
 // The self-time rule: own time over all loops minus the children's, never below 0.

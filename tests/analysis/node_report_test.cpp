@@ -2,6 +2,7 @@
 #include "advice_sentences.h"
 
 #include "analysis/node_report.h"
+#include "plan/plan_assembler.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
 
@@ -15,8 +16,7 @@ using namespace vendrel;
 namespace {
 
 PlanNode Timed(double actualTotalMs, int64_t loops) {
-    PlanNode node;
-    node.name = u"Result";
+    PlanNode node = MakeNode(u"Result");
     node.hasActual = true;
     node.actualTotalMs = actualTotalMs;
     node.loops = loops;
@@ -26,7 +26,8 @@ PlanNode Timed(double actualTotalMs, int64_t loops) {
 ParsedPlan PlanOf(std::vector<PlanNode> nodes, NodeIndex root) {
     ParsedPlan plan;
     plan.nodes = std::move(nodes);
-    for (size_t i = 0; i < plan.nodes.size(); ++i) plan.nodes[i].index = static_cast<NodeIndex>(i);
+    for (size_t i = 0; i < plan.nodes.size(); ++i)
+        plan.nodes[i].index = static_cast<NodeIndex>(i);
     plan.rootIndex = root;
     return plan;
 }
@@ -47,7 +48,8 @@ TEST(PlanTotalMs, RootTimeOverItsLoops) {
         {"three loops", PlanOf({Timed(12.5, 3)}, 0), 37.5},
         {"the root, not the first node", PlanOf({Timed(99.0, 1), Timed(2.0, 2)}, 1), 4.0},
     };
-    for (const auto &c : cases) EXPECT_EQ(PlanTotalMs(c.plan), c.expected) << c.what;
+    for (const auto &c : cases)
+        EXPECT_EQ(PlanTotalMs(c.plan), c.expected) << c.what;
 }
 
 TEST(BuildNodeReport, OutOfRangeIndexGivesEmptyText) {
@@ -59,25 +61,32 @@ TEST(BuildNodeReport, OutOfRangeIndexGivesEmptyText) {
 
 TEST(BuildNodeReport, DetailTextBlankLineAdvice) {
     ParsedPlan plan = PlanOf({Timed(1.0, 1)}, 0);
-    plan.nodes[0].detailText = u"Result\r\ncost=0.00..0.01\r\nrows (推定)=1";
-    EXPECT_EQ(BuildNodeReport(plan, 0),
-              u"Result\r\ncost=0.00..0.01\r\nrows (推定)=1\r\n\r\n" + std::u16string(advice::kOnlyNothingFound));
+    // The detail text is built from the figures: these give exactly its first three lines.
+    plan.nodes[0].hasActual = false;
+    plan.nodes[0].costTotal = 0.01;
+    plan.nodes[0].planRows = 1;
+    EXPECT_EQ(BuildNodeReport(plan, 0), u"Result\r\ncost=0.00..0.01\r\nrows (推定)=1\r\n\r\n" +
+                                            std::u16string(advice::kOnlyNothingFound));
 }
 
 // A node of an earlier top-level plan is weighed against the last plan's root.
 TEST(BuildNodeReport, EarlierPlanWeighedAgainstTheRoot) {
     const std::u16string text =
-        u"Seq Scan on a  (cost=0.00..35.50 rows=2550 width=4) (actual time=0.010..30.000 rows=2550 loops=1)\n"
+        u"Seq Scan on a  (cost=0.00..35.50 rows=2550 width=4) (actual time=0.010..30.000 rows=2550 "
+        u"loops=1)\n"
         u"Result  (cost=0.00..0.01 rows=1 width=4) (actual time=0.001..100.000 rows=1 loops=1)\n";
     ParsedPlan plan;
     std::u16string error;
     ASSERT_TRUE(ParsePlanText(text, plan, error)) << ToUtf8(error);
     ASSERT_EQ(plan.rootIndex, 1);
     EXPECT_EQ(BuildNodeReport(plan, 0),
-              plan.nodes[0].detailText +
+              plan.nodes[0].detailText() +
                   u"\r\n\r\n問題点と改善策\r\n"
-                  u"[高] 問題1: このノード自身の処理時間が 30.000 ms(全体の約 30%)を占めており、ボトルネック候補です。\r\n"
-                  u"    改善案: この処理自体(スキャン・結合・ソートなど)を優先調査してください。子ノード分の時間は含まれていません。\r\n");
+                  u"[高] 問題1: このノード自身の処理時間が 30.000 ms(全体の約 "
+                  u"30%)を占めており、ボトルネック候補です。\r\n"
+                  u"    改善案: "
+                  u"この処理自体(スキャン・結合・ソートなど)"
+                  u"を優先調査してください。子ノード分の時間は含まれていません。\r\n");
 }
 
 TEST(BuildNodeReport, PlainExplainWeighsAgainstNothing) {

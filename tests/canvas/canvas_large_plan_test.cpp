@@ -4,6 +4,7 @@
 #include "canvas_test_support.h"
 
 #include "bench/plan_generator.h"
+#include "plan/plan_assembler.h"
 #include "plan/sample_plan.h"
 
 namespace vendrel {
@@ -63,10 +64,10 @@ TEST(CanvasLargePlan, CullingChangesNoPixelOfAWidePlan) {
     canvas.SetPlan(ParseOrFail(GenerateLargePlan(size)));
     const std::vector<PlanNode> &nodes = canvas.m_plan.nodes;
     const NodeIndex root = canvas.m_plan.rootIndex;
-    const NodeIndex append = nodes[nodes[root].childIndices[0]].childIndices[0];
+    const NodeIndex append = nodes[nodes[root].childIndices()[0]].childIndices()[0];
     const CardRect appendCard = nodes[append].cardRect;
-    const CardRect firstChild = nodes[nodes[append].childIndices.front()].cardRect;
-    const CardRect lastChild = nodes[nodes[append].childIndices.back()].cardRect;
+    const CardRect firstChild = nodes[nodes[append].childIndices().front()].cardRect;
+    const CardRect lastChild = nodes[nodes[append].childIndices().back()].cardRect;
     const CardRect deep = nodes[nodes.size() / 2].cardRect;
 
     struct View {
@@ -115,19 +116,9 @@ TEST(CanvasLargePlan, CullingChangesNoPixelAtAnyOffset) {
 // One node per level, built directly: deep enough that a recursive walk would overflow
 // the stack of any build, and cheap to build even under a sanitizer.
 ParsedPlan ChainPlan(int levels) {
-    ParsedPlan plan;
-    plan.nodes.resize(static_cast<size_t>(levels));
-    for (int i = 0; i < levels; ++i) {
-        PlanNode &node = plan.nodes[static_cast<size_t>(i)];
-        node.index = i;
-        node.parentIndex = i - 1;
-        node.name = u"Nested Loop";
-        node.costTotal = levels - i;
-        if (i + 1 < levels)
-            node.childIndices.push_back(i + 1);
-    }
-    plan.rootIndex = 0;
-    return plan;
+    PlanAssembler assembler;
+    for (int i = 0; i < levels; ++i) assembler.AddNode(u"Nested Loop", i - 1).costTotal = levels - i;
+    return assembler.Finish();
 }
 
 TEST(CanvasLargePlan, AVeryDeepChainLaysOutWithoutRecursion) {

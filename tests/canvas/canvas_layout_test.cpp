@@ -148,7 +148,7 @@ TEST(CanvasLayout, TheCallersPlanIsNotTouched) {
     canvas.SetPlan(plan);
     for (const PlanNode &node : plan.nodes)
         EXPECT_EQ(node.cardRect, (CardRect{}));
-    EXPECT_EQ(canvas.m_plan.sourceText, plan.sourceText);
+    EXPECT_EQ(canvas.m_plan.sourceText(), plan.sourceText());
     EXPECT_EQ(canvas.m_plan.executionTime, plan.executionTime);
 }
 
@@ -214,7 +214,7 @@ struct ReferenceLayout {
     std::vector<CardRect> cards = std::vector<CardRect>(nodes.size());
 
     int32_t Measure(NodeIndex i) {
-        const auto &children = nodes[i].childIndices;
+        const auto &children = nodes[i].childIndices();
         if (children.empty())
             return widths[i] = 230;
         int32_t sum = 0;
@@ -226,7 +226,7 @@ struct ReferenceLayout {
         const int32_t w = widths[i];
         const int32_t left = x + (w - 230) / 2;
         cards[i] = {left, y, left + 230, y + 92};
-        const auto &children = nodes[i].childIndices;
+        const auto &children = nodes[i].childIndices();
         if (children.empty())
             return;
         int32_t sum = 0;
@@ -252,7 +252,7 @@ TEST(CanvasLayout, AgreesWithTheRecursiveLayoutOnALargePlan) {
     EXPECT_EQ(CardsOf(canvas), reference.cards);
 
     // And the calls on their own, on a subtree, give the same as the reference.
-    const NodeIndex append = plan.nodes[plan.rootIndex].childIndices[0];
+    const NodeIndex append = plan.nodes[plan.rootIndex].childIndices()[0];
     canvas.m_subtreeWidths.assign(plan.nodes.size(), 230);
     EXPECT_EQ(canvas.MeasureSubtree(append), reference.widths[append]);
     canvas.PlaceSubtree(append, 100, 7);

@@ -96,8 +96,8 @@ TEST(ServerCaptures, SectionsLandInTheirFields) {
             EXPECT_TRUE(verbose.plan.planningTime.starts_with(u"Planning Time: "));
             bool anyOutput = false;
             for (const vendrel::PlanNode &n : verbose.plan.nodes) {
-                anyOutput = anyOutput || !n.outputLines.empty();
-                for (const std::u16string &line : n.detailLines) {
+                anyOutput = anyOutput || !n.outputLines().empty();
+                for (std::u16string_view line : n.detailLines()) {
                     EXPECT_FALSE(vendrel::StartsWithNoCase(line, u"Settings:")) << vendrel::ToUtf8(line);
                     EXPECT_FALSE(vendrel::StartsWithNoCase(line, u"Planning Time:")) << vendrel::ToUtf8(line);
                 }
@@ -107,7 +107,7 @@ TEST(ServerCaptures, SectionsLandInTheirFields) {
             const Parsed buffers = ParseCapture(query, "analyze_buffers", form);
             ASSERT_TRUE(buffers.ok);
             bool anyBuffers = false;
-            for (const vendrel::PlanNode &n : buffers.plan.nodes) anyBuffers = anyBuffers || !n.bufferLines.empty();
+            for (const vendrel::PlanNode &n : buffers.plan.nodes) anyBuffers = anyBuffers || !n.bufferLines().empty();
             EXPECT_TRUE(anyBuffers) << "every query reads a table, so some node shows Buffers";
         }
     }
@@ -163,7 +163,7 @@ TEST(ServerCaptures, AnalysisRunsOnEveryNode) {
                 for (const vendrel::PlanNode &n : p.plan.nodes) {
                     vendrel::BuildNodeAdvice(n, total);
                     // The report starts with the node's detail text, which starts with its name.
-                    EXPECT_TRUE(vendrel::BuildNodeReport(p.plan, n.index).starts_with(n.detailText));
+                    EXPECT_TRUE(vendrel::BuildNodeReport(p.plan, n.index).starts_with(n.detailText()));
                 }
             }
         }
@@ -256,7 +256,7 @@ TEST(ServerCaptures, QuerySetReachesEveryPlanShape) {
     ASSERT_TRUE(dml.ok);
     bool trigger = false;
     for (const vendrel::PlanNode &n : dml.plan.nodes)
-        for (const std::u16string &line : n.detailLines) trigger = trigger || line.starts_with(u"Trigger accounts_audit");
+        for (std::u16string_view line : n.detailLines()) trigger = trigger || line.starts_with(u"Trigger accounts_audit");
     EXPECT_TRUE(trigger);
 }
 

@@ -14,7 +14,7 @@ using vendrel::ToUtf8;
 namespace {
 
 std::string NodeLabel(const PlanNode &n) {
-    return "node " + std::to_string(n.index) + " \"" + ToUtf8(n.name) + "\"";
+    return "node " + std::to_string(n.index) + " \"" + ToUtf8(n.name()) + "\"";
 }
 
 template <typename T>
@@ -42,8 +42,8 @@ std::vector<NodeIndex> RealNodes(const ParsedPlan &plan, const ExpectedDifferenc
                                  std::vector<std::string> &findings) {
     std::vector<NodeIndex> real;
     for (const PlanNode &n : plan.nodes) {
-        if (expected && n.lineText.starts_with(expected->phantomNodePrefix)) {
-            if (!n.childIndices.empty() || n.parentIndex != n.index - 1)
+        if (expected && n.lineText().starts_with(expected->phantomNodePrefix)) {
+            if (!n.childIndices().empty() || n.parentIndex != n.index - 1)
                 findings.push_back(NodeLabel(n) +
                                    ": a phantom node must be a leaf under the node above it");
             continue;
@@ -70,7 +70,7 @@ std::vector<std::string> CompareWithJson(const ParsedPlan &plan, const std::vect
         const PlanNode &n = plan.nodes[real[i]];
         const JsonNode &j = json[i];
         const std::string label = NodeLabel(n) + " (" + j.nodeType + ")";
-        if (!NameFitsNodeType(ToUtf8(n.name), j.nodeType)) findings.push_back(label + ": name and type differ");
+        if (!NameFitsNodeType(ToUtf8(n.name()), j.nodeType)) findings.push_back(label + ": name and type differ");
         Expect(findings, label + " parent", position.at(n.parentIndex), j.parent);
         Expect(findings, label + " planRows", n.planRows, j.planRows);
         if (!analyze) {
@@ -106,7 +106,7 @@ std::vector<std::string> CompareForms(const ParsedPlan &bare, const ParsedPlan &
         const PlanNode &b = bare.nodes[i];
         const PlanNode &p = psql.nodes[i];
         const std::string label = NodeLabel(b);
-        if (b.name != p.name) findings.push_back(label + ": psql name \"" + ToUtf8(p.name) + "\"");
+        if (b.name() != p.name()) findings.push_back(label + ": psql name \"" + ToUtf8(p.name()) + "\"");
         Expect(findings, label + " parent", b.parentIndex, p.parentIndex);
         // psql puts one space before every row.
         Expect(findings, label + " indent + 1", b.indent + 1, p.indent);

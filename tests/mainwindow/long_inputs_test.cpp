@@ -5,6 +5,7 @@
 #include "bench/big_input_plans.h"
 #include "bench/plan_generator.h"
 #include "mainwindow/CReportEdit.h"
+#include "plan/plan_assembler.h"
 #include "window_test_support.h"
 
 #include <QGuiApplication>
@@ -51,8 +52,7 @@ TEST(LongInputs, TreeLabelsAreCutOnlyWhenTooLongToShow) {
     };
     const Case cases[] = {{1, false}, {kMaxShownNameChars, false}, {kMaxShownNameChars + 1, true}};
     for (const Case &c : cases) {
-        PlanNode node;
-        node.name.assign(c.nameChars, u'x');
+        PlanNode node = MakeNode(std::u16string(c.nameChars, u'x'));
         node.planRows = 7;
         const std::u16string shown = FormatShownTreeLabel(node);
         if (!c.cut) {
@@ -62,9 +62,8 @@ TEST(LongInputs, TreeLabelsAreCutOnlyWhenTooLongToShow) {
         EXPECT_EQ(shown, std::u16string(kMaxShownNameChars, u'x') + u"\u2026  [推定rows=7]");
     }
     // A surrogate pair at the cut stays whole: it goes entirely.
-    PlanNode node;
-    node.name.assign(kMaxShownNameChars - 1, u'x');
-    node.name += u"\U0001F600tail";
+    const PlanNode node =
+        MakeNode(std::u16string(kMaxShownNameChars - 1, u'x') + u"\U0001F600tail");
     EXPECT_EQ(FormatShownTreeLabel(node),
               std::u16string(kMaxShownNameChars - 1, u'x') + u"\u2026  [推定rows=0]");
 }
@@ -73,7 +72,7 @@ TEST(LongInputs, TenMegabyteNodeNameLoadsAndSelects) {
     auto window = MakeShownWindow();
     LoadText(*window, GenerateLongNamePlan(kTenMegabytes));
     ASSERT_EQ(window->m_plan.nodes.size(), 3u);
-    ASSERT_EQ(window->m_plan.nodes[1].name.size(), 12 + kTenMegabytes);
+    ASSERT_EQ(window->m_plan.nodes[1].name().size(), 12 + kTenMegabytes);
 
     // Every node has its item; the long label is cut, the short ones are exact.
     const std::u16string tree = TreeAsText(*window->m_tree->model());

@@ -99,7 +99,7 @@ TEST(Commands, SampleButtonLoadsAndSampleTwiceResetsAgain) {
     EXPECT_EQ(Status(*window), kSampleStatus);
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
     ASSERT_EQ(window->m_plan.nodes.size(), 10u);
-    EXPECT_EQ(window->m_plan.nodes[0].name, u"Limit");
+    EXPECT_EQ(window->m_plan.nodes[0].name(), u"Limit");
     EXPECT_EQ(window->m_canvas->m_contentWidth, 534);
     EXPECT_EQ(window->m_canvas->m_contentHeight, 1308);
 

@@ -1,6 +1,7 @@
 #include "mainwindow/plan_tree_model.h"
 
 #include "bench/plan_generator.h"
+#include "plan/plan_assembler.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
 #include "window_test_support.h"
@@ -24,8 +25,7 @@ ParsedPlan Parse(std::u16string_view text) {
 
 PlanNode Node(std::u16string name, bool hasActual, double totalMs, int64_t actualRows,
               int64_t planRows) {
-    PlanNode node;
-    node.name = std::move(name);
+    PlanNode node = MakeNode(name);
     node.hasActual = hasActual;
     node.actualTotalMs = totalMs;
     node.actualRows = actualRows;

@@ -1,4 +1,5 @@
 #include "plan/node_text.h"
+#include "plan/plan_assembler.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +7,12 @@ using namespace vendrel;
 
 namespace {
 
-PlanNode NodeWithLines(std::vector<std::u16string> lines) {
-    PlanNode n;
-    n.name = u"N";
-    for (auto &l : lines) {
-        if (IsBufferLine(l)) n.bufferLines.push_back(l);
-        else if (IsOutputLine(l)) n.outputLines.push_back(l);
-        n.detailLines.push_back(std::move(l));
-    }
-    return n;
+PlanNode NodeWithLines(const std::vector<std::u16string> &lines) {
+    PlanAssembler assembler;
+    assembler.AddNode(u"N");
+    for (const auto &l : lines)
+        assembler.AddDetailLine(l);
+    return assembler.Finish().nodes.front();
 }
 
 } // namespace
@@ -33,12 +31,13 @@ TEST(NodeText, CardKeyPriorityAndFallback) {
         {{u"Workers Planned: 2"}, u"Rows and timing are shown in the card footer."},
         {{}, u"Rows and timing are shown in the card footer."},
     };
-    for (const Case &c : cases) EXPECT_EQ(BuildCardText(NodeWithLines(c.lines)), c.card);
+    for (const Case &c : cases)
+        EXPECT_EQ(BuildCardText(NodeWithLines(c.lines)), c.card);
 }
 
 TEST(NodeText, DetailSectionsInFixedOrder) {
-    PlanNode n = NodeWithLines({u"Buffers: shared hit=1", u"Sort Key: a", u"Output: a",
-                                u"WAL: records=1", u"Output: b"});
+    PlanNode n = NodeWithLines(
+        {u"Buffers: shared hit=1", u"Sort Key: a", u"Output: a", u"WAL: records=1", u"Output: b"});
     n.costStart = 1.005;
     n.costTotal = 2;
     n.planRows = 5;

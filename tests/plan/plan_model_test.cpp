@@ -1,8 +1,12 @@
+#include "plan/plan_assembler.h"
 #include "plan/plan_model.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace vendrel;
 
@@ -23,12 +27,121 @@ TEST(PlanModel, CopiesAreDeepAndMovesKeepContent) {
     ASSERT_TRUE(ParsePlanText(SamplePlanText, plan, error));
     ParsedPlan copy = plan;
     copy.nodes[3].cardRect = {1, 2, 3, 4};
-    copy.nodes[3].detailLines.push_back(u"x");
+    copy.nodes[3].selfTimeMs = 99.0;
     EXPECT_EQ(plan.nodes[3].cardRect, (CardRect{0, 0, 0, 0}));
-    EXPECT_EQ(plan.nodes[3].detailLines.size(), 2u);
+    EXPECT_NE(plan.nodes[3].selfTimeMs, 99.0);
+    EXPECT_EQ(plan.nodes[3].detailLines().size(), 2u);
+    EXPECT_EQ(copy.nodes[3].detailLines(), plan.nodes[3].detailLines());
     ParsedPlan moved = std::move(copy);
     EXPECT_EQ(moved.nodes[3].cardRect, (CardRect{1, 2, 3, 4}));
     EXPECT_EQ(moved.planningTime, plan.planningTime);
+    EXPECT_EQ(moved.nodes[7].detailText(), plan.nodes[7].detailText());
+}
+
+// A copy shares the one text: its views point into the same buffer, never a second one.
+TEST(PlanModel, CopiesShareTheText) {
+    auto text = std::make_shared<const std::u16string>(SamplePlanText);
+    ParsedPlan plan;
+    std::u16string error;
+    ASSERT_TRUE(ParsePlanText(text, plan, error));
+    EXPECT_EQ(plan.sharedSourceText(), text);
+    EXPECT_EQ(plan.sourceText().data(), text->data());
+    ParsedPlan copy;
+    copy = plan;
+    EXPECT_EQ(copy.sourceText().data(), text->data());
+    for (size_t i = 0; i < plan.nodes.size(); ++i) {
+        EXPECT_EQ(copy.nodes[i].name().data(), plan.nodes[i].name().data()) << i;
+        EXPECT_GE(copy.nodes[i].lineText().data(), text->data()) << i;
+        EXPECT_LE(copy.nodes[i].lineText().data() + copy.nodes[i].lineText().size(),
+                  text->data() + text->size())
+            << i;
+    }
+}
+
+// A node copied out of a plan keeps its texts after the plan is gone.
+TEST(PlanModel, NodeOutlivesItsPlan) {
+    PlanNode node;
+    {
+        ParsedPlan plan;
+        std::u16string error;
+        ASSERT_TRUE(ParsePlanText(std::u16string(SamplePlanText), plan, error));
+        node = plan.nodes[1];
+    }
+    EXPECT_EQ(node.name(), u"Sort");
+    EXPECT_EQ(node.cardText(), u"Sort Key: (count(*)) DESC, b.book_id");
+    EXPECT_EQ(node.detailLines().size(), 2u);
+}
+
+// A plan that holds no text copies, moves and answers like an empty one.
+TEST(PlanModel, PlanWithoutText) {
+    ParsedPlan empty;
+    ParsedPlan copy = empty;
+    ParsedPlan assigned;
+    assigned = copy;
+    ParsedPlan moved = std::move(copy);
+    for (const ParsedPlan *p : {&empty, &assigned, &moved}) {
+        EXPECT_TRUE(p->sourceText().empty());
+        EXPECT_EQ(p->sharedSourceText(), nullptr);
+        EXPECT_FALSE(p->HasRoot());
+    }
+    const PlanNode node;
+    EXPECT_TRUE(node.name().empty());
+    EXPECT_TRUE(node.lineText().empty());
+    EXPECT_TRUE(node.detailLines().empty());
+    EXPECT_TRUE(node.bufferLines().empty());
+    EXPECT_TRUE(node.childIndices().empty());
+    EXPECT_EQ(node.cardText(), u"Rows and timing are shown in the card footer.");
+}
+
+// After a big plan, parsing a small one into the same plan keeps no big buffers.
+TEST(PlanModel, SmallPlanAfterBigKeepsNoSpareCapacity) {
+    std::u16string big;
+    for (int i = 0; i < 2000; ++i)
+        big += u"Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)\n  Filter: (a > 1)\n";
+    ParsedPlan plan;
+    std::u16string error;
+    ASSERT_TRUE(ParsePlanText(big, plan, error));
+    ASSERT_EQ(plan.nodes.size(), 2000u);
+    ASSERT_TRUE(ParsePlanText(SamplePlanText, plan, error));
+    EXPECT_EQ(plan.nodes.capacity(), plan.nodes.size());
+    EXPECT_EQ(plan.sourceText().size(), SamplePlanText.size());
+    ParsedPlan copy = plan;
+    EXPECT_EQ(copy.nodes.capacity(), copy.nodes.size());
+
+    // Copy-assigning the small plan over a big one gives the big buffer back.
+    ParsedPlan canvasCopy;
+    ASSERT_TRUE(ParsePlanText(big, canvasCopy, error));
+    canvasCopy = plan;
+    EXPECT_EQ(canvasCopy.nodes.capacity(), plan.nodes.size());
+    EXPECT_EQ(canvasCopy.nodes[1].name(), u"Sort");
+}
+
+// Plans made by the assembler: children linked from the parents, the last top-level
+// node the root, detail lines classed.
+TEST(PlanAssembler, LinksChildrenAndClassesLines) {
+    PlanAssembler assembler;
+    assembler.AddNode(u"A");
+    assembler.AddNode(u"B", 0).loops = 3;
+    assembler.AddDetailLine(u"buffers: shared read=1");
+    assembler.AddDetailLine(u"Output: x");
+    assembler.AddDetailLine(u"Filter: y");
+    assembler.AddNode(u"C", 0);
+    assembler.AddNode(u"D");
+    const ParsedPlan plan = assembler.Finish();
+    ASSERT_EQ(plan.nodes.size(), 4u);
+    EXPECT_EQ(plan.rootIndex, 3);
+    EXPECT_EQ(std::vector<NodeIndex>(plan.nodes[0].childIndices().begin(),
+                                     plan.nodes[0].childIndices().end()),
+              (std::vector<NodeIndex>{1, 2}));
+    EXPECT_EQ(plan.nodes[1].loops, 3);
+    EXPECT_EQ(plan.nodes[1].name(), u"B");
+    EXPECT_EQ(plan.nodes[1].lineText(), u"B");
+    EXPECT_EQ(plan.nodes[1].bufferLines(), std::vector<std::u16string>{u"buffers: shared read=1"});
+    EXPECT_EQ(plan.nodes[1].outputLines(), std::vector<std::u16string>{u"Output: x"});
+    EXPECT_EQ(plan.nodes[1].otherLines(), std::vector<std::u16string>{u"Filter: y"});
+    EXPECT_EQ(plan.nodes[1].cardText(), u"Filter: y");
+    EXPECT_TRUE(plan.nodes[2].detailLines().empty());
+    EXPECT_EQ(plan.nodes[3].index, 3);
 }
 
 TEST(PlanModel, LineClasses) {
