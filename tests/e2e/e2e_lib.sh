@@ -190,6 +190,20 @@ locate_canvas() {
   canvas="${canvas_w}x${canvas_h}+${canvas_x}+${canvas_y}"
 }
 
+# Clicks button 1001 "サンプル" at (W - 208, 12), 94 x 28, in the client area (after
+# locate_canvas) until the root card shows in $HOTTEST. A click that comes while a freshly
+# shown window is still settling can go unanswered on a loaded machine; loading the sample
+# twice does no harm, so the click is repeated a few times.
+click_sample() {
+  local attempt
+  for attempt in 1 2 3; do
+    click_at $((win_x + win_w - 208 + 47)) $((CLIENT_TOP + 12 + 14))
+    wait_until 10 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' && return 0
+    step "no card after click $attempt on サンプル"
+  done
+  fail "no card in $HOTTEST after clicking サンプル three times"
+}
+
 # Clicks File > "終了" (the last item of the File menu) and waits for process $1 to end.
 close_from_menu() {
   local pid=$1 popup

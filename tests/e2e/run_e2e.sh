@@ -66,10 +66,7 @@ kill "$other_pid" 2>/dev/null || true
 
 # --- 3. The Sample button: the root card in the hottest colour -------------------------
 
-# Button 1001 "サンプル" sits at (W - 208, 12), 94 x 28, in the client area.
-click_at $((win_x + win_w - 208 + 47)) $((CLIENT_TOP + 12 + 14))
-wait_until 10 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' ||
-  fail "no card in $HOTTEST after clicking サンプル"
+click_sample
 bounding_box_of "$HOTTEST" "$canvas"
 step "hottest card at ${BOX_X},${BOX_Y} ${BOX_W}x${BOX_H}"
 # The sample's root card is 230 x 92 content pixels at (152, 24) of a 534 x 1308 content,

@@ -20,8 +20,7 @@ step "window $MAIN, canvas $canvas"
 
 # --- 1. The sample; the scale from its root card -----------------------------------------
 
-click_at $((win_x + win_w - 208 + 47)) $((CLIENT_TOP + 12 + 14))
-wait_until 10 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' || fail "the sample did not load"
+click_sample
 bounding_box_of "$HOTTEST" "$canvas"
 scale_milli=$(((BOX_W + 2) * 1000 / 230))
 step "sample loaded at scale 0.$scale_milli"

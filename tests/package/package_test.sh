@@ -116,15 +116,7 @@ geometry_of "$MAIN"
 wait_until 10 '(locate_canvas) >/dev/null 2>&1' || true
 locate_canvas
 step "unpacked vendrel shows window $MAIN, canvas $canvas"
-# Button 1001 "サンプル" sits at (W - 208, 12), 94 x 28, in the client area. A click that
-# comes while the freshly shown window is still settling can go unanswered on a loaded
-# machine; loading the sample twice does no harm, so the click is repeated a few times.
-for attempt in 1 2 3; do
-  click_at $((win_x + win_w - 208 + 47)) $((CLIENT_TOP + 12 + 14))
-  wait_until 10 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' && break
-  [ "$attempt" -lt 3 ] || fail "no card in $HOTTEST after clicking サンプル three times"
-  step "no card after click $attempt on サンプル; clicking again"
-done
+click_sample
 step "サンプル shows the root card in $HOTTEST"
 close_from_menu "$pid"
 
