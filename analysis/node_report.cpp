@@ -1,6 +1,7 @@
 #include "analysis/node_report.h"
 
 #include "analysis/node_advice.h"
+#include "plan/node_text.h"
 
 #include <algorithm>
 
@@ -17,9 +18,10 @@ std::u16string BuildNodeReport(const ParsedPlan &plan, NodeIndex index) {
     if (index < 0 || static_cast<size_t>(index) >= plan.nodes.size())
         return {};
     const PlanNode &node = plan.nodes[static_cast<size_t>(index)];
-    std::u16string report = node.detailText();
+    const std::u16string advice = BuildNodeAdvice(node, PlanTotalMs(plan));
+    std::u16string report = BuildDetailText(node, 4 + advice.size());
     report += u"\r\n\r\n";
-    report += BuildNodeAdvice(node, PlanTotalMs(plan));
+    report += advice;
     return report;
 }
 

@@ -4,6 +4,7 @@
 // (--benchmark_filter=NAME): the peak_rss_MB counter is the process's peak.
 #include "analysis/node_report.h"
 #include "bench/big_input_plans.h"
+#include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/COrvantaDlg.h"
 #include "mainwindow/CReportEdit.h"
@@ -128,33 +129,47 @@ QString WriteRealPlanFile(const QTemporaryDir &dir) {
     return path;
 }
 
+// 64 MiB of one-line nodes (about 7.4 million), written as a UTF-8 file.
+QString WriteOneLineNodesFile(const QTemporaryDir &dir) {
+    // One line fewer than 64 MiB: the file limit is inclusive of 64 MiB, not beyond.
+    const QByteArray text =
+        QString::fromStdU16String(GenerateOneLineNodes((size_t{64} << 20) - 9)).toUtf8();
+    const QString path = dir.filePath(QStringLiteral("one-line-nodes-64MiB.txt"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return {};
+    return path;
+}
+
 // Open as the Open command does it: the file read and decoded into the carrier, the load,
-// the first paint. The argument is how many loads in a row (the peak must not grow).
-void BM_OpenRealPlans60MB(benchmark::State &state) {
-    QTemporaryDir dir;
-    const QString path = WriteRealPlanFile(dir);
+// the first paint; state.range(0) loads in a row (the peak must not grow with them).
+void OpenFile(benchmark::State &state, const QString &path) {
     if (path.isEmpty()) {
-        state.SkipWithError("cannot write the 60 MB file of real plans");
+        state.SkipWithError("cannot write the file");
         return;
     }
     auto window = ShownWindow();
     for (auto _ : state) {
         for (int64_t load = 0; load < state.range(0); ++load) {
-            std::u16string text;
-            std::u16string error;
-            if (!ReadPlanFile(path.toStdU16String(), text, error)) {
-                state.SkipWithError("cannot read the file back");
-                return;
-            }
-            window->m_rawEdit->SetWindowText(std::move(text));
-            window->LoadPlanFromRawText();
+            window->OpenPlanFile(path);
             QApplication::processEvents(); // the first paint
         }
     }
     state.counters["nodes"] = static_cast<double>(window->m_plan.nodes.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
+
+void BM_OpenRealPlans60MB(benchmark::State &state) {
+    QTemporaryDir dir;
+    OpenFile(state, WriteRealPlanFile(dir));
+}
 BENCHMARK(BM_OpenRealPlans60MB)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOneLineNodes64MiB(benchmark::State &state) {
+    QTemporaryDir dir;
+    OpenFile(state, WriteOneLineNodesFile(dir));
+}
+BENCHMARK(BM_OpenOneLineNodes64MiB)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

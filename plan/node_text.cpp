@@ -1,6 +1,7 @@
 #include "node_text.h"
 
 #include "format.h"
+#include "large_blocks.h"
 #include "text_util.h"
 
 namespace vendrel {
@@ -34,16 +35,19 @@ static void AppendSection(std::u16string &out, std::u16string_view heading, cons
     }
 }
 
-std::u16string BuildDetailText(const PlanNode &node) {
+std::u16string BuildDetailText(const PlanNode &node, size_t extraCapacity) {
     const LineList lines = node.detailLines();
     size_t linesSize = 0;
     for (std::u16string_view line : lines)
         linesSize += line.size() + 2;
 
+    // One buffer of the final size: a node line can be megabytes long, and every extra
+    // copy of it costs its fresh pages.
     std::u16string text;
-    text.reserve(node.name().size() + 200 + linesSize);
-    text += Format(u"%s\r\ncost=%.2f..%.2f\r\nrows (推定)=%lld", node.name(), node.costStart,
-                   node.costTotal, node.planRows);
+    ReserveAdvised(text, node.name().size() + 200 + linesSize + extraCapacity);
+    text += node.name();
+    text += Format(u"\r\ncost=%.2f..%.2f\r\nrows (推定)=%lld", node.costStart, node.costTotal,
+                   node.planRows);
     if (node.hasActual) {
         text += Format(u"\r\nactual time=%.3f..%.3f ms\r\nrows (実測)=%lld\r\nloops=%lld\r\n"
                        u"自ノード時間=%.3f ms",

@@ -1,5 +1,7 @@
 #include "file_access.h"
 
+#include "plan/large_blocks.h"
+
 #include <QFile>
 #include <QString>
 
@@ -83,6 +85,9 @@ FileReadStatus ReadWholeFile(const std::u16string &path, uint64_t sizeLimit, std
     if (length > sizeLimit)
         return FileReadStatus::TooLarge;
 
+    // Huge pages first: faulting in a big file's bytes page by page costs more than reading.
+    bytes.reserve(static_cast<size_t>(length));
+    AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.assign(static_cast<size_t>(length), '\0');
     if (!ReadFully(file.Get(), bytes)) {
         bytes.clear();

@@ -1,5 +1,7 @@
 #include "text_decoding.h"
 
+#include "plan/large_blocks.h"
+
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -136,7 +138,9 @@ std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {
     const std::optional<size_t> units = CountUtf16Units(begin, end);
     if (!units)
         return std::nullopt;
-    std::u16string text(*units, u'\0');
+    std::u16string text;
+    ReserveAdvised(text, *units);
+    text.resize(*units);
     WriteUtf16(begin, end, text.data());
     return text;
 }

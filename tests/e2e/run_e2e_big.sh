@@ -11,10 +11,10 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 readonly FIXTURE="$(dirname "$0")/../fixtures/real_plans/pg18_plans.txt"
 readonly FILE_BYTES=60000000
-# Today's program needs about 1.3 GB and 5 s of processor time for this file (13 s to the
-# first paint when the machine is shared); both bounds leave room for a busy machine.
-readonly FIRST_PAINT_LIMIT_S=${E2E_BIG_FIRST_PAINT_S:-30}
-readonly PEAK_LIMIT_KB=${E2E_BIG_PEAK_KB:-1700000}
+# The program needs about 280 MB and 1.5 s to the first paint for this file on a 2-core
+# machine; the time bound leaves room for a busy one.
+readonly FIRST_PAINT_LIMIT_S=${E2E_BIG_FIRST_PAINT_S:-8}
+readonly PEAK_LIMIT_KB=${E2E_BIG_PEAK_KB:-512000}
 
 # --- 1. The file: the fixture's real plans repeated to 60 MB -----------------------------
 
