@@ -204,6 +204,25 @@ click_sample() {
   fail "no card in $HOTTEST after clicking サンプル three times"
 }
 
+# Answers the file dialog that process $1 has just been asked to open ($3 names it in
+# messages) with the path $2 and Enter. The first Enter may only close the name
+# completion's list, so Enter is pressed until the dialog goes; ENTER_NS is the time of the
+# Enter that closed it (a progress window of a load may follow it).
+answer_file_dialog() {
+  local pid=$1 path=$2 what=$3 dialog
+  wait_until 15 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "no $what dialog"
+  dialog=$(other_windows_of "$pid" "$MAIN" | head -n1)
+  wait_until 10 'test "$(focused_window)" = "$dialog"' || fail "the $what dialog did not take the focus"
+  sleep 0.5
+  xdotool type --delay 20 "$path"
+  for _ in 1 2 3; do
+    ENTER_NS=$(date +%s%N)
+    xdotool key Return
+    wait_until 3 '! other_windows_of "$pid" "$MAIN" | grep -qx "$dialog"' && return 0
+  done
+  fail "the $what dialog did not close after Enter"
+}
+
 # Clicks File > "終了" (the last item of the File menu) and waits for process $1 to end.
 close_from_menu() {
   local pid=$1 popup

@@ -88,17 +88,7 @@ printf '%s\n' \
 
 # Button 1000 "開く..." at (W - 310, 12), 94 x 28.
 click_at $((win_x + win_w - 310 + 47)) $((CLIENT_TOP + 12 + 14))
-wait_until 15 'test -n "$(other_windows_of "$first_pid" "$MAIN")"' || fail "no file dialog after clicking 開く..."
-dialog=$(other_windows_of "$first_pid" "$MAIN" | head -n1)
-wait_until 10 'test "$(focused_window)" = "$dialog"' || fail "the file dialog did not take the focus"
-sleep 0.5
-xdotool type --delay 20 "$plan"
-# The first Enter may only close the name completion's list; press until the dialog goes.
-for _ in 1 2 3; do
-  xdotool key Return
-  wait_until 3 'test -z "$(other_windows_of "$first_pid" "$MAIN")"' && break
-done
-[ -z "$(other_windows_of "$first_pid" "$MAIN")" ] || fail "the file dialog did not close after Enter"
+answer_file_dialog "$first_pid" "$plan" "file"
 # Two cards: the root in the hottest colour, its child (half the cost) in the half colour.
 wait_until 10 'screenshot; [ "$(count_colour "$HALF_HOT" "$canvas")" -gt 0 ]' ||
   fail "no card in $HALF_HOT after opening $plan"

@@ -35,20 +35,8 @@ locate_canvas
 
 # Button 1000 "開く..." at (W - 310, 12), 94 x 28.
 click_at $((win_x + win_w - 310 + 47)) $((CLIENT_TOP + 12 + 14))
-wait_until 15 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "no file dialog after clicking 開く..."
-dialog=$(other_windows_of "$pid" "$MAIN" | head -n1)
-wait_until 10 'test "$(focused_window)" = "$dialog"' || fail "the file dialog did not take the focus"
-sleep 0.5
-xdotool type --delay 20 "$plan"
-# The first Enter may only close the name completion's list; the clock starts at the
-# Enter that closes the dialog (a progress window of the load may follow it).
-dialog_open() { other_windows_of "$pid" "$MAIN" | grep -qx "$dialog"; }
-for _ in 1 2 3; do
-  start_ns=$(date +%s%N)
-  xdotool key Return
-  wait_until 3 '! dialog_open' && break
-done
-! dialog_open || fail "the file dialog did not close after Enter"
+answer_file_dialog "$pid" "$plan" "file"
+start_ns=$ENTER_NS
 
 # The first paint: cards on the canvas. A card's fill lies on the heat scale from pale
 # blue (236, 247, 255) to salmon (255, 207, 183); which part of it depends on the plan, so

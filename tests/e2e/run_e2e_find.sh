@@ -64,16 +64,7 @@ step "Esc: the find box closed, outlines gone, selection kept"
 
 picture="$work/plans/sample.png"
 xdotool key ctrl+s
-wait_until 15 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "no save dialog after Ctrl+S"
-dialog=$(other_windows_of "$pid" "$MAIN" | head -n1)
-wait_until 10 'test "$(focused_window)" = "$dialog"' || fail "the save dialog did not take the focus"
-sleep 0.5
-xdotool type --delay 20 "$picture"
-for _ in 1 2 3; do
-  xdotool key Return
-  wait_until 3 'test -z "$(other_windows_of "$pid" "$MAIN")"' && break
-done
-[ -z "$(other_windows_of "$pid" "$MAIN")" ] || fail "the save dialog did not close after Enter"
+answer_file_dialog "$pid" "$picture" "save"
 wait_until 10 'test -s "$picture"' || fail "no picture at $picture"
 size=$(identify -format '%wx%h' "$picture")
 # The sample's content, margins included, at full size.

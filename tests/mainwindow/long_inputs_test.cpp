@@ -35,14 +35,6 @@ size_t LongestLine(const CReportEdit &pane) {
     return longest;
 }
 
-void ClickTreeItem(COrvantaDlg &window, NodeIndex index) {
-    const QModelIndex item = window.m_treeModel->IndexOfNode(index);
-    window.m_tree->scrollTo(item);
-    const QRect rect = window.m_tree->visualRect(item);
-    QTest::mouseClick(window.m_tree->viewport(), Qt::LeftButton, {},
-                      QPoint(rect.left() + 4, rect.center().y()));
-}
-
 } // namespace
 
 TEST(LongInputs, TreeLabelsAreCutOnlyWhenTooLongToShow) {

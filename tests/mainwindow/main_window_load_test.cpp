@@ -85,15 +85,6 @@ QPoint CardPoint(const COrvantaDlg &window, NodeIndex index) {
                   static_cast<int>((card.top + 40 - canvas.m_scrollY) * canvas.m_scale));
 }
 
-// Clicks the start of an item's label: labels can be wider than the tree.
-void ClickTreeItem(COrvantaDlg &window, NodeIndex index) {
-    const QModelIndex item = window.m_treeModel->IndexOfNode(index);
-    window.m_tree->scrollTo(item);
-    const QRect rect = window.m_tree->visualRect(item);
-    QTest::mouseClick(window.m_tree->viewport(), Qt::LeftButton, {},
-                      QPoint(rect.left() + 4, rect.center().y()));
-}
-
 // True when the item's row is within the tree's visible rows.
 bool ItemInView(const COrvantaDlg &window, NodeIndex index) {
     const QRect item = window.m_tree->visualRect(window.m_treeModel->IndexOfNode(index));

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -112,6 +113,15 @@ private:
     QPointer<QWidget> m_last;
     std::vector<SeenModal> m_seen;
 };
+
+// Clicks the start of an item's label: labels can be wider than the tree.
+inline void ClickTreeItem(COrvantaDlg &window, NodeIndex index) {
+    const QModelIndex item = window.m_treeModel->IndexOfNode(index);
+    window.m_tree->scrollTo(item);
+    const QRect rect = window.m_tree->visualRect(item);
+    QTest::mouseClick(window.m_tree->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 4, rect.center().y()));
+}
 
 // Puts a text into the raw-text carrier and runs the load flow, as the commands do.
 inline void LoadText(COrvantaDlg &window, std::u16string_view text) {
