@@ -2,9 +2,9 @@
 #include "COrvantaDlg.h"
 
 #include "CReportEdit.h"
-#include "busy_cursor.h"
 #include "analysis/node_report.h"
 #include "analysis/root_assessment.h"
+#include "busy_cursor.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "plan/format.h"
 #include "plan/plan_parser.h"
