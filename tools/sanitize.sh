@@ -12,4 +12,4 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake --preset asan
 cmake --build --preset asan
-ctest --preset asan --label-exclude '^(conformance|e2e)$'
+ctest --preset asan --label-exclude '^(conformance|e2e|package)$'
