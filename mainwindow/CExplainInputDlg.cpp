@@ -50,7 +50,7 @@ bool IsLineBreakKey(const QKeyEvent &key) {
 } // namespace
 
 CExplainInputDlg::CExplainInputDlg(std::u16string &target, QWidget *parent)
-    : QDialog(parent), m_target(target), m_text(target) {
+    : QDialog(parent), m_target(target) {
     setWindowTitle(QStringLiteral("EXPLAIN 入力"));
 
     m_edit = new QPlainTextEdit(this);
@@ -73,12 +73,6 @@ CExplainInputDlg::CExplainInputDlg(std::u16string &target, QWidget *parent)
 
     m_font = CreatePlatformFont(QStringLiteral("Consolas"), 14, 400);
     m_edit->setFont(m_font);
-    // The edit has no length limit; plans of many megabytes go in whole.
-    // The edit holds the text from here on and OK reads it back from there, so the
-    // dialog's own copy goes before the edit builds its document.
-    const QString shown = QString::fromStdU16String(m_text);
-    m_text = std::u16string();
-    m_edit->setPlainText(shown);
     m_edit->setFocus();
 }
 
@@ -88,9 +82,20 @@ int CExplainInputDlg::DoModal() {
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 
+// The edit has no length limit; plans of many megabytes go in whole. The document copies
+// the characters it is given, so it reads the caller's string in place.
+void CExplainInputDlg::FillEdit() {
+    m_filled = true;
+    m_edit->setPlainText(QString::fromRawData(reinterpret_cast<const QChar *>(m_target.data()),
+                                              static_cast<qsizetype>(m_target.size())));
+}
+
 void CExplainInputDlg::accept() {
-    m_text = TextOf(*m_edit);
-    m_target = std::move(m_text);
+    if (!m_filled)
+        FillEdit();
+    // OK replaces the caller's text: its old characters go before the new ones are built.
+    std::u16string().swap(m_target);
+    m_target = TextOf(*m_edit);
     QDialog::accept();
 }
 
@@ -98,6 +103,11 @@ void CExplainInputDlg::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     // Now that the frame is known: all of the dialog on the screen.
     KeepOnScreen(this);
+    // An edit lays out every line it holds, a few hundred bytes each, whenever its width
+    // changes, as it does when it is first shown or fitted to the screen: the text goes in
+    // once the edit has its size.
+    if (!m_filled)
+        FillEdit();
 }
 
 void CExplainInputDlg::resizeEvent(QResizeEvent *event) {
