@@ -290,3 +290,19 @@ TEST(ExplainInputDialog, SeveralMegabytesGoInAndOutWhole) {
     EXPECT_EQ(text.size(), plan.size());
     EXPECT_TRUE(text == plan);
 }
+
+// The edit takes the text when the dialog first shows; OK on a dialog never shown still
+// hands back the caller's text, and Cancel leaves it as it was.
+TEST(ExplainInputDialog, ConfirmedBeforeShowingGivesBackTheText) {
+    std::u16string text = u"Limit\n  ->  Sort";
+    {
+        CExplainInputDlg dialog(text);
+        dialog.reject();
+    }
+    EXPECT_EQ(text, u"Limit\n  ->  Sort");
+    {
+        CExplainInputDlg dialog(text);
+        static_cast<QDialog &>(dialog).accept(); // what OK does
+    }
+    EXPECT_EQ(text, u"Limit\r\n  ->  Sort");
+}
