@@ -1,5 +1,6 @@
 #include "mainwindow/CExplainInputDlg.h"
 
+#include "plan/large_blocks.h"
 #include "platform/dialog_units.h"
 #include "platform/fonts.h"
 #include "platform/screen_fit.h"
@@ -23,6 +24,9 @@ constexpr int kDialogHeight = 520;
 constexpr QRect kEditRect(8, 8, 744, 484);
 constexpr QRect kOkRect(634, 498, 56, 14);
 constexpr QRect kCancelRect(696, 498, 56, 14);
+
+// Characters of a big text put into the edit at a time.
+constexpr size_t kFillPieceChars = size_t{4} << 20;
 
 // The document keeps lines as blocks; toPlainText() would also turn no-break spaces into
 // plain spaces. Each block's own text keeps every character, and blocks are joined with
@@ -50,7 +54,7 @@ bool IsLineBreakKey(const QKeyEvent &key) {
 } // namespace
 
 CExplainInputDlg::CExplainInputDlg(std::u16string &target, QWidget *parent)
-    : QDialog(parent), m_target(target), m_text(target) {
+    : QDialog(parent), m_target(target) {
     setWindowTitle(QStringLiteral("EXPLAIN 入力"));
 
     m_edit = new QPlainTextEdit(this);
@@ -73,24 +77,65 @@ CExplainInputDlg::CExplainInputDlg(std::u16string &target, QWidget *parent)
 
     m_font = CreatePlatformFont(QStringLiteral("Consolas"), 14, 400);
     m_edit->setFont(m_font);
-    // The edit has no length limit; plans of many megabytes go in whole.
-    // The edit holds the text from here on and OK reads it back from there, so the
-    // dialog's own copy goes before the edit builds its document.
-    const QString shown = QString::fromStdU16String(m_text);
-    m_text = std::u16string();
-    m_edit->setPlainText(shown);
     m_edit->setFocus();
 }
 
-CExplainInputDlg::~CExplainInputDlg() = default;
+CExplainInputDlg::~CExplainInputDlg() {
+    // The document of a big text leaves tens of megabytes of freed blocks behind.
+    delete m_edit;
+    m_edit = nullptr;
+    ReturnFreedMemory();
+}
 
 int CExplainInputDlg::DoModal() {
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 
+// The edit has no length limit; plans of many megabytes go in whole. The document copies
+// the characters it is given, so it reads the caller's string in place. Its line tables
+// grow by copying as lines come in, and the allocator keeps each outgrown copy: a big text
+// goes in a piece of whole lines at a time, the outgrown copies given back between pieces.
+void CExplainInputDlg::FillEdit() {
+    m_filled = true;
+    const auto piece = [this](size_t from, size_t to) {
+        return QString::fromRawData(reinterpret_cast<const QChar *>(m_target.data() + from),
+                                    static_cast<qsizetype>(to - from));
+    };
+    // Each piece but the last ends just after a "\n", so no "\r\n" is cut in two.
+    const auto pieceEnd = [this](size_t from) {
+        if (m_target.size() - from <= kFillPieceChars)
+            return m_target.size();
+        const size_t newline = m_target.find(u'\n', from + kFillPieceChars);
+        return newline == std::u16string::npos ? m_target.size() : newline + 1;
+    };
+    size_t from = 0;
+    size_t to = pieceEnd(from);
+    m_edit->setPlainText(piece(from, to));
+    if (to == m_target.size())
+        return;
+    QTextDocument &document = *m_edit->document();
+    const bool undoRedo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    QTextCursor end(&document);
+    end.movePosition(QTextCursor::End);
+    while (to < m_target.size()) {
+        ReturnFreedMemory();
+        from = to;
+        to = pieceEnd(from);
+        end.insertText(piece(from, to));
+    }
+    ReturnFreedMemory();
+    // As after one whole setting: nothing to undo, nothing modified.
+    document.setUndoRedoEnabled(undoRedo);
+    document.setModified(false);
+}
+
 void CExplainInputDlg::accept() {
-    m_text = TextOf(*m_edit);
-    m_target = std::move(m_text);
+    if (!m_filled)
+        FillEdit();
+    // OK replaces the caller's text: its old characters go before the new ones are built.
+    std::u16string().swap(m_target);
+    m_target = TextOf(*m_edit);
     QDialog::accept();
 }
 
@@ -98,6 +143,11 @@ void CExplainInputDlg::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     // Now that the frame is known: all of the dialog on the screen.
     KeepOnScreen(this);
+    // An edit lays out every line it holds, a few hundred bytes each, whenever its width
+    // changes, as it does when it is first shown or fitted to the screen: the text goes in
+    // once the edit has its size.
+    if (!m_filled)
+        FillEdit();
 }
 
 void CExplainInputDlg::resizeEvent(QResizeEvent *event) {

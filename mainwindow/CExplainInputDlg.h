@@ -1,5 +1,6 @@
-// The modal paste dialog: a large fixed-pitch edit with OK and Cancel. OK writes the
-// edited text back to the caller's string; Cancel leaves it untouched.
+// The modal paste dialog: a large fixed-pitch edit with OK and Cancel. The edit shows the
+// caller's text from the dialog's first showing on. OK writes the edited text back to the
+// caller's string; Cancel leaves it untouched.
 #pragma once
 
 #include <QDialog>
@@ -33,13 +34,15 @@ private:
     // The template's places; a dialog smaller than the template pulls the buttons and
     // the edit's far edges in, so that nothing lies outside it.
     void LayoutControls();
+    // Puts the caller's text into the edit.
+    void FillEdit();
 
     std::u16string &m_target;
-    std::u16string m_text;
     QPlainTextEdit *m_edit = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QFont m_font;
+    bool m_filled = false;
 };
 
 } // namespace vendrel

@@ -271,12 +271,38 @@ TEST(ExplainInputDialog, SeveralMegabytesGoInAndOutWhole) {
     std::u16string text = plan;
     CExplainInputDlg dialog(text);
     QString shown;
+    bool undoable = true;
+    bool modified = true;
+    int cursorAt = -1;
     const int result = RunModal(dialog, [&] {
         shown = dialog.Edit()->toPlainText();
+        // As freshly opened as a small text: nothing to undo, unmodified, the cursor at the top.
+        undoable = dialog.Edit()->document()->isUndoAvailable();
+        modified = dialog.Edit()->document()->isModified();
+        cursorAt = dialog.Edit()->textCursor().position();
         Button(dialog, QStringLiteral("OK"))->click();
     });
     EXPECT_EQ(result, 1);
+    EXPECT_FALSE(undoable);
+    EXPECT_FALSE(modified);
+    EXPECT_EQ(cursorAt, 0);
     EXPECT_EQ(shown.size() + dialog.Edit()->blockCount() - 1, static_cast<qsizetype>(plan.size()));
     EXPECT_EQ(text.size(), plan.size());
     EXPECT_TRUE(text == plan);
+}
+
+// The edit takes the text when the dialog first shows; OK on a dialog never shown still
+// hands back the caller's text, and Cancel leaves it as it was.
+TEST(ExplainInputDialog, ConfirmedBeforeShowingGivesBackTheText) {
+    std::u16string text = u"Limit\n  ->  Sort";
+    {
+        CExplainInputDlg dialog(text);
+        dialog.reject();
+    }
+    EXPECT_EQ(text, u"Limit\n  ->  Sort");
+    {
+        CExplainInputDlg dialog(text);
+        static_cast<QDialog &>(dialog).accept(); // what OK does
+    }
+    EXPECT_EQ(text, u"Limit\r\n  ->  Sort");
 }
