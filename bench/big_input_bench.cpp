@@ -14,8 +14,10 @@
 #include "platform/raw_text_carrier.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -164,6 +166,34 @@ void BM_OpenRealPlans60MB(benchmark::State &state) {
     OpenFile(state, WriteRealPlanFile(dir));
 }
 BENCHMARK(BM_OpenRealPlans60MB)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The 60 MB file opened, then the paste dialog opened on it, painted and confirmed with
+// OK, as a user corrects a loaded plan: the text goes into the dialog and back into a load.
+void BM_PasteRealPlans60MB(benchmark::State &state) {
+    QTemporaryDir dir;
+    const QString path = WriteRealPlanFile(dir);
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    auto window = ShownWindow();
+    window->OpenPlanFile(path);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QTimer::singleShot(0, window.get(), [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->repaint();
+            dialog->accept(); // what OK does
+        });
+        window->OnParse();
+        QApplication::processEvents(); // the first paint
+    }
+    state.counters["nodes"] = static_cast<double>(window->m_plan.nodes.size());
+    state.counters["peak_rss_MB"] = PeakRssMegabytes();
+}
+BENCHMARK(BM_PasteRealPlans60MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OpenOneLineNodes64MiB(benchmark::State &state) {
     QTemporaryDir dir;
