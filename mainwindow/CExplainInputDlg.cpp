@@ -35,8 +35,10 @@ constexpr size_t kFillPieceChars = size_t{4} << 20;
 std::u16string TextOf(const QPlainTextEdit &edit) {
     const QTextDocument &document = *edit.document();
     std::u16string text;
-    // characterCount() counts one separator per block; each becomes two characters.
-    text.reserve(static_cast<size_t>(document.characterCount() + document.blockCount()));
+    // characterCount() counts one separator per block, the last block's too; each break
+    // between blocks becomes two characters. The exact size: the caller keeps no spare.
+    text.reserve(
+        static_cast<size_t>(std::max(0, document.characterCount() + document.blockCount() - 2)));
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
             text += u"\r\n";

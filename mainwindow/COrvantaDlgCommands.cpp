@@ -59,9 +59,12 @@ void COrvantaDlg::OnSample() {
 // again; Cancel changes nothing.
 void COrvantaDlg::OnParse() {
     std::u16string text = m_rawEdit->GetWindowText();
-    CExplainInputDlg dialog(text, this);
-    if (dialog.DoModal() != 1)
-        return;
+    {
+        // The dialog's document of a big text goes before the load needs the memory.
+        CExplainInputDlg dialog(text, this);
+        if (dialog.DoModal() != 1)
+            return;
+    }
     LoadPastedText(std::move(text));
 }
 

@@ -18,8 +18,10 @@ void CRawTextCarrier::SetWindowText(std::u16string &&text) {
     const size_t zero = text.find(u'\0');
     if (zero != std::u16string::npos)
         text.resize(zero);
-    // A moved-in string keeps whatever spare room its builder left; give it back.
-    text.shrink_to_fit();
+    // A moved-in string keeps whatever spare room its builder left; give back any that
+    // matters (a copy of a big text only to drop a few characters would cost more).
+    if (text.capacity() - text.size() > text.size() / 64 + 256)
+        text.shrink_to_fit();
     m_text = std::make_shared<const std::u16string>(std::move(text));
 }
 
