@@ -37,6 +37,12 @@ int32_t RevealOffset(int32_t pos, int32_t page, int64_t lo, int64_t hi) {
     return pos;
 }
 
+// "検索: K / N 件": where the selected node stands among the matches.
+QString CountStatus(const std::vector<NodeIndex> &matches, NodeIndex selected) {
+    return QString::fromStdU16String(Format(u"検索: %d / %d 件", MatchNumber(matches, selected),
+                                            static_cast<int32_t>(matches.size())));
+}
+
 } // namespace
 
 void COrvantaDlg::OnFind() {
@@ -97,9 +103,7 @@ void COrvantaDlg::OnFindTextChanged() {
             Format(u"見つかりません: %s", std::u16string_view(text.toStdU16String()))));
         return;
     }
-    ShowFindStatus(QString::fromStdU16String(
-        Format(u"検索: %d / %d 件", MatchNumber(m_findMatches, m_canvas->m_selectedIndex),
-               static_cast<int32_t>(m_findMatches.size()))));
+    ShowFindStatus(CountStatus(m_findMatches, m_canvas->m_selectedIndex));
 }
 
 // F3 and Shift+F3 open the box first when it is closed; with a text they go on at once.
@@ -114,9 +118,7 @@ void COrvantaDlg::GoToMatch(bool forward) {
     // The same selection as a click on the card, then the scroll a click never makes.
     SelectNode(target, true);
     ScrollCanvasToCard(target);
-    ShowFindStatus(
-        QString::fromStdU16String(Format(u"検索: %d / %d 件", MatchNumber(m_findMatches, target),
-                                         static_cast<int32_t>(m_findMatches.size()))));
+    ShowFindStatus(CountStatus(m_findMatches, target));
 }
 
 // An empty text puts back the line from before the find.
