@@ -161,15 +161,21 @@ wait_for_main_window() {
   MAIN=$windows
 }
 
+# The first white pixel's offset in the column of $3 pixels below screen point ($1, $2)
+# of the last screenshot, or nothing.
+first_white_below() {
+  convert "$shot" -crop "1x$3+$1+$2" +repage -depth 8 txt:- |
+    awk -F'[,:]' '/#FFFFFF/ && !found { print $2; found = 1 }'
+}
+
 # The main window's client area starts below its menu bar. The tree's white field starts
 # 52 pixels into the client area (plus its frame), so the first white pixel down a column
 # inside the tree tells where the client area begins: sets CLIENT_TOP (screen y).
 find_client_top() {
   local x=$((X + 20)) y
-  screenshot
-  y=$(convert "$shot" -crop "1x200+$x+$Y" +repage -depth 8 txt:- |
-    awk -F'[,:]' '/#FFFFFF/ && !found { print $2; found = 1 }')
-  [ -n "$y" ] || fail "could not find the tree below the menu bar"
+  # A window just mapped may not have painted yet.
+  wait_until 10 'screenshot; y=$(first_white_below "$x" "$Y" 200); [ -n "$y" ]' ||
+    fail "could not find the tree below the menu bar"
   # The first white row is the tree's inside, one frame pixel below its top edge at 52.
   CLIENT_TOP=$((Y + y - 53))
   [ "$CLIENT_TOP" -ge "$Y" ] && [ "$CLIENT_TOP" -lt $((Y + 60)) ] || fail "implausible menu bar height $((CLIENT_TOP - Y))"

@@ -115,11 +115,10 @@ pid=$STARTED_PID
 wait_for_main_window "$pid"
 expect_on_screen "$MAIN" "main window at scale factor 2"
 win_x=$X win_y=$Y win_w=$WIDTH
-screenshot
-# The tree's white field starts 52 + 1 logical pixels into the client area.
-first_white=$(convert "$shot" -crop "1x400+$((win_x + 40))+$win_y" +repage -depth 8 txt:- |
-  awk -F'[,:]' '/#FFFFFF/ && !found { print $2; found = 1 }')
-[ -n "$first_white" ] || fail "could not find the tree at scale factor 2"
+# The tree's white field starts 52 + 1 logical pixels into the client area; a window just
+# mapped may not have painted yet.
+wait_until 10 'screenshot; first_white=$(first_white_below $((win_x + 40)) "$win_y" 400); [ -n "$first_white" ]' ||
+  fail "could not find the tree at scale factor 2"
 client_top=$((win_y + first_white - 106))
 # Button 1001 "サンプル" at (W - 208, 12), 94 x 28 logical pixels.
 click_at $((win_x + win_w - 2 * (208 - 47))) $((client_top + 2 * 26))
