@@ -1,48 +1,49 @@
 // The modal paste dialog: a large fixed-pitch edit with OK and Cancel. The edit shows the
-// caller's text from the dialog's first showing on. OK writes the edited text back to the
-// caller's string; Cancel leaves it untouched.
+// caller's text (or the text it is given to show). OK writes the edited text back to the
+// caller's string, with "\r\n" line breaks; Cancel leaves it untouched.
 #pragma once
 
 #include <QDialog>
 #include <QFont>
 
 #include <string>
+#include <string_view>
 
-class QPlainTextEdit;
 class QPushButton;
 
 namespace vendrel {
+
+class CPasteEdit;
 
 class CExplainInputDlg : public QDialog {
     Q_OBJECT
 public:
     CExplainInputDlg(std::u16string &target, QWidget *parent = nullptr);
+    // The edit opens with `shown` instead of the caller's text, which then need not be a
+    // copy of it: a big text is held once more by the edit, not twice.
+    CExplainInputDlg(std::u16string &target, std::u16string_view shown, QWidget *parent = nullptr);
     ~CExplainInputDlg() override;
 
     // Runs the dialog modally; returns 1 (OK) or 2 (Cancel).
     int DoModal();
 
-    QPlainTextEdit *Edit() const { return m_edit; }
+    CPasteEdit *Edit() const { return m_edit; }
 
 protected:
     void accept() override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The template's places; a dialog smaller than the template pulls the buttons and
     // the edit's far edges in, so that nothing lies outside it.
     void LayoutControls();
-    // Puts the caller's text into the edit.
-    void FillEdit();
 
     std::u16string &m_target;
-    QPlainTextEdit *m_edit = nullptr;
+    CPasteEdit *m_edit = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QFont m_font;
-    bool m_filled = false;
 };
 
 } // namespace vendrel

@@ -58,10 +58,11 @@ void COrvantaDlg::OnSample() {
 // Opens the paste dialog with the current text, so a plan can be corrected and parsed
 // again; Cancel changes nothing.
 void COrvantaDlg::OnParse() {
-    std::u16string text = m_rawEdit->GetWindowText();
+    // Receives the edited text; the dialog shows the current one without a copy of it here.
+    std::u16string text;
     {
-        // The dialog's document of a big text goes before the load needs the memory.
-        CExplainInputDlg dialog(text, this);
+        // The dialog's edit of a big text goes before the load needs the memory.
+        CExplainInputDlg dialog(text, m_rawEdit->GetWindowText(), this);
         if (dialog.DoModal() != 1)
             return;
     }

@@ -1,4 +1,5 @@
 #include "mainwindow/CExplainInputDlg.h"
+#include "mainwindow/CPasteEdit.h"
 
 #include "bench/plan_generator.h"
 #include "plan/sample_plan.h"
@@ -7,7 +8,6 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -122,12 +122,14 @@ TEST(ExplainInputDialog, SmallerThanTheTemplateKeepsEveryControlInside) {
 TEST(ExplainInputDialog, EditIsUnwrappedFixedPitchWithBothScrollBars) {
     std::u16string text;
     CExplainInputDlg dialog(text);
-    QPlainTextEdit *edit = dialog.Edit();
-    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    CPasteEdit *edit = dialog.Edit();
     EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(edit->maximumBlockCount(), 0); // no limit on the text
     EXPECT_FALSE(edit->isReadOnly());
+    // A line far wider than the edit stays one line.
+    edit->resize(200, 100);
+    edit->SetWindowText(std::u16string(1000, u'x'));
+    EXPECT_EQ(edit->LineCount(), 1u);
     EXPECT_TRUE(edit->font().fixedPitch());
     // The monospace fallbacks with Japanese glyphs count as "dual" width for fontconfig,
     // so the pitch is checked where it matters: every Latin character as wide as another.
@@ -163,7 +165,7 @@ TEST(ExplainInputDialog, OkWritesBackAndCancelLeavesTheText) {
     {
         CExplainInputDlg dialog(text);
         const int result = RunModal(dialog, [&] {
-            dialog.Edit()->setPlainText(QStringLiteral("edited"));
+            dialog.Edit()->SetWindowText(u"edited");
             Button(dialog, QString::fromStdU16String(u"キャンセル"))->click();
         });
         EXPECT_EQ(result, 2);
@@ -172,7 +174,7 @@ TEST(ExplainInputDialog, OkWritesBackAndCancelLeavesTheText) {
     {
         CExplainInputDlg dialog(text);
         const int result = RunModal(dialog, [&] {
-            dialog.Edit()->setPlainText(QStringLiteral("edited"));
+            dialog.Edit()->SetWindowText(u"edited");
             QTest::keyClick(dialog.Edit(), Qt::Key_Escape);
         });
         EXPECT_EQ(result, 2);
@@ -181,7 +183,7 @@ TEST(ExplainInputDialog, OkWritesBackAndCancelLeavesTheText) {
     {
         CExplainInputDlg dialog(text);
         const int result = RunModal(dialog, [&] {
-            dialog.Edit()->setPlainText(QString::fromStdU16String(u"Limit\n  ->  Sort"));
+            dialog.Edit()->SetWindowText(u"Limit\n  ->  Sort");
             Button(dialog, QStringLiteral("OK"))->click();
         });
         EXPECT_EQ(result, 1);
@@ -194,7 +196,7 @@ TEST(ExplainInputDialog, ReturnInTheEditBreaksTheLineInsteadOfPressingOk) {
     CExplainInputDlg dialog(text);
     bool stillOpen = false;
     const int result = RunModal(dialog, [&] {
-        dialog.Edit()->moveCursor(QTextCursor::End);
+        dialog.Edit()->SetCaretPos({SIZE_MAX, SIZE_MAX});
         QTest::keyClick(dialog.Edit(), Qt::Key_Return);
         QTest::keyClick(dialog.Edit(), Qt::Key_Enter);
         QTest::keyClicks(dialog.Edit(), QStringLiteral("x"));
@@ -225,7 +227,7 @@ TEST(ExplainInputDialog, EveryLineBreakKeyGivesCrLf) {
         CExplainInputDlg dialog(text);
         bool stillOpen = false;
         const int result = RunModal(dialog, [&] {
-            dialog.Edit()->moveCursor(QTextCursor::End);
+            dialog.Edit()->SetCaretPos({SIZE_MAX, SIZE_MAX});
             QTest::keyClick(dialog.Edit(), c.key, c.modifiers);
             QTest::keyClicks(dialog.Edit(), QStringLiteral("x"));
             stillOpen = dialog.isVisible() && dialog.result() == 0;
@@ -271,22 +273,24 @@ TEST(ExplainInputDialog, SeveralMegabytesGoInAndOutWhole) {
     std::u16string text = plan;
     CExplainInputDlg dialog(text);
     QString shown;
+    size_t lines = 0;
     bool undoable = true;
     bool modified = true;
-    int cursorAt = -1;
+    bool caretAtStart = false;
     const int result = RunModal(dialog, [&] {
         shown = dialog.Edit()->toPlainText();
+        lines = dialog.Edit()->LineCount();
         // As freshly opened as a small text: nothing to undo, unmodified, the cursor at the top.
-        undoable = dialog.Edit()->document()->isUndoAvailable();
-        modified = dialog.Edit()->document()->isModified();
-        cursorAt = dialog.Edit()->textCursor().position();
+        undoable = dialog.Edit()->IsUndoAvailable();
+        modified = dialog.Edit()->IsModified();
+        caretAtStart = dialog.Edit()->CaretPos() == CPasteEdit::TextPos{};
         Button(dialog, QStringLiteral("OK"))->click();
     });
     EXPECT_EQ(result, 1);
     EXPECT_FALSE(undoable);
     EXPECT_FALSE(modified);
-    EXPECT_EQ(cursorAt, 0);
-    EXPECT_EQ(shown.size() + dialog.Edit()->blockCount() - 1, static_cast<qsizetype>(plan.size()));
+    EXPECT_TRUE(caretAtStart);
+    EXPECT_EQ(shown.size() + static_cast<qsizetype>(lines) - 1, static_cast<qsizetype>(plan.size()));
     EXPECT_EQ(text.size(), plan.size());
     EXPECT_TRUE(text == plan);
 }

@@ -5,6 +5,7 @@
 #include "bench/plan_generator.h"
 #include "mainwindow/CAboutDlg.h"
 #include "mainwindow/CExplainInputDlg.h"
+#include "mainwindow/CPasteEdit.h"
 #include "mainwindow/scroll_model.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -63,7 +63,7 @@ void ExpectResetToTheRoot(const COrvantaDlg &window) {
 
 // Handles the paste dialog with `edit` and closes it with OK or Cancel; message boxes that
 // follow are confirmed.
-ModalCatcher::Handler PasteDialog(std::function<void(QPlainTextEdit &)> edit, bool ok) {
+ModalCatcher::Handler PasteDialog(std::function<void(CPasteEdit &)> edit, bool ok) {
     return [edit, ok](QWidget *modal) {
         if (auto *dialog = qobject_cast<CExplainInputDlg *>(modal)) {
             edit(*dialog->Edit());
@@ -114,9 +114,9 @@ TEST(Commands, ParseThenCancelChangesNothing) {
     auto window = MovedAwayFromTheRoot();
     QString offered;
     ModalCatcher catcher(PasteDialog(
-        [&](QPlainTextEdit &edit) {
+        [&](CPasteEdit &edit) {
             offered = edit.toPlainText();
-            edit.setPlainText(QStringLiteral("edited, then cancelled"));
+            edit.SetWindowText(u"edited, then cancelled");
         },
         false));
     QTest::mouseClick(window->m_parseButton, Qt::LeftButton);
@@ -135,7 +135,7 @@ TEST(Commands, ParseThenCancelChangesNothing) {
 
 TEST(Commands, ParseThenOkReloadsAndResets) {
     auto window = MovedAwayFromTheRoot();
-    ModalCatcher catcher(PasteDialog([](QPlainTextEdit &) {}, true));
+    ModalCatcher catcher(PasteDialog([](CPasteEdit &) {}, true));
     window->OnParse();
     ASSERT_EQ(catcher.Seen().size(), 1u);
     ExpectResetToTheRoot(*window);
@@ -147,7 +147,7 @@ TEST(Commands, ParseBeforeAnyLoadOpensEmptyAndReportsTheFailure) {
     auto window = MakeShownWindow();
     QString offered = QStringLiteral("not called");
     ModalCatcher catcher(
-        PasteDialog([&](QPlainTextEdit &edit) { offered = edit.toPlainText(); }, true));
+        PasteDialog([&](CPasteEdit &edit) { offered = edit.toPlainText(); }, true));
     window->OnParse();
     EXPECT_TRUE(offered.isEmpty());
     ASSERT_EQ(catcher.Seen().size(), 2u);
@@ -162,7 +162,7 @@ TEST(Commands, SeveralMegabytePasteIsAcceptedWhole) {
     auto window = MakeShownWindow();
     const std::u16string plan = GenerateLargePlan(6 * 1024 * 1024);
     ModalCatcher catcher(PasteDialog(
-        [&](QPlainTextEdit &edit) { edit.setPlainText(QString::fromStdU16String(plan)); }, true));
+        [&](CPasteEdit &edit) { edit.SetWindowText(plan); }, true));
     window->OnParse();
     ASSERT_EQ(catcher.Seen().size(), 1u); // no failure box
 

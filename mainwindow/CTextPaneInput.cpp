@@ -1,6 +1,6 @@
-// The report pane's input: the caret's moves by key and mouse, the selection, Copy and
+// The text pane's input: the caret's moves by key and mouse, the selection, Copy and
 // Select All, and the wheel.
-#include "CReportEdit.h"
+#include "CTextPane.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vendrel {
 
@@ -22,19 +23,19 @@ bool IsWordChar(char16_t c) {
 
 } // namespace
 
-CReportEdit::TextPos CReportEdit::NextPos(TextPos pos) const {
+CTextPane::TextPos CTextPane::NextPos(TextPos pos) const {
     const std::u16string_view line = LineText(pos.line);
     if (pos.column >= line.size())
-        return pos.line + 1 < m_lines.size() ? TextPos{pos.line + 1, 0} : pos;
+        return pos.line + 1 < LineCount() ? TextPos{pos.line + 1, 0} : pos;
     ++pos.column;
     if (pos.column < line.size() && line[pos.column] >= 0xDC00 && line[pos.column] <= 0xDFFF)
         ++pos.column; // the second half of a surrogate pair
     return pos;
 }
 
-CReportEdit::TextPos CReportEdit::PrevPos(TextPos pos) const {
+CTextPane::TextPos CTextPane::PrevPos(TextPos pos) const {
     if (pos.column == 0)
-        return pos.line > 0 ? TextPos{pos.line - 1, m_lines[pos.line - 1].length} : pos;
+        return pos.line > 0 ? TextPos{pos.line - 1, LineLength(pos.line - 1)} : pos;
     const std::u16string_view line = LineText(pos.line);
     --pos.column;
     if (pos.column > 0 && line[pos.column] >= 0xDC00 && line[pos.column] <= 0xDFFF)
@@ -43,7 +44,7 @@ CReportEdit::TextPos CReportEdit::PrevPos(TextPos pos) const {
 }
 
 // The start of the next or previous word; a line end counts as a stop.
-CReportEdit::TextPos CReportEdit::WordPos(TextPos pos, bool forward) const {
+CTextPane::TextPos CTextPane::WordPos(TextPos pos, bool forward) const {
     const std::u16string_view line = LineText(pos.line);
     if (forward) {
         if (pos.column >= line.size())
@@ -63,11 +64,9 @@ CReportEdit::TextPos CReportEdit::WordPos(TextPos pos, bool forward) const {
     return pos;
 }
 
-QString CReportEdit::SelectedText() const {
-    const TextPos from = std::min(m_caret, m_anchor, [](const TextPos &a, const TextPos &b) {
-        return a.line < b.line || (a.line == b.line && a.column < b.column);
-    });
-    const TextPos to = from == m_caret ? m_anchor : m_caret;
+QString CTextPane::SelectedText() const {
+    const TextPos from = SelectionStart();
+    const TextPos to = SelectionEnd();
     QString out;
     for (size_t line = from.line; line <= to.line; ++line) {
         const std::u16string_view text = LineText(line);
@@ -80,20 +79,20 @@ QString CReportEdit::SelectedText() const {
     return out;
 }
 
-void CReportEdit::Copy() const {
+void CTextPane::Copy() const {
     const QString text = SelectedText();
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
 }
 
-void CReportEdit::SelectAll() {
+void CTextPane::SelectAll() {
     m_anchor = TextPos{};
-    m_caret = TextPos{m_lines.size() - 1, m_lines.back().length};
+    m_caret = TextPos{LineCount() - 1, LineLength(LineCount() - 1)};
     EnsureCaretVisible();
     viewport()->update();
 }
 
-void CReportEdit::keyPressEvent(QKeyEvent *event) {
+void CTextPane::keyPressEvent(QKeyEvent *event) {
     if (event == QKeySequence::Copy) {
         Copy();
         return;
@@ -119,7 +118,7 @@ void CReportEdit::keyPressEvent(QKeyEvent *event) {
         pos.line -= vertical ? 1 : 0;
         break;
     case Qt::Key_Down:
-        vertical = pos.line + 1 < m_lines.size();
+        vertical = pos.line + 1 < LineCount();
         pos.line += vertical ? 1 : 0;
         break;
     case Qt::Key_PageUp:
@@ -128,14 +127,14 @@ void CReportEdit::keyPressEvent(QKeyEvent *event) {
         break;
     case Qt::Key_PageDown:
         vertical = true;
-        pos.line = std::min(pos.line + rows, m_lines.size() - 1);
+        pos.line = std::min(pos.line + rows, LineCount() - 1);
         break;
     case Qt::Key_Home:
         pos = word ? TextPos{} : TextPos{pos.line, 0};
         break;
     case Qt::Key_End:
-        pos.line = word ? m_lines.size() - 1 : pos.line;
-        pos.column = m_lines[pos.line].length;
+        pos.line = word ? LineCount() - 1 : pos.line;
+        pos.column = LineLength(pos.line);
         break;
     default:
         QAbstractScrollArea::keyPressEvent(event);
@@ -152,13 +151,15 @@ void CReportEdit::keyPressEvent(QKeyEvent *event) {
     event->accept();
 }
 
-CReportEdit::TextPos CReportEdit::PosAtPoint(const QPoint &point) const {
-    const int row = std::max(0, (point.y() - kMargin) / LineHeight());
-    const size_t line = std::min(FirstVisibleLine() + static_cast<size_t>(row), m_lines.size() - 1);
+CTextPane::TextPos CTextPane::PosAtPoint(const QPoint &point) const {
+    // Above or below the view (a drag going on past its edge): the line beyond the edge.
+    const auto row = static_cast<long long>(std::floor(double(point.y() - kMargin) / LineHeight()));
+    const long long wanted = static_cast<long long>(FirstVisibleLine()) + row;
+    const size_t line = std::min(static_cast<size_t>(std::max(0LL, wanted)), LineCount() - 1);
     return {line, ColumnAtX(line, point.x() - kMargin + m_scrollX, true)};
 }
 
-void CReportEdit::mousePressEvent(QMouseEvent *event) {
+void CTextPane::mousePressEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -167,19 +168,38 @@ void CReportEdit::mousePressEvent(QMouseEvent *event) {
     SetCaretPos(PosAtPoint(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
-void CReportEdit::mouseMoveEvent(QMouseEvent *event) {
+// Selects the word under the mouse.
+void CTextPane::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    const TextPos at = PosAtPoint(event->position().toPoint());
+    const std::u16string_view line = LineText(at.line);
+    size_t start = at.column;
+    size_t end = at.column;
+    while (start > 0 && IsWordChar(line[start - 1]))
+        --start;
+    while (end < line.size() && IsWordChar(line[end]))
+        ++end;
+    m_goalX = -1;
+    SetCaretPos({at.line, start});
+    SetCaretPos({at.line, end}, true);
+}
+
+void CTextPane::mouseMoveEvent(QMouseEvent *event) {
     if (!(event->buttons() & Qt::LeftButton))
         return;
     m_goalX = -1;
     SetCaretPos(PosAtPoint(event->position().toPoint()), true);
 }
 
-void CReportEdit::mouseReleaseEvent(QMouseEvent *event) {
+void CTextPane::mouseReleaseEvent(QMouseEvent *event) {
     event->setAccepted(event->button() == Qt::LeftButton);
 }
 
 // The vertical wheel scrolls lines; a sideways wheel or touchpad moves along the lines.
-void CReportEdit::wheelEvent(QWheelEvent *event) {
+void CTextPane::wheelEvent(QWheelEvent *event) {
     const int dx = event->angleDelta().x();
     if (dx == 0) {
         QAbstractScrollArea::wheelEvent(event);
@@ -188,8 +208,8 @@ void CReportEdit::wheelEvent(QWheelEvent *event) {
     // Not beyond the end of the longest line in view (measured once, then remembered).
     double widest = 0;
     const size_t first = FirstVisibleLine();
-    for (size_t line = first; line < std::min(m_lines.size(), first + FullRows() + 1); ++line)
-        widest = std::max(widest, XOfColumn(line, m_lines[line].length));
+    for (size_t line = first; line < std::min(LineCount(), first + FullRows() + 1); ++line)
+        widest = std::max(widest, XOfColumn(line, LineLength(line)));
     const double limit = std::max(m_scrollX, widest - (viewport()->width() - 2 * kMargin));
     const double step = dx / 120.0 * 3 * QFontMetricsF(m_drawFont).averageCharWidth();
     SetScrollX(std::min(m_scrollX - step, limit));
@@ -197,7 +217,7 @@ void CReportEdit::wheelEvent(QWheelEvent *event) {
 }
 
 // Copy and Select All, in the toolkit's own words so that they follow its translation.
-void CReportEdit::contextMenuEvent(QContextMenuEvent *event) {
+void CTextPane::contextMenuEvent(QContextMenuEvent *event) {
     QMenu menu(this);
     QAction *copy = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
     copy->setEnabled(m_caret != m_anchor);

@@ -1,0 +1,278 @@
+// The paste edit: its text store against a plain string, and typing, deleting, the
+// clipboard, undo, the input method and the horizontal bar on the real widget.
+#include "mainwindow/CPasteEdit.h"
+#include "mainwindow/paste_text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace vendrel;
+using Pos = CPasteEdit::TextPos;
+
+namespace {
+
+std::vector<std::u16string> SplitCrLf(const std::u16string &text) {
+    std::vector<std::u16string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            lines.emplace_back();
+            ++i;
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
+void ExpectSameText(const PasteText &text, const std::u16string &expected) {
+    ASSERT_EQ(text.Size(), expected.size());
+    EXPECT_EQ(text.Slice(0, text.Size()), expected);
+    const std::vector<std::u16string> lines = SplitCrLf(expected);
+    ASSERT_EQ(text.LineCount(), lines.size());
+    size_t start = 0;
+    for (size_t line = 0; line < lines.size(); ++line) {
+        EXPECT_EQ(text.LineStart(line), start) << line;
+        EXPECT_EQ(text.Line(line), lines[line]) << line;
+        EXPECT_EQ(text.LineOf(start + lines[line].size()), line);
+        start += lines[line].size() + 2;
+    }
+}
+
+std::unique_ptr<CPasteEdit> ShownEdit(std::u16string_view text) {
+    auto edit = std::make_unique<CPasteEdit>();
+    edit->resize(300, 120);
+    edit->show();
+    edit->SetWindowText(text);
+    edit->setFocus();
+    return edit;
+}
+
+} // namespace
+
+TEST(PasteText, EveryBreakComesInAsCrLf) {
+    struct Case {
+        std::u16string in;
+        std::u16string held;
+    };
+    const Case cases[] = {
+        {u"", u""},
+        {u"a", u"a"},
+        {u"a\nb", u"a\r\nb"},
+        {u"a\rb\r\n", u"a\r\nb\r\n"},
+        {u"\n\r", u"\r\n\r\n"},
+        {u"\r\r\n\n", u"\r\n\r\n\r\n"},
+        {u"x\u2028y\u00A0\U0001F600", u"x\u2028y\u00A0\U0001F600"}, // not line breaks here
+    };
+    for (const Case &c : cases) {
+        PasteText text;
+        text.Assign(c.in);
+        EXPECT_EQ(CrLfLength(c.in), c.held.size());
+        ExpectSameText(text, c.held);
+        EXPECT_EQ(text.Take(), c.held);
+        ExpectSameText(text, u"");
+    }
+}
+
+// Random edits anywhere (never inside a break), each checked against a plain string: the
+// gap's moves and the line table's updates must keep every line where it is.
+TEST(PasteText, EditsAgreeWithAPlainString) {
+    std::mt19937 random(20261216);
+    const std::u16string pieces[] = {u"", u"a", u"xyz", u"\r\n", u"\n", u"\r", u"q\nr\rs\r\nt",
+                                     u"\u65E5\u672C", u"\U0001F600", u"\n\n\n"};
+    PasteText text;
+    std::u16string expected = u"Limit\r\n  ->  Sort\r\n";
+    text.Assign(expected);
+    // Offsets on line and column boundaries only, as the edit makes them.
+    const auto somePlace = [&] {
+        const size_t line = random() % text.LineCount();
+        return text.LineStart(line) + random() % (text.LineLength(line) + 1);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        size_t from = somePlace();
+        size_t to = somePlace();
+        if (from > to)
+            std::swap(from, to);
+        if (random() % 3 == 0)
+            to = from; // a pure insertion
+        const std::u16string &piece = pieces[random() % std::size(pieces)];
+        if (random() % 5 == 0)
+            text.Line(random() % text.LineCount()); // reading a line moves the gap
+        const size_t inserted = text.Replace(from, to, piece);
+        std::u16string normalised;
+        PasteText scratch;
+        scratch.Assign(piece);
+        normalised = scratch.Take();
+        EXPECT_EQ(inserted, normalised.size());
+        expected.replace(from, to - from, normalised);
+        ASSERT_EQ(text.Size(), expected.size()) << "step " << step;
+        if (step % 50 == 0 || expected.size() < 40)
+            ExpectSameText(text, expected);
+    }
+    ExpectSameText(text, expected);
+    EXPECT_EQ(text.Take(), expected);
+}
+
+TEST(PasteEdit, TypingDeletingAndLineBreaks) {
+    auto edit = ShownEdit(u"Limit\r\nSort");
+    edit->SetCaretPos({0, 5});
+    QTest::keyClicks(edit.get(), QStringLiteral(" 10"));
+    EXPECT_EQ(edit->GetWindowText(), u"Limit 10\r\nSort");
+    QTest::keyClick(edit.get(), Qt::Key_Delete); // joins the next line
+    EXPECT_EQ(edit->GetWindowText(), u"Limit 10Sort");
+    QTest::keyClick(edit.get(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(edit->GetWindowText(), u"Limit 10\r\nSort");
+    EXPECT_EQ(edit->CaretPos(), (Pos{1, 0}));
+    QTest::keyClick(edit.get(), Qt::Key_Backspace); // across the break
+    EXPECT_EQ(edit->CaretPos(), (Pos{0, 8}));
+    QTest::keyClick(edit.get(), Qt::Key_Backspace, Qt::ControlModifier); // a word
+    EXPECT_EQ(edit->GetWindowText(), u"Limit Sort");
+    // Typed text replaces the selection; Ctrl with a letter types nothing.
+    edit->SetCaretPos({0, 0});
+    edit->SetCaretPos({0, 5}, true);
+    // Text no key of a test keyboard has, as a keyboard layout would send it.
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromStdU16String(u"\u65E5\u672C"));
+    QApplication::sendEvent(edit.get(), &typed);
+    QTest::keyClick(edit.get(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(edit->GetWindowText(), u"\u65E5\u672C Sort");
+    EXPECT_TRUE(edit->IsModified());
+    // A surrogate pair goes at once.
+    edit->SetWindowText(u"a\U0001F600");
+    edit->SetCaretPos({0, 3});
+    QTest::keyClick(edit.get(), Qt::Key_Backspace);
+    EXPECT_EQ(edit->GetWindowText(), u"a");
+}
+
+TEST(PasteEdit, ClipboardCutCopyPaste) {
+    auto edit = ShownEdit(u"Sort Key: a\r\nLimit");
+    edit->SetCaretPos({0, 5});
+    edit->SetCaretPos({0, 11}, true);
+    QTest::keyClick(edit.get(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Key: a"));
+    EXPECT_EQ(edit->GetWindowText(), u"Sort \r\nLimit");
+    QApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->GetWindowText(), u"Sort x\r\ny\r\nLimit");
+    EXPECT_EQ(edit->CaretPos(), (Pos{1, 1}));
+    edit->SetCaretPos({0, 0});
+    edit->SetCaretPos({1, 1}, true);
+    QTest::keyClick(edit.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Sort x\ny"));
+    EXPECT_EQ(edit->GetWindowText(), u"Sort x\r\ny\r\nLimit");
+}
+
+TEST(PasteEdit, UndoAndRedo) {
+    auto edit = ShownEdit(u"Limit");
+    EXPECT_FALSE(edit->IsUndoAvailable());
+    edit->SetCaretPos({0, 5});
+    QTest::keyClicks(edit.get(), QStringLiteral(" 10")); // one typing run
+    QTest::keyClick(edit.get(), Qt::Key_Return);
+    QApplication::clipboard()->setText(QStringLiteral("Sort"));
+    QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->GetWindowText(), u"Limit 10\r\nSort");
+
+    const std::u16string states[] = {u"Limit 10\r\n", u"Limit 10", u"Limit"};
+    for (const std::u16string &state : states) {
+        QTest::keyClick(edit.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit->GetWindowText(), state);
+    }
+    EXPECT_FALSE(edit->IsUndoAvailable());
+    EXPECT_EQ(edit->CaretPos(), (Pos{0, 5}));
+    QTest::keyClick(edit.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(edit.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(edit->GetWindowText(), u"Limit 10\r\n");
+    // A new edit ends the redo.
+    QTest::keyClicks(edit.get(), QStringLiteral("x"));
+    EXPECT_FALSE(edit->IsRedoAvailable());
+    QTest::keyClick(edit.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->GetWindowText(), u"Limit 10\r\n");
+}
+
+// Replacing a text bigger than the undo keeps is final: the edit never holds it twice.
+TEST(PasteEdit, ReplacingABigTextCannotBeUndone) {
+    const std::u16string big(CPasteEdit::kMaxUndoChars + 1, u'x');
+    auto edit = ShownEdit(u"");
+    QTest::keyClicks(edit.get(), QStringLiteral("a"));
+    edit->ReplaceSelection(big); // an insertion keeps nothing
+    EXPECT_TRUE(edit->IsUndoAvailable());
+    QTest::keyClick(edit.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit.get(), QStringLiteral("b"));
+    EXPECT_EQ(edit->GetWindowText(), u"b");
+    EXPECT_FALSE(edit->IsUndoAvailable());
+    // Undoing the insertion of a big text is possible, redoing it is not.
+    edit->ReplaceSelection(big);
+    QTest::keyClick(edit.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->GetWindowText(), u"b");
+    EXPECT_FALSE(edit->IsRedoAvailable());
+}
+
+TEST(PasteEdit, InputMethodCommitsAtTheCaret) {
+    auto edit = ShownEdit(u"Filter: ()");
+    edit->SetCaretPos({0, 9});
+    QInputMethodEvent composing(QString::fromStdU16String(u"\u306B\u307B\u3093"), {});
+    QApplication::sendEvent(edit.get(), &composing);
+    EXPECT_EQ(edit->GetWindowText(), u"Filter: ()"); // composing changes nothing yet
+    edit->repaint();
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromStdU16String(u"\u65E5\u672C"));
+    QApplication::sendEvent(edit.get(), &commit);
+    EXPECT_EQ(edit->GetWindowText(), u"Filter: (\u65E5\u672C)");
+    EXPECT_EQ(edit->inputMethodQuery(Qt::ImSurroundingText).toString().toStdU16String(),
+              u"Filter: (\u65E5\u672C)");
+    EXPECT_EQ(edit->inputMethodQuery(Qt::ImCursorPosition).toInt(), 11);
+    EXPECT_TRUE(edit->inputMethodQuery(Qt::ImEnabled).toBool());
+    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_TRUE(edit->rect().contains(caret.center()));
+}
+
+// The bar reaches the end of the widest line and moves the view; the caret drags the bar.
+TEST(PasteEdit, HorizontalBarFollowsTheWidestLine) {
+    std::u16string text(2000, u'w');
+    text += u"\r\nshort";
+    auto edit = ShownEdit(text);
+    QScrollBar *bar = edit->horizontalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    const double widest = edit->XOfColumn(0, 2000);
+    EXPECT_GE(bar->maximum() + edit->viewport()->width(), widest);
+    EXPECT_LE(bar->maximum(), widest);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(edit->ScrollX(), bar->maximum());
+    QTest::keyClick(edit.get(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(edit.get(), Qt::Key_End);
+    EXPECT_EQ(bar->value(), static_cast<int>(std::lround(edit->ScrollX())));
+    EXPECT_GT(bar->value(), 0);
+    // Shortening the widest line shortens the range.
+    edit->SetCaretPos({0, 0});
+    edit->SetCaretPos({0, 2000}, true);
+    QTest::keyClicks(edit.get(), QStringLiteral("w"));
+    EXPECT_EQ(bar->maximum(), 0);
+}
+
+// Typing in the middle of a ten-million-character line keeps every character.
+TEST(PasteEdit, EditsInAHugeLine) {
+    constexpr size_t kChars = 10'000'000;
+    std::u16string text = u"Seq Scan on t\r\n  Filter: ";
+    text.append(kChars, u'7');
+    auto edit = ShownEdit(text);
+    edit->SetCaretPos({1, 5'000'000});
+    QTest::keyClicks(edit.get(), QStringLiteral("ab"));
+    edit->repaint();
+    QTest::keyClick(edit.get(), Qt::Key_End);
+    QTest::keyClicks(edit.get(), QStringLiteral("c"));
+    edit->repaint();
+    text.insert(15 + 5'000'000, u"ab");
+    text += u"c";
+    EXPECT_TRUE(edit->GetWindowText() == text);
+    EXPECT_EQ(edit->CaretPos(), (Pos{1, kChars + 13}));
+}
