@@ -20,6 +20,7 @@ constexpr size_t kMaxKeptEdits = 1000;
 CPasteEdit::CPasteEdit(QWidget *parent) : CTextPane(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
     TextReplaced();
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -134,6 +135,28 @@ QVariant CPasteEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     default:
         return CTextPane::inputMethodQuery(query);
     }
+}
+
+// Dropped text goes in where it is dropped, as if pasted there.
+void CPasteEdit::dragEnterEvent(QDragEnterEvent *event) {
+    event->setAccepted(event->mimeData()->hasText());
+}
+
+void CPasteEdit::dragMoveEvent(QDragMoveEvent *event) {
+    event->setAccepted(event->mimeData()->hasText());
+}
+
+void CPasteEdit::dropEvent(QDropEvent *event) {
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    const QString text = event->mimeData()->text();
+    SetCaretPos(PosAtPoint(event->position().toPoint()));
+    ReplaceSelection(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                         static_cast<size_t>(text.size())));
+    event->acceptProposedAction();
+    setFocus();
 }
 
 // The edit's menu in the toolkit's own words, so that it follows its translation.

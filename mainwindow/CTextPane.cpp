@@ -3,6 +3,7 @@
 
 #include "text_line_widths.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -46,6 +47,7 @@ void CTextPane::TextEdited(TextPos caret) {
     m_goalX = -1;
     UpdateScrollRange();
     EnsureCaretVisible();
+    RestartBlink();
     viewport()->update();
 }
 
@@ -159,7 +161,27 @@ void CTextPane::SetCaretPos(TextPos pos, bool keepAnchor) {
     if (!keepAnchor)
         m_anchor = m_caret;
     EnsureCaretVisible();
+    RestartBlink();
     viewport()->update();
+}
+
+// The caret shows at once after any move, then blinks at the desktop's pace.
+void CTextPane::RestartBlink() {
+    m_caretOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_blink.start(flash / 2, this);
+    else
+        m_blink.stop();
+}
+
+void CTextPane::timerEvent(QTimerEvent *event) {
+    if (event->timerId() != m_blink.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    m_caretOn = !m_caretOn;
+    viewport()->update(CaretRect().toAlignedRect());
 }
 
 QRectF CTextPane::CaretRect() const {
@@ -170,11 +192,13 @@ QRectF CTextPane::CaretRect() const {
 
 void CTextPane::focusInEvent(QFocusEvent *event) {
     QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
     viewport()->update();
 }
 
 void CTextPane::focusOutEvent(QFocusEvent *event) {
     QAbstractScrollArea::focusOutEvent(event);
+    m_blink.stop();
     viewport()->update();
 }
 
@@ -241,7 +265,7 @@ void CTextPane::PaintLine(QPainter &painter, size_t line, int top, TextPos selFr
         painter.drawText(QPointF(x, baseline), shown);
         painter.restore();
     }
-    if (hasFocus() && m_caret.line == line) {
+    if (hasFocus() && m_caretOn && m_caret.line == line) {
         const double cx = std::floor(toView(m_caret.column));
         painter.fillRect(QRectF(cx, top, 1, height), pal.color(QPalette::Text));
     }

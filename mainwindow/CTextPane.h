@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QFont>
 
 #include <cstddef>
@@ -75,6 +76,8 @@ protected:
     TextPos NextPos(TextPos pos) const;
     TextPos PrevPos(TextPos pos) const;
     TextPos WordPos(TextPos pos, bool forward) const;
+    // The place nearest a point of the viewport.
+    TextPos PosAtPoint(const QPoint &point) const;
     // The caret's box in the viewport.
     QRectF CaretRect() const;
     const QFont &DrawFont() const { return m_drawFont; }
@@ -92,17 +95,18 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void ResetMetrics();
+    void RestartBlink();
     void UpdateScrollRange();
     bool HasHorizontalBar() const;
     void SetScrollX(double x);
     void EnsureCaretVisible();
     int LineHeight() const;
     int FullRows() const;
-    TextPos PosAtPoint(const QPoint &point) const;
     TextPos Clamp(TextPos pos) const;
     size_t LineLength(size_t line) const { return LineText(line).size(); }
     size_t ColumnAtX(size_t line, double x, bool nearest) const;
@@ -111,6 +115,8 @@ private:
     TextPos m_caret;
     TextPos m_anchor;
     double m_scrollX = 0;
+    QBasicTimer m_blink;
+    bool m_caretOn = true; // the blinking caret's phase
     double m_goalX = -1;                      // the caret's x that Up and Down keep, or -1
     QFont m_drawFont;                         // the widget's font without kerning, so widths add up
     std::unique_ptr<TextLineWidths> m_widths; // measuring caches; they change as views move

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -275,4 +278,23 @@ TEST(PasteEdit, EditsInAHugeLine) {
     text += u"c";
     EXPECT_TRUE(edit->GetWindowText() == text);
     EXPECT_EQ(edit->CaretPos(), (Pos{1, kChars + 13}));
+}
+
+TEST(PasteEdit, DroppedTextGoesInWhereItIsDropped) {
+    auto edit = ShownEdit(u"Limit\r\nSort");
+    QMimeData text;
+    text.setText(QStringLiteral("Hash\n"));
+    const QPoint onSecondLine(6, 4 + edit->fontMetrics().height() * 3 / 2);
+    QDragEnterEvent enter(onSecondLine, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(onSecondLine), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &drop);
+    EXPECT_EQ(edit->GetWindowText(), u"Limit\r\nHash\r\nSort");
+    // Anything but text is refused.
+    QMimeData image;
+    image.setImageData(QImage(1, 1, QImage::Format_RGB32));
+    QDragEnterEvent refused(onSecondLine, Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
