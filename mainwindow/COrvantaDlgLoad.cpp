@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -30,12 +31,14 @@ namespace {
 // Texts from this many characters on get a progress window; below it a load is quick.
 constexpr size_t kProgressChars = 4u * 1024 * 1024;
 
-// A bar that advances between the load's steps of a long load. The window repaints
-// between steps, but user input waits until the load is over, so nothing can start a
-// second load or act on a half-loaded window.
+// A bar that advances while the text is parsed and then between the load's other steps.
+// The window repaints as it advances, but user input waits until the load is over, so
+// nothing can start a second load or act on a half-loaded window.
 class LoadProgress {
 public:
-    LoadProgress(QWidget *parent, int steps) : m_dialog(QString(), QString(), 0, steps, parent) {
+    LoadProgress(QWidget *parent, size_t textChars, int steps)
+        : m_dialog(QString(), QString(), 0, kParseShare + steps * kStepShare, parent),
+          m_textChars(std::max<size_t>(textChars, 1)) {
         m_dialog.setWindowTitle(QStringLiteral("Vendrel"));
         m_dialog.setCancelButton(nullptr);
         m_dialog.setMinimumDuration(0);
@@ -46,15 +49,27 @@ public:
         Repaint();
     }
 
+    void Parsed(size_t charsRead) {
+        m_dialog.setValue(static_cast<int>(kParseShare * std::min(charsRead, m_textChars) /
+                                           m_textChars));
+        Repaint();
+    }
+
+    // One step after the parse.
     void Step() {
-        m_dialog.setValue(m_dialog.value() + 1);
+        m_dialog.setValue(std::max(m_dialog.value(), kParseShare) + kStepShare);
         Repaint();
     }
 
 private:
+    // The parse takes about as long as the other steps together.
+    static constexpr int kParseShare = 400;
+    static constexpr int kStepShare = 100;
+
     static void Repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
     QProgressDialog m_dialog;
+    size_t m_textChars;
 };
 
 } // namespace
@@ -69,8 +84,9 @@ void COrvantaDlg::LoadPlanFromRawText() {
     const auto done = qScopeGuard([this] { m_loading = false; });
     std::optional<BusyCursor> busy(std::in_place);
     std::optional<LoadProgress> progress;
-    if (m_rawEdit->GetWindowText().size() >= kProgressChars)
-        progress.emplace(this, 4);
+    const size_t textChars = m_rawEdit->GetWindowText().size();
+    if (textChars >= kProgressChars)
+        progress.emplace(this, textChars, 4);
     const auto step = [&progress] {
         if (progress)
             progress->Step();
@@ -79,7 +95,9 @@ void COrvantaDlg::LoadPlanFromRawText() {
     ParsedPlan plan;
     std::u16string error;
     // The plan shares the raw text instead of copying it.
-    if (!ParsePlanText(m_rawEdit->SharedText(), plan, error)) {
+    const auto parsed = [&progress](size_t charsRead) { progress->Parsed(charsRead); };
+    if (!ParsePlanText(m_rawEdit->SharedText(), plan, error,
+                       progress ? ParseProgress(parsed) : ParseProgress())) {
         progress.reset();
         busy.reset();
         if (m_statusText)

@@ -155,7 +155,7 @@ double ComputeSelfTimeMs(const ParsedPlan &plan, const PlanNode &node) {
 }
 
 bool ParsePlanText(std::shared_ptr<const std::u16string> shared, ParsedPlan &plan,
-                   std::u16string &error) {
+                   std::u16string &error, const ParseProgress &progress) {
     if (!shared)
         shared = std::make_shared<const std::u16string>();
     const size_t releasedBytes = plan.nodes.capacity() * sizeof(PlanNode);
@@ -183,8 +183,14 @@ bool ParsePlanText(std::shared_ptr<const std::u16string> shared, ParsedPlan &pla
     // a string on the platform this format comes from: its line is read up to it, and
     // nothing behind it.
     PlanBuilder builder(plan, *store, store);
+    constexpr size_t kProgressStride = size_t{1} << 20;
     size_t pos = 0;
+    size_t nextReport = kProgressStride;
     while (true) {
+        if (progress && pos >= nextReport) {
+            progress(pos);
+            nextReport = pos + kProgressStride;
+        }
         const size_t end = FindLineEnd(text, pos);
         builder.AddLine(text.substr(pos, end - pos));
         if (end == text.size() || text[end] == u'\0')

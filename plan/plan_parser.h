@@ -5,6 +5,7 @@
 
 #include "plan_model.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +22,11 @@ inline constexpr std::u16string_view kTextTooLargeMessage =
 // Returns true when at least one node was found; otherwise sets error and returns false
 // (plan then holds the sections found, but no nodes). The plan shares text: its node
 // strings and sourceText are views of it, and nothing is copied.
+// `progress`, when given, is told now and then (about every million characters) how many
+// characters of the text have been read.
+using ParseProgress = std::function<void(size_t charsRead)>;
 bool ParsePlanText(std::shared_ptr<const std::u16string> text, ParsedPlan &plan,
-                   std::u16string &error);
+                   std::u16string &error, const ParseProgress &progress = {});
 // The same on a copy of text, made once and shared by the plan.
 bool ParsePlanText(std::u16string_view text, ParsedPlan &plan, std::u16string &error);
 

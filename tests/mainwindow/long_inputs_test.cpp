@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 
 using namespace vendrel;
@@ -131,6 +132,7 @@ TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
 
     bool sawBusyCursor = false;
     int bestProgress = -1;
+    std::set<int> valuesWhileParsing; // before the plan reaches the window
     bool reentered = false;
     QTimer probe;
     probe.setInterval(0);
@@ -139,8 +141,11 @@ TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
         sawBusyCursor |= cursor && cursor->shape() == Qt::WaitCursor;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *progress = qobject_cast<QProgressDialog *>(top);
-                progress && progress->isVisible())
+                progress && progress->isVisible()) {
                 bestProgress = std::max(bestProgress, progress->value());
+                if (window->m_plan.nodes.empty())
+                    valuesWhileParsing.insert(progress->value());
+            }
         if (bestProgress >= 1 && !reentered) {
             reentered = true;
             window->LoadPlanFromRawText(); // must return at once
@@ -153,6 +158,8 @@ TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
 
     EXPECT_TRUE(sawBusyCursor);
     EXPECT_GE(bestProgress, 3);
+    // The bar moves, and the window is painted, during the parse itself.
+    EXPECT_GE(valuesWhileParsing.size(), 3u);
     EXPECT_TRUE(reentered);
     EXPECT_TRUE(catcher.Seen().empty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <memory>
@@ -293,4 +294,25 @@ TEST(PlanParser, NullSharedTextIsEmpty) {
     EXPECT_EQ(error, kParseFailedMessage);
     EXPECT_TRUE(plan.sourceText().empty());
     EXPECT_TRUE(plan.nodes.empty());
+}
+
+// A long parse says how far it has read, in order, and never past the text's end; the
+// plan is the same as without being asked.
+TEST(PlanParser, ReportsItsProgressOnLongTexts) {
+    std::u16string text = u"Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)\r\n";
+    while (text.size() < (size_t{3} << 20))
+        text += u"  Filter: (a = 1)\r\n";
+    auto shared = std::make_shared<const std::u16string>(text);
+    std::vector<size_t> reports;
+    ParsedPlan plan;
+    std::u16string error;
+    ASSERT_TRUE(ParsePlanText(shared, plan, error, [&](size_t read) { reports.push_back(read); }));
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_LE(reports.back(), text.size());
+    EXPECT_GE(reports.front(), size_t{1} << 20);
+    ParsedPlan quiet;
+    ASSERT_TRUE(ParsePlanText(shared, quiet, error));
+    EXPECT_EQ(plan.nodes.size(), quiet.nodes.size());
+    EXPECT_EQ(plan.nodes[0].detailLines().size(), quiet.nodes[0].detailLines().size());
 }
