@@ -1,5 +1,6 @@
 // The paste dialog with a plan text of 60 million characters (a 60 MB file): opening it
-// (the text into the edit, the first paint) and confirming it (the text back out).
+// (the text into the edit, the first paint), confirming it (the text back out) and typing
+// in it.
 // Peak memory is measured on one opening and confirmation outside the benchmark library:
 //   paste_dialog_bench --once   (then read the peak RSS, e.g. with /usr/bin/time -v)
 #include "bench/plan_generator.h"
@@ -54,6 +55,39 @@ void BM_OpenAndPaint(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_OpenAndPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One typed character and the repaint after it, at places that alternate between the
+// start and the end of the text: each keystroke moves the gap across the whole text, the
+// worst case of typing.
+void BM_TypeAcrossTheText(benchmark::State &state) {
+    std::u16string text = PlanText();
+    CExplainInputDlg dialog(text);
+    dialog.show();
+    CPasteEdit &edit = *dialog.Edit();
+    const size_t lastLine = edit.LineCount() - 1;
+    bool atEnd = false;
+    for (auto _ : state) {
+        edit.SetCaretPos({atEnd ? lastLine : 0, 0});
+        edit.ReplaceSelection(u"x");
+        edit.repaint();
+        atEnd = !atEnd;
+    }
+}
+BENCHMARK(BM_TypeAcrossTheText)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same where typing usually happens: at one place, character after character.
+void BM_TypeInPlace(benchmark::State &state) {
+    std::u16string text = PlanText();
+    CExplainInputDlg dialog(text);
+    dialog.show();
+    CPasteEdit &edit = *dialog.Edit();
+    edit.SetCaretPos({edit.LineCount() / 2, 0});
+    for (auto _ : state) {
+        edit.ReplaceSelection(u"x");
+        edit.repaint();
+    }
+}
+BENCHMARK(BM_TypeInPlace)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
