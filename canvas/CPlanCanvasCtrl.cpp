@@ -52,6 +52,17 @@ void CPlanCanvasCtrl::SetPlan(const ParsedPlan &plan) {
     update();
 }
 
+void CPlanCanvasCtrl::SetScroll(int32_t x, int32_t y) {
+    m_scrollX = x;
+    m_scrollY = y;
+    update();
+}
+
+void CPlanCanvasCtrl::SetSelectedIndex(NodeIndex index) {
+    m_selectedIndex = index;
+    update();
+}
+
 void CPlanCanvasCtrl::SetBordered(bool bordered) {
     if (bordered == m_bordered)
         return;
@@ -96,8 +107,7 @@ void CPlanCanvasCtrl::mousePressEvent(QMouseEvent *event) {
         const NodeIndex hit = m_rows.CardAt(m_plan.nodes, x, y);
         if (hit >= 0 && m_plan.nodes[static_cast<size_t>(hit)].index >= 0) {
             const NodeIndex index = m_plan.nodes[static_cast<size_t>(hit)].index;
-            m_selectedIndex = index;
-            update();
+            SetSelectedIndex(index);
             if (QWidget *parent = parentWidget()) {
                 CCanvasSelectEvent select(index);
                 QCoreApplication::sendEvent(parent, &select);

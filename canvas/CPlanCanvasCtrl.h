@@ -1,5 +1,5 @@
 // The card canvas: the loaded plan as a top-down tree of heat-coloured cards, shrunk to
-// fit its window. It does not scroll itself; the main window writes m_scrollX/m_scrollY.
+// fit its window. It does not scroll itself; the main window sets its scroll offsets.
 #pragma once
 
 #include "canvas/card_rows.h"
@@ -54,7 +54,13 @@ public:
     // The client area in widget coordinates.
     QRect ClientRect() const { return contentsRect(); }
 
-    // Read and written by the main window, which calls update() after writing.
+    // The view's offsets in content units, as the main window's scroll bars set them.
+    // Stores them and schedules a repaint.
+    void SetScroll(int32_t x, int32_t y);
+    // The node whose card has the selection border; schedules a repaint.
+    void SetSelectedIndex(NodeIndex index);
+
+    // Read by the main window; written through the setters above.
     ParsedPlan m_plan;
     std::vector<int32_t> m_subtreeWidths;
     int32_t m_contentWidth = 0;

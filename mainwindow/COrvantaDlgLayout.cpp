@@ -105,9 +105,8 @@ void COrvantaDlg::UpdateScrollBars() {
     const int32_t pageY = ScrollPage(client.height(), m_canvas->m_scale);
     const int32_t maxX = std::max(m_canvas->m_contentWidth - pageX, 0);
     const int32_t maxY = std::max(m_canvas->m_contentHeight - pageY, 0);
-    m_canvas->m_scrollX = std::max(std::min(m_canvas->m_scrollX, maxX), 0);
-    m_canvas->m_scrollY = std::max(std::min(m_canvas->m_scrollY, maxY), 0);
-    m_canvas->update();
+    m_canvas->SetScroll(std::max(std::min(m_canvas->m_scrollX, maxX), 0),
+                        std::max(std::min(m_canvas->m_scrollY, maxY), 0));
 
     ApplyScrollInfo(m_hScrollBar,
                     MakeScrollInfo(m_canvas->m_contentWidth, pageX, m_canvas->m_scrollX));
@@ -127,11 +126,11 @@ void COrvantaDlg::ScrollCanvas(bool horizontal, uint32_t code) {
         const QSignalBlocker quiet(bar);
         bar->setValue(*target);
     }
-    int32_t &offset = horizontal ? m_canvas->m_scrollX : m_canvas->m_scrollY;
-    int32_t &other = horizontal ? m_canvas->m_scrollY : m_canvas->m_scrollX;
-    offset = std::max(*target, 0);
-    other = std::max(other, 0);
-    m_canvas->update();
+    const int32_t offset = std::max(*target, 0);
+    if (horizontal)
+        m_canvas->SetScroll(offset, std::max(m_canvas->m_scrollY, 0));
+    else
+        m_canvas->SetScroll(std::max(m_canvas->m_scrollX, 0), offset);
 }
 
 // Routes a bar's action to ScrollCanvas. Qt has already moved the slider for the action;

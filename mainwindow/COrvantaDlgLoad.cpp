@@ -148,8 +148,7 @@ void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
     if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size()))
         return;
     ShowNodeReport(index);
-    m_canvas->m_selectedIndex = index;
-    m_canvas->update();
+    m_canvas->SetSelectedIndex(index);
 
     m_syncingTree = true;
     const QModelIndex item = m_treeModel->IndexOfNode(index);
