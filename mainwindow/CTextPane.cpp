@@ -176,6 +176,10 @@ void CTextPane::RestartBlink() {
 }
 
 void CTextPane::timerEvent(QTimerEvent *event) {
+    if (event->timerId() == m_dragScroll.timerId()) {
+        SetCaretPos(PosAtPoint(m_dragPoint), true); // a line further each time
+        return;
+    }
     if (event->timerId() != m_blink.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -199,6 +203,7 @@ void CTextPane::focusInEvent(QFocusEvent *event) {
 void CTextPane::focusOutEvent(QFocusEvent *event) {
     QAbstractScrollArea::focusOutEvent(event);
     m_blink.stop();
+    m_dragScroll.stop();
     viewport()->update();
 }
 

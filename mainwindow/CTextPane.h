@@ -115,6 +115,9 @@ private:
     TextPos m_caret;
     TextPos m_anchor;
     double m_scrollX = 0;
+    static constexpr int kDragScrollMs = 50;
+    QBasicTimer m_dragScroll; // while a drag is held beyond the view's edge
+    QPoint m_dragPoint;       // where that drag is, in the viewport
     QBasicTimer m_blink;
     bool m_caretOn = true; // the blinking caret's phase
     double m_goalX = -1;                      // the caret's x that Up and Down keep, or -1

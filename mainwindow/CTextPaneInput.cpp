@@ -187,14 +187,21 @@ void CTextPane::mouseDoubleClickEvent(QMouseEvent *event) {
     SetCaretPos({at.line, end}, true);
 }
 
+// A drag extends the selection; held beyond the view's edge it goes on scrolling there.
 void CTextPane::mouseMoveEvent(QMouseEvent *event) {
     if (!(event->buttons() & Qt::LeftButton))
         return;
     m_goalX = -1;
-    SetCaretPos(PosAtPoint(event->position().toPoint()), true);
+    m_dragPoint = event->position().toPoint();
+    SetCaretPos(PosAtPoint(m_dragPoint), true);
+    if (viewport()->rect().contains(m_dragPoint))
+        m_dragScroll.stop();
+    else if (!m_dragScroll.isActive())
+        m_dragScroll.start(kDragScrollMs, this);
 }
 
 void CTextPane::mouseReleaseEvent(QMouseEvent *event) {
+    m_dragScroll.stop();
     event->setAccepted(event->button() == Qt::LeftButton);
 }
 

@@ -164,3 +164,27 @@ TEST(ReportEdit, SidewaysWheelMovesAlongTheLinesInView) {
     EXPECT_EQ(pane->ScrollX(), 0);
     EXPECT_EQ(pane->CaretPos(), (Pos{0, 0})); // the caret stays where it was
 }
+
+// A drag held below the pane goes on selecting and scrolling until the button is let go.
+TEST(ReportEdit, DragBeyondTheEdgeKeepsScrolling) {
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text += u"line\r\n";
+    auto pane = ShownPane(text);
+    QWidget *view = pane->viewport();
+    const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(1, 10), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(1, view->height() + 20), Qt::LeftButton);
+    const size_t first = pane->FirstVisibleLine();
+    QTest::qWait(400);
+    EXPECT_GT(pane->FirstVisibleLine(), first + 2);
+    EXPECT_EQ(pane->SelectedText().left(5), QStringLiteral("line\n"));
+    send(QEvent::MouseButtonRelease, QPoint(1, view->height() + 20), Qt::NoButton);
+    const size_t stopped = pane->FirstVisibleLine();
+    QTest::qWait(200);
+    EXPECT_EQ(pane->FirstVisibleLine(), stopped);
+}
