@@ -1,5 +1,7 @@
 #include "CReportEdit.h"
 
+#include "plan/char_scan.h"
+
 #include <algorithm>
 
 namespace vendrel {
@@ -23,12 +25,9 @@ void CReportEdit::SetWindowText(std::u16string &&text) {
 void CReportEdit::SplitLines() {
     m_lines.clear();
     size_t start = 0;
-    for (size_t i = 0; i < m_text.size(); ++i) {
-        const char16_t c = m_text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
+    for (size_t i = FindLineBreak(m_text, 0); i < m_text.size(); i = FindLineBreak(m_text, start)) {
         m_lines.push_back({start, i - start});
-        if (c == u'\r' && i + 1 < m_text.size() && m_text[i + 1] == u'\n')
+        if (m_text[i] == u'\r' && i + 1 < m_text.size() && m_text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }

@@ -1,5 +1,6 @@
 #include "paste_text.h"
 
+#include "plan/char_scan.h"
 #include "plan/large_blocks.h"
 
 #include <algorithm>
@@ -15,18 +16,12 @@ size_t Slack(size_t chars) {
     return std::max<size_t>(4096, chars / 64);
 }
 
-bool IsBreak(char16_t c) {
-    return c == u'\r' || c == u'\n';
-}
-
 // Calls run(piece) for each stretch of `text` between breaks and lineBreak() for each break
 // ("\r\n", "\r" or "\n"), in order.
 template <class Run, class Break>
 void ForEachLinePiece(std::u16string_view text, Run run, Break lineBreak) {
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (!IsBreak(text[i]))
-            continue;
+    for (size_t i = FindLineBreak(text, 0); i < text.size(); i = FindLineBreak(text, start)) {
         run(text.substr(start, i - start));
         lineBreak();
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')

@@ -48,6 +48,12 @@ size_t FindLineEnd(std::u16string_view text, size_t from) {
     return FindAny(text, from, u'\n', u'\r', u'\0');
 }
 
+size_t FindLineBreak(std::u16string_view text, size_t from) {
+    if (from >= text.size())
+        return text.size();
+    return FindAny(text, from, u'\n', u'\r', u'\r');
+}
+
 size_t CountLineBreaks(std::u16string_view text) {
     const char16_t *data = text.data();
     const size_t n = text.size();

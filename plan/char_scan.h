@@ -12,6 +12,9 @@ size_t FindChar(std::u16string_view text, char16_t c, size_t from = 0);
 // Position of the first '\n', '\r' or U+0000 at or after from, or text.size().
 size_t FindLineEnd(std::u16string_view text, size_t from);
 
+// Position of the first '\n' or '\r' at or after from, or text.size().
+size_t FindLineBreak(std::u16string_view text, size_t from);
+
 // Number of non-overlapping occurrences of part (not empty) in text.
 size_t CountOccurrences(std::u16string_view text, std::u16string_view part);
 
