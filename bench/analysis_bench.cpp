@@ -33,7 +33,8 @@ void CountNodes(benchmark::State &state, size_t nodesPerIteration) {
 
 void BM_RootAssessment(benchmark::State &state) {
     const vendrel::ParsedPlan &plan = LargePlan();
-    for (auto _ : state) benchmark::DoNotOptimize(vendrel::BuildRootAssessment(plan));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vendrel::BuildRootAssessment(plan));
     CountNodes(state, plan.nodes.size());
 }
 
@@ -42,7 +43,8 @@ void BM_AdviceOfEveryNode(benchmark::State &state) {
     const double totalMs = vendrel::PlanTotalMs(plan);
     for (auto _ : state) {
         size_t chars = 0;
-        for (const vendrel::PlanNode &node : plan.nodes) chars += vendrel::BuildNodeAdvice(node, totalMs).size();
+        for (const vendrel::PlanNode &node : plan.nodes)
+            chars += vendrel::BuildNodeAdvice(node, totalMs).size();
         benchmark::DoNotOptimize(chars);
     }
     CountNodes(state, plan.nodes.size());
@@ -53,7 +55,8 @@ void BM_ReportOfEveryNode(benchmark::State &state) {
     const auto count = static_cast<vendrel::NodeIndex>(plan.nodes.size());
     for (auto _ : state) {
         size_t chars = 0;
-        for (vendrel::NodeIndex i = 0; i < count; ++i) chars += vendrel::BuildNodeReport(plan, i).size();
+        for (vendrel::NodeIndex i = 0; i < count; ++i)
+            chars += vendrel::BuildNodeReport(plan, i).size();
         benchmark::DoNotOptimize(chars);
     }
     CountNodes(state, plan.nodes.size());

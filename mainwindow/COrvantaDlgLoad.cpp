@@ -50,8 +50,8 @@ public:
     }
 
     void Parsed(size_t charsRead) {
-        m_dialog.setValue(static_cast<int>(kParseShare * std::min(charsRead, m_textChars) /
-                                           m_textChars));
+        m_dialog.setValue(
+            static_cast<int>(kParseShare * std::min(charsRead, m_textChars) / m_textChars));
         Repaint();
     }
 

@@ -90,10 +90,12 @@ size_t CPasteEdit::Apply(size_t at, size_t length, std::u16string_view text,
 
 void CPasteEdit::Keep(std::vector<Change> &stack, Change change) {
     stack.push_back(std::move(change));
-    size_t total = std::accumulate(stack.begin(), stack.end(), size_t{0},
-                                   [](size_t sum, const Change &c) { return sum + c.removed.size(); });
+    size_t total =
+        std::accumulate(stack.begin(), stack.end(), size_t{0},
+                        [](size_t sum, const Change &c) { return sum + c.removed.size(); });
     size_t drop = 0;
-    while (drop + 1 < stack.size() && (stack.size() - drop > kMaxKeptEdits || total > kMaxUndoChars))
+    while (drop + 1 < stack.size() &&
+           (stack.size() - drop > kMaxKeptEdits || total > kMaxUndoChars))
         total -= stack[drop++].removed.size();
     stack.erase(stack.begin(), stack.begin() + static_cast<ptrdiff_t>(drop));
 }

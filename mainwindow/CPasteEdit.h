@@ -94,7 +94,7 @@ private:
     std::vector<Change> m_undo;
     std::vector<Change> m_redo;
     bool m_modified = false;
-    QString m_preedit;                 // what an input method is composing, shown at the caret
+    QString m_preedit;                  // what an input method is composing, shown at the caret
     mutable double m_contentWidth = -1; // the widest line's width, or -1 until measured
 };
 

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -122,10 +122,11 @@ QVariant CPasteEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImCursorPosition:
         return static_cast<int>(caret.column - first);
     case Qt::ImAnchorPosition: {
-        const TextPos anchor = HasSelection() ? (caret == SelectionStart() ? SelectionEnd()
-                                                                           : SelectionStart())
-                                              : caret;
-        const bool near = anchor.line == caret.line && anchor.column >= first && anchor.column <= last;
+        const TextPos anchor = HasSelection()
+                                   ? (caret == SelectionStart() ? SelectionEnd() : SelectionStart())
+                                   : caret;
+        const bool near =
+            anchor.line == caret.line && anchor.column >= first && anchor.column <= last;
         return static_cast<int>((near ? anchor.column : caret.column) - first);
     }
     case Qt::ImCurrentSelection: {

@@ -119,7 +119,7 @@ private:
     QBasicTimer m_dragScroll; // while a drag is held beyond the view's edge
     QPoint m_dragPoint;       // where that drag is, in the viewport
     QBasicTimer m_blink;
-    bool m_caretOn = true; // the blinking caret's phase
+    bool m_caretOn = true;                    // the blinking caret's phase
     double m_goalX = -1;                      // the caret's x that Up and Down keep, or -1
     QFont m_drawFont;                         // the widget's font without kerning, so widths add up
     std::unique_ptr<TextLineWidths> m_widths; // measuring caches; they change as views move

@@ -36,8 +36,7 @@ void ForEachLinePiece(std::u16string_view text, Run run, Break lineBreak) {
 size_t CrLfLength(std::u16string_view text) {
     size_t length = 0;
     ForEachLinePiece(
-        text, [&](std::u16string_view piece) { length += piece.size(); },
-        [&] { length += 2; });
+        text, [&](std::u16string_view piece) { length += piece.size(); }, [&] { length += 2; });
     return length;
 }
 
@@ -151,7 +150,8 @@ size_t PasteText::Replace(size_t from, size_t to, std::u16string_view text) {
     for (size_t line = lastLine + 1; line < m_starts.size(); ++line)
         m_starts[line] = static_cast<size_t>(static_cast<ptrdiff_t>(m_starts[line]) + shift);
     const auto first = m_starts.begin() + static_cast<ptrdiff_t>(firstLine + 1);
-    const auto after = m_starts.erase(first, m_starts.begin() + static_cast<ptrdiff_t>(lastLine + 1));
+    const auto after =
+        m_starts.erase(first, m_starts.begin() + static_cast<ptrdiff_t>(lastLine + 1));
     m_starts.insert(after, starts.begin(), starts.end());
     return length;
 }

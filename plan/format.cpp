@@ -5,7 +5,8 @@
 namespace vendrel {
 
 static void AppendAscii(std::u16string &out, const char *first, const char *last) {
-    for (const char *p = first; p != last; ++p) out.push_back(static_cast<char16_t>(*p));
+    for (const char *p = first; p != last; ++p)
+        out.push_back(static_cast<char16_t>(*p));
 }
 
 void AppendFixed(std::u16string &out, double value, int decimals) {
@@ -24,15 +25,20 @@ template <class Int> static void AppendInteger(std::u16string &out, Int value) {
 
 // The argument's integer value; a mismatched type is a programming error, shown as 0.
 static int64_t AsInteger(const FormatArg *a) {
-    if (!a) return 0;
-    if (auto v = std::get_if<int32_t>(a)) return *v;
-    if (auto v = std::get_if<int64_t>(a)) return *v;
+    if (!a)
+        return 0;
+    if (auto v = std::get_if<int32_t>(a))
+        return *v;
+    if (auto v = std::get_if<int64_t>(a))
+        return *v;
     return 0;
 }
 
 static double AsDouble(const FormatArg *a) {
-    if (!a) return 0.0;
-    if (auto v = std::get_if<double>(a)) return *v;
+    if (!a)
+        return 0.0;
+    if (auto v = std::get_if<double>(a))
+        return *v;
     return static_cast<double>(AsInteger(a));
 }
 

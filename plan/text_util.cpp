@@ -9,26 +9,32 @@ namespace vendrel {
 
 std::u16string_view TrimLeft(std::u16string_view s) {
     size_t i = 0;
-    while (i < s.size() && IsSpace(s[i])) ++i;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
     return s.substr(i);
 }
 
 std::u16string_view TrimRight(std::u16string_view s) {
     size_t n = s.size();
-    while (n > 0 && IsSpace(s[n - 1])) --n;
+    while (n > 0 && IsSpace(s[n - 1]))
+        --n;
     return s.substr(0, n);
 }
 
-std::u16string_view Trim(std::u16string_view s) { return TrimRight(TrimLeft(s)); }
+std::u16string_view Trim(std::u16string_view s) {
+    return TrimRight(TrimLeft(s));
+}
 
 static constexpr char16_t FoldAscii(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-    if (text.size() < prefix.size()) return false;
+    if (text.size() < prefix.size())
+        return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
-        if (FoldAscii(text[i]) != FoldAscii(prefix[i])) return false;
+        if (FoldAscii(text[i]) != FoldAscii(prefix[i]))
+            return false;
     }
     return true;
 }
@@ -44,13 +50,15 @@ static bool IsHexDigit(char16_t c) {
 // Length of the run of (hexadecimal when hex) digits starting at i.
 static size_t RunLength(std::u16string_view s, size_t i, bool hex) {
     size_t j = i;
-    while (j < s.size() && (hex ? IsHexDigit(s[j]) : IsDigit(s[j]))) ++j;
+    while (j < s.size() && (hex ? IsHexDigit(s[j]) : IsDigit(s[j])))
+        ++j;
     return j - i;
 }
 
 size_t ReadDouble(std::u16string_view text, double &value) {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -72,7 +80,8 @@ size_t ReadDouble(std::u16string_view text, double &value) {
             while (j < rest.size() && (IsDigit(rest[j]) || rest[j] == u'_' ||
                                        (FoldAscii(rest[j]) >= u'a' && FoldAscii(rest[j]) <= u'z')))
                 ++j;
-            if (j < rest.size() && rest[j] == u')') len = j + 1;
+            if (j < rest.size() && rest[j] == u')')
+                len = j + 1;
         }
         value = negative ? -std::numeric_limits<double>::quiet_NaN()
                          : std::numeric_limits<double>::quiet_NaN();
@@ -86,7 +95,8 @@ size_t ReadDouble(std::u16string_view text, double &value) {
     size_t fracDigits = 0;
     if (j < rest.size() && rest[j] == u'.') {
         fracDigits = RunLength(rest, j + 1, hex);
-        if (intDigits + fracDigits > 0) j += 1 + fracDigits;
+        if (intDigits + fracDigits > 0)
+            j += 1 + fracDigits;
     }
     if (intDigits + fracDigits == 0) {
         if (hex) { // "0x" without hex digits: wcstod reads the "0" alone
@@ -99,15 +109,19 @@ size_t ReadDouble(std::u16string_view text, double &value) {
     // Exponent: 'e' for decimal, 'p' for hexadecimal; only taken when digits follow.
     if (j < rest.size() && FoldAscii(rest[j]) == (hex ? u'p' : u'e')) {
         size_t k = j + 1;
-        if (k < rest.size() && (rest[k] == u'+' || rest[k] == u'-')) ++k;
+        if (k < rest.size() && (rest[k] == u'+' || rest[k] == u'-'))
+            ++k;
         const size_t expDigits = RunLength(rest, k, false);
-        if (expDigits > 0) j = k + expDigits;
+        if (expDigits > 0)
+            j = k + expDigits;
     }
 
     std::string ascii;
     ascii.reserve(j + 1);
-    if (negative) ascii.push_back('-');
-    for (size_t k = hex ? 2 : 0; k < j; ++k) ascii.push_back(static_cast<char>(rest[k]));
+    if (negative)
+        ascii.push_back('-');
+    for (size_t k = hex ? 2 : 0; k < j; ++k)
+        ascii.push_back(static_cast<char>(rest[k]));
     double parsed = 0.0;
     const auto fmt = hex ? std::chars_format::hex : std::chars_format::general;
     const auto ec = std::from_chars(ascii.data(), ascii.data() + ascii.size(), parsed, fmt).ec;
@@ -134,10 +148,12 @@ size_t ReadDouble(std::u16string_view text, double &value) {
         }
         const size_t intEnd = (hex ? 2 : 0) + intDigits;
         const long long scale = static_cast<long long>(intEnd) -
-                                static_cast<long long>(firstSignificant) + (hex ? exponent / 4 : exponent);
+                                static_cast<long long>(firstSignificant) +
+                                (hex ? exponent / 4 : exponent);
         const bool overflow = nonZero && scale > 0;
         parsed = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-        if (negative) parsed = -parsed;
+        if (negative)
+            parsed = -parsed;
     } else if (ec != std::errc()) {
         return 0;
     }
@@ -147,7 +163,8 @@ size_t ReadDouble(std::u16string_view text, double &value) {
 
 size_t ReadInt64(std::u16string_view text, int64_t &value) {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -169,7 +186,8 @@ size_t ReadInt64(std::u16string_view text, int64_t &value) {
         }
         ++i;
     }
-    if (i == digitsStart) return 0;
+    if (i == digitsStart)
+        return 0;
     if (clamped) {
         value = negative ? minValue : std::numeric_limits<int64_t>::max();
     } else if (negative) {

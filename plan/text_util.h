@@ -11,13 +11,17 @@ namespace vendrel {
 // The characters glibc's iswspace accepts: ASCII 9-13 and 32 plus the Unicode spaces
 // (no-break spaces excluded, as glibc excludes them).
 constexpr bool IsSpace(char16_t c) {
-    if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) return true;
-    if (c < 0x1680) return false;
+    if (c == 0x20 || (c >= 0x09 && c <= 0x0D))
+        return true;
+    if (c < 0x1680)
+        return false;
     return c == 0x1680 || (c >= 0x2000 && c <= 0x2006) || (c >= 0x2008 && c <= 0x200A) ||
            c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000;
 }
 
-constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+constexpr bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 std::u16string_view TrimLeft(std::u16string_view s);
 std::u16string_view TrimRight(std::u16string_view s);

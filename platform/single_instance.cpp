@@ -34,24 +34,30 @@ static int OpenExisting(const std::string &path) {
 
 static int OpenOrCreate(const std::string &path) {
     int fd = OpenExisting(path);
-    if (fd >= 0 || errno != ENOENT) return fd;
-    fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    fd =
+        open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd >= 0) {
         // Readable by everyone whatever the umask: other users must be able to open it
         // to see the lock, also after this process has ended.
         (void)fchmod(fd, 0644);
         return fd;
     }
-    if (errno == EEXIST) return OpenExisting(path); // created by a concurrent start
+    if (errno == EEXIST)
+        return OpenExisting(path); // created by a concurrent start
     return -1;
 }
 
-SingleInstanceLock::~SingleInstanceLock() { Release(); }
+SingleInstanceLock::~SingleInstanceLock() {
+    Release();
+}
 
 SingleInstanceLock::Outcome SingleInstanceLock::Acquire(const std::string &path) {
     Release();
     const int fd = OpenOrCreate(path);
-    if (fd < 0) return Outcome::Failed;
+    if (fd < 0)
+        return Outcome::Failed;
 
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -68,7 +74,8 @@ SingleInstanceLock::Outcome SingleInstanceLock::Acquire(const std::string &path)
 }
 
 void SingleInstanceLock::Release() {
-    if (m_fd < 0) return;
+    if (m_fd < 0)
+        return;
     // The file stays: removing it would let a start that opened the old file and one that
     // creates a new one both believe they hold the lock.
     close(m_fd);

@@ -20,7 +20,8 @@ template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name) {
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -33,27 +34,32 @@ xcb_window_t RootOf(xcb_connection_t *connection, xcb_window_t window) {
 // A window manager that follows the EWMH announces itself on the root window.
 bool WindowManagerRuns(xcb_connection_t *connection, xcb_window_t root) {
     const xcb_atom_t check = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
-    if (check == XCB_ATOM_NONE) return false;
+    if (check == XCB_ATOM_NONE)
+        return false;
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 &&
-           *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get())) != XCB_WINDOW_NONE;
+           *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get())) !=
+               XCB_WINDOW_NONE;
 }
 
 } // namespace
 
 bool ActivateOnX11(QWidget *window) {
     // Other platforms may offer the X11 interface too (offscreen does, without a connection).
-    if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    if (window == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr) return false;
+    if (connection == nullptr)
+        return false;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_window_t root = RootOf(connection, id);
-    if (root == XCB_WINDOW_NONE) return false;
+    if (root == XCB_WINDOW_NONE)
+        return false;
 
     if (WindowManagerRuns(connection, root)) {
-        xcb_client_message_event_t request {};
+        xcb_client_message_event_t request{};
         request.response_type = XCB_CLIENT_MESSAGE;
         request.format = 32;
         request.window = id;

@@ -5,14 +5,14 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config clang-format
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev locales
   # user interface
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-noto-cjk fonts-noto-core
-  qt6-translations-l10n
+  qt6-translations-l10n qt6-svg-dev
   # end-to-end tests of the real binary
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick openbox
   # the Debian package and its checks
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   # conformance against a real server

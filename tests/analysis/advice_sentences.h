@@ -9,7 +9,8 @@ namespace advice {
 inline constexpr std::u16string_view kHeading = u"問題点と改善策\r\n";
 
 inline constexpr std::u16string_view kFilteredScan =
-    u"フィルタ付きの Seq Scan です。読み取り行数が増えやすく、全表走査に近い動きになる可能性があります。";
+    u"フィルタ付きの Seq Scan "
+    u"です。読み取り行数が増えやすく、全表走査に近い動きになる可能性があります。";
 inline constexpr std::u16string_view kSort =
     u"Sort が発生しています。並び替えコストが追加され、メモリや一時領域の消費につながります。";
 inline constexpr std::u16string_view kHashJoin =
@@ -17,7 +18,8 @@ inline constexpr std::u16string_view kHashJoin =
 inline constexpr std::u16string_view kNestedLoop =
     u"Nested Loop です。内側の処理が何度も繰り返されると急激に重くなります。";
 inline constexpr std::u16string_view kBufferIo =
-    u"Buffers 情報に read / written / temp が含まれています。ディスク読み書きや一時領域利用が発生している可能性があります。";
+    u"Buffers 情報に read / written / temp "
+    u"が含まれています。ディスク読み書きや一時領域利用が発生している可能性があります。";
 inline constexpr std::u16string_view kNothingFound =
     u"このノード単体では目立つ問題は見つかっていません。";
 

@@ -23,7 +23,8 @@ ParsedPlan ParseSample() {
 
 const std::u16string kSortAdvice =
     u"問題点と改善策\r\n"
-    u"[中] 問題1: Sort が発生しています。並び替えコストが追加され、メモリや一時領域の消費につながります。\r\n"
+    u"[中] 問題1: Sort "
+    u"が発生しています。並び替えコストが追加され、メモリや一時領域の消費につながります。\r\n"
     u"    改善案: Sort Key に合うインデックスで順序を満たせないか確認してください。\r\n";
 
 } // namespace
@@ -41,9 +42,13 @@ TEST(SampleAnalysis, AdviceOfEveryNode) {
         nothing,
         // upper Sort: the misestimate, 1001/11 = 91, comes before the sort evaluated first
         u"問題点と改善策\r\n"
-        u"[高] 問題1: 推定行数 1000 に対し実測行数 10 と、約 91 倍の乖離があります。プランナが不適切な実行計画を選ぶ原因になります。\r\n"
-        u"    改善案: ANALYZE で統計情報を更新し、条件列のデータ分布や列間の相関(拡張統計の追加)を確認してください。\r\n"
-        u"[中] 問題2: Sort が発生しています。並び替えコストが追加され、メモリや一時領域の消費につながります。\r\n"
+        u"[高] 問題1: 推定行数 1000 に対し実測行数 10 と、約 91 "
+        u"倍の乖離があります。プランナが不適切な実行計画を選ぶ原因になります。\r\n"
+        u"    改善案: ANALYZE "
+        u"で統計情報を更新し、条件列のデータ分布や列間の相関(拡張統計の追加)"
+        u"を確認してください。\r\n"
+        u"[中] 問題2: Sort "
+        u"が発生しています。並び替えコストが追加され、メモリや一時領域の消費につながります。\r\n"
         u"    改善案: Sort Key に合うインデックスで順序を満たせないか確認してください。\r\n",
         // Finalize GroupAggregate
         nothing,
@@ -53,18 +58,27 @@ TEST(SampleAnalysis, AdviceOfEveryNode) {
         kSortAdvice,
         // Partial HashAggregate: 41.730 ms of 160.025 ms
         u"問題点と改善策\r\n"
-        u"[高] 問題1: このノード自身の処理時間が 41.730 ms(全体の約 26%)を占めており、ボトルネック候補です。\r\n"
-        u"    改善案: この処理自体(スキャン・結合・ソートなど)を優先調査してください。子ノード分の時間は含まれていません。\r\n",
+        u"[高] 問題1: このノード自身の処理時間が 41.730 ms(全体の約 "
+        u"26%)を占めており、ボトルネック候補です。\r\n"
+        u"    改善案: "
+        u"この処理自体(スキャン・結合・ソートなど)"
+        u"を優先調査してください。子ノード分の時間は含まれていません。\r\n",
         // Hash Join
         u"問題点と改善策\r\n"
-        u"[中] 問題1: Hash Join です。結合前にハッシュ作成が必要で、行数次第ではメモリ負荷が上がります。\r\n"
-        u"    改善案: 結合列の索引と統計情報を確認し、推定行数が大きくずれていないか見てください。\r\n",
+        u"[中] 問題1: Hash Join "
+        u"です。結合前にハッシュ作成が必要で、行数次第ではメモリ負荷が上がります。\r\n"
+        u"    改善案: "
+        u"結合列の索引と統計情報を確認し、推定行数が大きくずれていないか見てください。\r\n",
         // Parallel Seq Scan: three loops outgrow the plan total, so no percentage
         u"問題点と改善策\r\n"
-        u"[高] 問題1: フィルタ付きの Seq Scan です。読み取り行数が増えやすく、全表走査に近い動きになる可能性があります。\r\n"
-        u"    改善案: Filter に使っている列へ索引を追加するか、複合インデックス化を検討してください。\r\n"
+        u"[高] 問題1: フィルタ付きの Seq Scan "
+        u"です。読み取り行数が増えやすく、全表走査に近い動きになる可能性があります。\r\n"
+        u"    改善案: Filter "
+        u"に使っている列へ索引を追加するか、複合インデックス化を検討してください。\r\n"
         u"[高] 問題2: このノード自身の処理時間が 399.624 ms と大きく、ボトルネック候補です。\r\n"
-        u"    改善案: この処理自体(スキャン・結合・ソートなど)を優先調査してください。子ノード分の時間は含まれていません。\r\n",
+        u"    改善案: "
+        u"この処理自体(スキャン・結合・ソートなど)"
+        u"を優先調査してください。子ノード分の時間は含まれていません。\r\n",
         // Hash
         nothing,
         // Seq Scan on public.book b
@@ -91,43 +105,51 @@ TEST(SampleAnalysis, WholeAssessment) {
               u"Buffers: shared hit=115 read=10 dirtied=1\r\n"
               u"Memory: used=52kB allocated=64kB\r\n"
               u"\r\n"
-              u"[中] Seq Scan が含まれています。フィルタ列・結合列のインデックス設計を見直す余地があります。\r\n"
-              u"[中] Sort が発生しています。ORDER BY / GROUP BY のキーに沿った索引が有効か確認してください。\r\n");
+              u"[中] Seq Scan "
+              u"が含まれています。フィルタ列・結合列のインデックス設計を見直す余地があります。\r\n"
+              u"[中] Sort が発生しています。ORDER BY / GROUP BY "
+              u"のキーに沿った索引が有効か確認してください。\r\n");
 }
 
 TEST(SampleAnalysis, RootReportAfterLoading) {
     const ParsedPlan plan = ParseSample();
-    EXPECT_EQ(BuildNodeReport(plan, plan.rootIndex),
-              u"Limit\r\n"
-              u"cost=19590.58..19590.60\r\n"
-              u"rows (推定)=10\r\n"
-              u"actual time=157.330..160.025 ms\r\n"
-              u"rows (実測)=10\r\n"
-              u"loops=1\r\n"
-              u"自ノード時間=0.005 ms\r\n"
-              u"\r\n"
-              u"問題点と改善策\r\n"
-              u"[低] 問題1: このノード単体では目立つ問題は見つかっていません。\r\n"
-              u"    改善案: 推定行数と実行行数の差、親ノードへの波及を中心に確認してください。\r\n");
+    EXPECT_EQ(
+        BuildNodeReport(plan, plan.rootIndex),
+        u"Limit\r\n"
+        u"cost=19590.58..19590.60\r\n"
+        u"rows (推定)=10\r\n"
+        u"actual time=157.330..160.025 ms\r\n"
+        u"rows (実測)=10\r\n"
+        u"loops=1\r\n"
+        u"自ノード時間=0.005 ms\r\n"
+        u"\r\n"
+        u"問題点と改善策\r\n"
+        u"[低] 問題1: このノード単体では目立つ問題は見つかっていません。\r\n"
+        u"    改善案: 推定行数と実行行数の差、親ノードへの波及を中心に確認してください。\r\n");
 }
 
 TEST(SampleAnalysis, UpperSortReport) {
-    EXPECT_EQ(BuildNodeReport(ParseSample(), 1),
-              u"Sort\r\n"
-              u"cost=19590.58..19593.08\r\n"
-              u"rows (推定)=1000\r\n"
-              u"actual time=157.328..160.020 ms\r\n"
-              u"rows (実測)=10\r\n"
-              u"loops=1\r\n"
-              u"自ノード時間=0.276 ms\r\n"
-              u"\r\n"
-              u"Other Details\r\n"
-              u"Sort Key: (count(*)) DESC, b.book_id\r\n"
-              u"Sort Method: top-N heapsort  Memory: 26kB\r\n"
-              u"\r\n"
-              u"問題点と改善策\r\n"
-              u"[高] 問題1: 推定行数 1000 に対し実測行数 10 と、約 91 倍の乖離があります。プランナが不適切な実行計画を選ぶ原因になります。\r\n"
-              u"    改善案: ANALYZE で統計情報を更新し、条件列のデータ分布や列間の相関(拡張統計の追加)を確認してください。\r\n"
-              u"[中] 問題2: Sort が発生しています。並び替えコストが追加され、メモリや一時領域の消費につながります。\r\n"
-              u"    改善案: Sort Key に合うインデックスで順序を満たせないか確認してください。\r\n");
+    EXPECT_EQ(
+        BuildNodeReport(ParseSample(), 1),
+        u"Sort\r\n"
+        u"cost=19590.58..19593.08\r\n"
+        u"rows (推定)=1000\r\n"
+        u"actual time=157.328..160.020 ms\r\n"
+        u"rows (実測)=10\r\n"
+        u"loops=1\r\n"
+        u"自ノード時間=0.276 ms\r\n"
+        u"\r\n"
+        u"Other Details\r\n"
+        u"Sort Key: (count(*)) DESC, b.book_id\r\n"
+        u"Sort Method: top-N heapsort  Memory: 26kB\r\n"
+        u"\r\n"
+        u"問題点と改善策\r\n"
+        u"[高] 問題1: 推定行数 1000 に対し実測行数 10 と、約 91 "
+        u"倍の乖離があります。プランナが不適切な実行計画を選ぶ原因になります。\r\n"
+        u"    改善案: ANALYZE "
+        u"で統計情報を更新し、条件列のデータ分布や列間の相関(拡張統計の追加)"
+        u"を確認してください。\r\n"
+        u"[中] 問題2: Sort "
+        u"が発生しています。並び替えコストが追加され、メモリや一時領域の消費につながります。\r\n"
+        u"    改善案: Sort Key に合うインデックスで順序を満たせないか確認してください。\r\n");
 }

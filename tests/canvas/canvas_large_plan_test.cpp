@@ -117,7 +117,8 @@ TEST(CanvasLargePlan, CullingChangesNoPixelAtAnyOffset) {
 // the stack of any build, and cheap to build even under a sanitizer.
 ParsedPlan ChainPlan(int levels) {
     PlanAssembler assembler;
-    for (int i = 0; i < levels; ++i) assembler.AddNode(u"Nested Loop", i - 1).costTotal = levels - i;
+    for (int i = 0; i < levels; ++i)
+        assembler.AddNode(u"Nested Loop", i - 1).costTotal = levels - i;
     return assembler.Finish();
 }
 

@@ -16,7 +16,8 @@ std::vector<std::string> SplitTabs(const std::string &line) {
     while (true) {
         const size_t tab = line.find('\t', start);
         fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-        if (tab == std::string::npos) return fields;
+        if (tab == std::string::npos)
+            return fields;
         start = tab + 1;
     }
 }
@@ -24,7 +25,8 @@ std::vector<std::string> SplitTabs(const std::string &line) {
 int64_t ToInt(const std::string &text, const std::string &what) {
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || text.empty()) throw std::runtime_error("bad " + what + ": " + text);
+    if (ec != std::errc() || text.empty())
+        throw std::runtime_error("bad " + what + ": " + text);
     // Only a fractional part may follow the integer part.
     if (end != text.data() + text.size() && *end != '.')
         throw std::runtime_error("bad " + what + ": " + text);
@@ -32,17 +34,21 @@ int64_t ToInt(const std::string &text, const std::string &what) {
 }
 
 std::optional<int64_t> ToOptionalInt(const std::string &text, const std::string &what) {
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     return ToInt(text, what);
 }
 
 } // namespace
 
-bool IsAnalyzeVariant(const std::string &variant) { return variant != "plain" && variant != "costs_off"; }
+bool IsAnalyzeVariant(const std::string &variant) {
+    return variant != "plain" && variant != "costs_off";
+}
 
 std::string ReadFileBytes(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -51,7 +57,8 @@ std::string ReadFileBytes(const std::filesystem::path &path) {
 std::vector<std::string> ListQueries(const std::filesystem::path &captures) {
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(captures))
-        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+        if (entry.is_directory())
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -63,7 +70,8 @@ std::vector<JsonNode> ReadJsonTree(const std::filesystem::path &path) {
     std::vector<JsonNode> nodes;
     while (std::getline(in, line)) {
         const std::vector<std::string> f = SplitTabs(line);
-        if (f.size() != 13) throw std::runtime_error("bad tree line in " + path.string() + ": " + line);
+        if (f.size() != 13)
+            throw std::runtime_error("bad tree line in " + path.string() + ": " + line);
         JsonNode n;
         n.parent = static_cast<int32_t>(ToInt(f[0], "parent"));
         n.planRows = ToInt(f[1], "Plan Rows");

@@ -14,7 +14,7 @@ namespace conformance {
 struct JsonNode {
     int32_t parent = -1;
     int64_t planRows = 0;
-    std::optional<int64_t> actualLoops;    // only under ANALYZE
+    std::optional<int64_t> actualLoops;     // only under ANALYZE
     std::optional<int64_t> actualRowsWhole; // integer part of "Actual Rows" (18 prints 6.66)
     std::string nodeType;
     std::string joinType;

@@ -9,7 +9,11 @@ std::filesystem::path &Dir() {
 }
 } // namespace
 
-void SetCapturesDir(std::string_view dir) { Dir() = dir; }
-const std::filesystem::path &CapturesDir() { return Dir(); }
+void SetCapturesDir(std::string_view dir) {
+    Dir() = dir;
+}
+const std::filesystem::path &CapturesDir() {
+    return Dir();
+}
 
 } // namespace conformance

@@ -11,7 +11,8 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.starts_with("--captures=")) conformance::SetCapturesDir(arg.substr(11));
+        if (arg.starts_with("--captures="))
+            conformance::SetCapturesDir(arg.substr(11));
     }
     if (conformance::CapturesDir().empty()) {
         std::fprintf(stderr, "usage: %s --captures=DIR\n", argv[0]);

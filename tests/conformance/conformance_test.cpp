@@ -44,7 +44,8 @@ Parsed ParseCapture(const std::string &query, const std::string &variant, const 
 
 std::string JoinFindings(const std::vector<std::string> &findings) {
     std::string all;
-    for (const std::string &f : findings) all += "\n  " + f;
+    for (const std::string &f : findings)
+        all += "\n  " + f;
     return all;
 }
 
@@ -98,8 +99,10 @@ TEST(ServerCaptures, SectionsLandInTheirFields) {
             for (const vendrel::PlanNode &n : verbose.plan.nodes) {
                 anyOutput = anyOutput || !n.outputLines().empty();
                 for (std::u16string_view line : n.detailLines()) {
-                    EXPECT_FALSE(vendrel::StartsWithNoCase(line, u"Settings:")) << vendrel::ToUtf8(line);
-                    EXPECT_FALSE(vendrel::StartsWithNoCase(line, u"Planning Time:")) << vendrel::ToUtf8(line);
+                    EXPECT_FALSE(vendrel::StartsWithNoCase(line, u"Settings:"))
+                        << vendrel::ToUtf8(line);
+                    EXPECT_FALSE(vendrel::StartsWithNoCase(line, u"Planning Time:"))
+                        << vendrel::ToUtf8(line);
                 }
             }
             EXPECT_TRUE(anyOutput) << "VERBOSE prints Output lines";
@@ -107,7 +110,8 @@ TEST(ServerCaptures, SectionsLandInTheirFields) {
             const Parsed buffers = ParseCapture(query, "analyze_buffers", form);
             ASSERT_TRUE(buffers.ok);
             bool anyBuffers = false;
-            for (const vendrel::PlanNode &n : buffers.plan.nodes) anyBuffers = anyBuffers || !n.bufferLines().empty();
+            for (const vendrel::PlanNode &n : buffers.plan.nodes)
+                anyBuffers = anyBuffers || !n.bufferLines().empty();
             EXPECT_TRUE(anyBuffers) << "every query reads a table, so some node shows Buffers";
         }
     }
@@ -137,7 +141,8 @@ TEST(ServerCaptures, ExpectedDifferencesStillOccur) {
     for (const ExpectedDifference &d : ExpectedDifferences()) {
         for (const std::string &variant : kComparedVariants) {
             for (const std::string &form : kTextForms) {
-                SCOPED_TRACE(std::string(d.query) + "/" + variant + "." + form + ": " + std::string(d.reason));
+                SCOPED_TRACE(std::string(d.query) + "/" + variant + "." + form + ": " +
+                             std::string(d.reason));
                 const Parsed p = ParseCapture(std::string(d.query), variant, form);
                 ASSERT_TRUE(p.ok);
                 std::vector<std::string> findings;
@@ -150,7 +155,8 @@ TEST(ServerCaptures, ExpectedDifferencesStillOccur) {
 }
 
 TEST(ServerCaptures, AnalysisRunsOnEveryNode) {
-    const std::vector<std::string> variants = {"plain", "analyze", "analyze_buffers", "verbose_settings"};
+    const std::vector<std::string> variants = {"plain", "analyze", "analyze_buffers",
+                                               "verbose_settings"};
     for (const std::string &query : ListQueries(CapturesDir())) {
         for (const std::string &variant : variants) {
             for (const std::string &form : kTextForms) {
@@ -163,7 +169,8 @@ TEST(ServerCaptures, AnalysisRunsOnEveryNode) {
                 for (const vendrel::PlanNode &n : p.plan.nodes) {
                     vendrel::BuildNodeAdvice(n, total);
                     // The report starts with the node's detail text, which starts with its name.
-                    EXPECT_TRUE(vendrel::BuildNodeReport(p.plan, n.index).starts_with(n.detailText()));
+                    EXPECT_TRUE(
+                        vendrel::BuildNodeReport(p.plan, n.index).starts_with(n.detailText()));
                 }
             }
         }
@@ -181,7 +188,8 @@ bool HasChild(const std::vector<JsonNode> &tree, const JsonNode &n,
               const std::function<bool(const JsonNode &)> &pred) {
     const int32_t self = static_cast<int32_t>(&n - tree.data());
     for (const JsonNode &c : tree)
-        if (c.parent == self && pred(c)) return true;
+        if (c.parent == self && pred(c))
+            return true;
     return false;
 }
 
@@ -189,55 +197,93 @@ const JsonNode *ParentOf(const std::vector<JsonNode> &tree, const JsonNode &n) {
     return n.parent < 0 ? nullptr : &tree[n.parent];
 }
 
-bool IsType(const JsonNode &n, const char *type) { return n.nodeType == type; }
+bool IsType(const JsonNode &n, const char *type) {
+    return n.nodeType == type;
+}
 
 TEST(ServerCaptures, QuerySetReachesEveryPlanShape) {
     using Tree = std::vector<JsonNode>;
     const std::vector<PlanShape> shapes = {
-        {"seq scan with filter", [](const Tree &, const JsonNode &n) { return IsType(n, "Seq Scan") && !n.filter.empty(); }},
+        {"seq scan with filter",
+         [](const Tree &, const JsonNode &n) {
+             return IsType(n, "Seq Scan") && !n.filter.empty();
+         }},
         {"index scan", [](const Tree &, const JsonNode &n) { return IsType(n, "Index Scan"); }},
-        {"index-only scan", [](const Tree &, const JsonNode &n) { return IsType(n, "Index Only Scan"); }},
-        {"bitmap heap scan over BitmapOr", [](const Tree &t, const JsonNode &n) {
+        {"index-only scan",
+         [](const Tree &, const JsonNode &n) { return IsType(n, "Index Only Scan"); }},
+        {"bitmap heap scan over BitmapOr",
+         [](const Tree &t, const JsonNode &n) {
              const JsonNode *p = ParentOf(t, n);
              return IsType(n, "BitmapOr") && p && IsType(*p, "Bitmap Heap Scan");
          }},
-        {"nested loop with more than 10 loops", [](const Tree &t, const JsonNode &n) {
-             return IsType(n, "Nested Loop") &&
-                    HasChild(t, n, [](const JsonNode &c) { return c.actualLoops.value_or(0) > 10; });
+        {"nested loop with more than 10 loops",
+         [](const Tree &t, const JsonNode &n) {
+             return IsType(n, "Nested Loop") && HasChild(t, n, [](const JsonNode &c) {
+                        return c.actualLoops.value_or(0) > 10;
+                    });
          }},
         {"hash join", [](const Tree &, const JsonNode &n) { return IsType(n, "Hash Join"); }},
         {"merge join", [](const Tree &, const JsonNode &n) { return IsType(n, "Merge Join"); }},
-        {"anti join", [](const Tree &, const JsonNode &n) { return n.joinType.find("Anti") != std::string::npos; }},
-        {"semi join", [](const Tree &, const JsonNode &n) { return n.joinType.find("Semi") != std::string::npos; }},
-        {"top-N sort", [](const Tree &, const JsonNode &n) { return n.sortMethod == "top-N heapsort"; }},
-        {"external sort on disk", [](const Tree &, const JsonNode &n) {
+        {"anti join",
+         [](const Tree &, const JsonNode &n) {
+             return n.joinType.find("Anti") != std::string::npos;
+         }},
+        {"semi join",
+         [](const Tree &, const JsonNode &n) {
+             return n.joinType.find("Semi") != std::string::npos;
+         }},
+        {"top-N sort",
+         [](const Tree &, const JsonNode &n) { return n.sortMethod == "top-N heapsort"; }},
+        {"external sort on disk",
+         [](const Tree &, const JsonNode &n) {
              return n.sortMethod.starts_with("external") && n.sortSpaceType == "Disk";
          }},
-        {"incremental sort", [](const Tree &, const JsonNode &n) { return IsType(n, "Incremental Sort"); }},
-        {"hash aggregate", [](const Tree &, const JsonNode &n) { return IsType(n, "Aggregate") && n.strategy == "Hashed"; }},
-        {"group aggregate", [](const Tree &, const JsonNode &n) { return IsType(n, "Aggregate") && n.strategy == "Sorted"; }},
+        {"incremental sort",
+         [](const Tree &, const JsonNode &n) { return IsType(n, "Incremental Sort"); }},
+        {"hash aggregate",
+         [](const Tree &, const JsonNode &n) {
+             return IsType(n, "Aggregate") && n.strategy == "Hashed";
+         }},
+        {"group aggregate",
+         [](const Tree &, const JsonNode &n) {
+             return IsType(n, "Aggregate") && n.strategy == "Sorted";
+         }},
         {"window function", [](const Tree &, const JsonNode &n) { return IsType(n, "WindowAgg"); }},
-        {"materialised CTE", [](const Tree &, const JsonNode &n) {
+        {"materialised CTE",
+         [](const Tree &, const JsonNode &n) {
              return n.subplanName.starts_with("CTE ") && !IsType(n, "Recursive Union");
          }},
-        {"recursive CTE", [](const Tree &, const JsonNode &n) { return IsType(n, "Recursive Union"); }},
-        {"InitPlan", [](const Tree &, const JsonNode &n) {
+        {"recursive CTE",
+         [](const Tree &, const JsonNode &n) { return IsType(n, "Recursive Union"); }},
+        {"InitPlan",
+         [](const Tree &, const JsonNode &n) {
              return n.parentRelationship == "InitPlan" && n.subplanName.starts_with("InitPlan");
          }},
-        {"SubPlan", [](const Tree &, const JsonNode &n) { return n.parentRelationship == "SubPlan"; }},
-        {"Append over partitions", [](const Tree &t, const JsonNode &n) {
-             return IsType(n, "Append") && HasChild(t, n, [](const JsonNode &c) { return c.parentRelationship == "Member"; });
+        {"SubPlan",
+         [](const Tree &, const JsonNode &n) { return n.parentRelationship == "SubPlan"; }},
+        {"Append over partitions",
+         [](const Tree &t, const JsonNode &n) {
+             return IsType(n, "Append") && HasChild(t, n, [](const JsonNode &c) {
+                        return c.parentRelationship == "Member";
+                    });
          }},
-        {"Merge Append over partitions", [](const Tree &, const JsonNode &n) { return IsType(n, "Merge Append"); }},
-        {"Gather with workers", [](const Tree &, const JsonNode &n) { return IsType(n, "Gather") && n.workersLaunched.value_or(0) > 0; }},
-        {"Gather Merge with workers", [](const Tree &, const JsonNode &n) {
+        {"Merge Append over partitions",
+         [](const Tree &, const JsonNode &n) { return IsType(n, "Merge Append"); }},
+        {"Gather with workers",
+         [](const Tree &, const JsonNode &n) {
+             return IsType(n, "Gather") && n.workersLaunched.value_or(0) > 0;
+         }},
+        {"Gather Merge with workers",
+         [](const Tree &, const JsonNode &n) {
              return IsType(n, "Gather Merge") && n.workersLaunched.value_or(0) > 0;
          }},
         {"Memoize", [](const Tree &, const JsonNode &n) { return IsType(n, "Memoize"); }},
         {"never-executed node", [](const Tree &, const JsonNode &n) { return n.actualLoops == 0; }},
-        {"LATERAL subquery run once per outer row", [](const Tree &t, const JsonNode &n) {
+        {"LATERAL subquery run once per outer row",
+         [](const Tree &t, const JsonNode &n) {
              const JsonNode *p = ParentOf(t, n);
-             return IsType(n, "Limit") && p && IsType(*p, "Nested Loop") && n.actualLoops.value_or(0) > 1;
+             return IsType(n, "Limit") && p && IsType(*p, "Nested Loop") &&
+                    n.actualLoops.value_or(0) > 1;
          }},
         {"DML", [](const Tree &, const JsonNode &n) { return IsType(n, "ModifyTable"); }},
     };
@@ -247,7 +293,8 @@ TEST(ServerCaptures, QuerySetReachesEveryPlanShape) {
     for (const PlanShape &shape : shapes) {
         bool found = false;
         for (const Tree &tree : trees)
-            for (const JsonNode &n : tree) found = found || shape.matches(tree, n);
+            for (const JsonNode &n : tree)
+                found = found || shape.matches(tree, n);
         EXPECT_TRUE(found) << "no captured plan has a " << shape.what;
     }
 
@@ -256,7 +303,8 @@ TEST(ServerCaptures, QuerySetReachesEveryPlanShape) {
     ASSERT_TRUE(dml.ok);
     bool trigger = false;
     for (const vendrel::PlanNode &n : dml.plan.nodes)
-        for (std::u16string_view line : n.detailLines()) trigger = trigger || line.starts_with(u"Trigger accounts_audit");
+        for (std::u16string_view line : n.detailLines())
+            trigger = trigger || line.starts_with(u"Trigger accounts_audit");
     EXPECT_TRUE(trigger);
 }
 

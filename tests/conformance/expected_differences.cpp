@@ -14,7 +14,8 @@ const std::vector<ExpectedDifference> &ExpectedDifferences() {
 
 const ExpectedDifference *FindExpectedDifference(std::string_view query) {
     for (const ExpectedDifference &d : ExpectedDifferences())
-        if (d.query == query) return &d;
+        if (d.query == query)
+            return &d;
     return nullptr;
 }
 

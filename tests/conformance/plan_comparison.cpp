@@ -18,16 +18,19 @@ std::string NodeLabel(const PlanNode &n) {
 }
 
 template <typename T>
-void Expect(std::vector<std::string> &findings, const std::string &what, const T &text, const T &json) {
+void Expect(std::vector<std::string> &findings, const std::string &what, const T &text,
+            const T &json) {
     if (text != json)
-        findings.push_back(what + ": text " + std::to_string(text) + ", json " + std::to_string(json));
+        findings.push_back(what + ": text " + std::to_string(text) + ", json " +
+                           std::to_string(json));
 }
 
 // The node line names the JSON node type, in the words EXPLAIN uses for the text form:
 // "HashAggregate" for a hashed Aggregate, "Hash Semi Join" for a Hash Join, "Update on t"
 // for a ModifyTable.
 bool NameFitsNodeType(const std::string &name, const std::string &type) {
-    if (type == "Aggregate") return name.find("Aggregate") != std::string::npos;
+    if (type == "Aggregate")
+        return name.find("Aggregate") != std::string::npos;
     if (type == "ModifyTable")
         return name.starts_with("Insert on ") || name.starts_with("Update on ") ||
                name.starts_with("Delete on ") || name.starts_with("Merge on ");
@@ -63,18 +66,21 @@ std::vector<std::string> CompareWithJson(const ParsedPlan &plan, const std::vect
         return findings;
     }
     std::map<NodeIndex, int32_t> position; // parsed index -> pre-order position
-    for (size_t i = 0; i < real.size(); ++i) position[real[i]] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < real.size(); ++i)
+        position[real[i]] = static_cast<int32_t>(i);
     position[-1] = -1;
 
     for (size_t i = 0; i < real.size(); ++i) {
         const PlanNode &n = plan.nodes[real[i]];
         const JsonNode &j = json[i];
         const std::string label = NodeLabel(n) + " (" + j.nodeType + ")";
-        if (!NameFitsNodeType(ToUtf8(n.name()), j.nodeType)) findings.push_back(label + ": name and type differ");
+        if (!NameFitsNodeType(ToUtf8(n.name()), j.nodeType))
+            findings.push_back(label + ": name and type differ");
         Expect(findings, label + " parent", position.at(n.parentIndex), j.parent);
         Expect(findings, label + " planRows", n.planRows, j.planRows);
         if (!analyze) {
-            if (n.hasActual) findings.push_back(label + ": hasActual without ANALYZE");
+            if (n.hasActual)
+                findings.push_back(label + ": hasActual without ANALYZE");
             continue;
         }
         if (!j.actualLoops || !j.actualRowsWhole) {
@@ -86,7 +92,8 @@ std::vector<std::string> CompareWithJson(const ParsedPlan &plan, const std::vect
         Expect(findings, label + " actualRows", n.actualRows, *j.actualRowsWhole);
     }
     if (plan.rootIndex != real.front())
-        findings.push_back("rootIndex " + std::to_string(plan.rootIndex) + " is not the first node");
+        findings.push_back("rootIndex " + std::to_string(plan.rootIndex) +
+                           " is not the first node");
     if (analyze && !plan.executionTime.starts_with(u"Execution Time: "))
         findings.push_back("no Execution Time line under ANALYZE");
     if (!analyze && !plan.executionTime.empty())
@@ -106,7 +113,8 @@ std::vector<std::string> CompareForms(const ParsedPlan &bare, const ParsedPlan &
         const PlanNode &b = bare.nodes[i];
         const PlanNode &p = psql.nodes[i];
         const std::string label = NodeLabel(b);
-        if (b.name() != p.name()) findings.push_back(label + ": psql name \"" + ToUtf8(p.name()) + "\"");
+        if (b.name() != p.name())
+            findings.push_back(label + ": psql name \"" + ToUtf8(p.name()) + "\"");
         Expect(findings, label + " parent", b.parentIndex, p.parentIndex);
         // psql puts one space before every row.
         Expect(findings, label + " indent + 1", b.indent + 1, p.indent);

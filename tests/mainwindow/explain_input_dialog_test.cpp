@@ -290,7 +290,8 @@ TEST(ExplainInputDialog, SeveralMegabytesGoInAndOutWhole) {
     EXPECT_FALSE(undoable);
     EXPECT_FALSE(modified);
     EXPECT_TRUE(caretAtStart);
-    EXPECT_EQ(shown.size() + static_cast<qsizetype>(lines) - 1, static_cast<qsizetype>(plan.size()));
+    EXPECT_EQ(shown.size() + static_cast<qsizetype>(lines) - 1,
+              static_cast<qsizetype>(plan.size()));
     EXPECT_EQ(text.size(), plan.size());
     EXPECT_TRUE(text == plan);
 }

@@ -218,7 +218,7 @@ TEST(Find, GoingToAMatchScrollsTheCanvasSoTheCardIsWhollyInViewAndTheBarsAgree) 
     window->OnFind();
 
     for (const QString &text : {QStringLiteral("Deep 19"), QStringLiteral("Leaf 0"),
-                               QStringLiteral("Deep 10"), QStringLiteral("Leaf 20")}) {
+                                QStringLiteral("Deep 10"), QStringLiteral("Leaf 20")}) {
         Type(*window, text);
         window->OnFindNext();
         const NodeIndex index = canvas.m_selectedIndex;

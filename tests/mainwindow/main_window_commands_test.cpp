@@ -161,8 +161,7 @@ TEST(Commands, ParseBeforeAnyLoadOpensEmptyAndReportsTheFailure) {
 TEST(Commands, SeveralMegabytePasteIsAcceptedWhole) {
     auto window = MakeShownWindow();
     const std::u16string plan = GenerateLargePlan(6 * 1024 * 1024);
-    ModalCatcher catcher(PasteDialog(
-        [&](CPasteEdit &edit) { edit.SetWindowText(plan); }, true));
+    ModalCatcher catcher(PasteDialog([&](CPasteEdit &edit) { edit.SetWindowText(plan); }, true));
     window->OnParse();
     ASSERT_EQ(catcher.Seen().size(), 1u); // no failure box
 

@@ -7,9 +7,9 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QImage>
-#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -91,8 +91,9 @@ TEST(PasteText, EveryBreakComesInAsCrLf) {
 // gap's moves and the line table's updates must keep every line where it is.
 TEST(PasteText, EditsAgreeWithAPlainString) {
     std::mt19937 random(20261216);
-    const std::u16string pieces[] = {u"", u"a", u"xyz", u"\r\n", u"\n", u"\r", u"q\nr\rs\r\nt",
-                                     u"\u65E5\u672C", u"\U0001F600", u"\n\n\n"};
+    const std::u16string pieces[] = {u"",           u"a",     u"xyz",          u"\r\n",
+                                     u"\n",         u"\r",    u"q\nr\rs\r\nt", u"\u65E5\u672C",
+                                     u"\U0001F600", u"\n\n\n"};
     PasteText text;
     std::u16string expected = u"Limit\r\n  ->  Sort\r\n";
     text.Assign(expected);
@@ -144,7 +145,8 @@ TEST(PasteEdit, TypingDeletingAndLineBreaks) {
     edit->SetCaretPos({0, 0});
     edit->SetCaretPos({0, 5}, true);
     // Text no key of a test keyboard has, as a keyboard layout would send it.
-    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromStdU16String(u"\u65E5\u672C"));
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier,
+                    QString::fromStdU16String(u"\u65E5\u672C"));
     QApplication::sendEvent(edit.get(), &typed);
     QTest::keyClick(edit.get(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(edit->GetWindowText(), u"\u65E5\u672C Sort");

@@ -25,7 +25,8 @@ TEST(Format, ConversionsAsPrintfWritesThem) {
 TEST(Format, FixedPointIgnoresTheProcessLocale) {
     std::string saved = std::setlocale(LC_ALL, nullptr);
     for (const char *name : {"de_DE.UTF-8", "fr_FR.UTF-8", ""}) {
-        if (!std::setlocale(LC_ALL, name)) continue;
+        if (!std::setlocale(LC_ALL, name))
+            continue;
         EXPECT_EQ(Format(u"%.3f", 10.362), u"10.362");
     }
     std::setlocale(LC_ALL, saved.c_str());

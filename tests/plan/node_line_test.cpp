@@ -35,7 +35,8 @@ TEST(NodeLine, Names) {
         {u"->", u""},
         {u"No cost group here", u"No cost group here"},
     };
-    for (const Case &c : cases) EXPECT_EQ(ExtractNodeName(c.line), c.name);
+    for (const Case &c : cases)
+        EXPECT_EQ(ExtractNodeName(c.line), c.name);
     EXPECT_EQ(StripArrow(u"  x  "), u"x");
     EXPECT_EQ(StripArrow(u"-> \t y"), u"y");
     EXPECT_EQ(StripArrow(u"- > z"), u"- > z");
@@ -50,11 +51,11 @@ TEST(NodeLine, Figures) {
     };
     const Case cases[] = {
         // never executed: no measured group
-        {u"Index Scan using i on t  (cost=0.29..8.30 rows=1 width=4) (never executed)", 0.29,
-         8.30, 0, 0, 1, 0, 0, false},
+        {u"Index Scan using i on t  (cost=0.29..8.30 rows=1 width=4) (never executed)", 0.29, 8.30,
+         0, 0, 1, 0, 0, false},
         // TIMING OFF
-        {u"Seq Scan on t  (cost=0.00..35.50 rows=2550 width=4) (actual rows=2550 loops=1)", 0,
-         35.5, 0, 0, 2550, 2550, 1, true},
+        {u"Seq Scan on t  (cost=0.00..35.50 rows=2550 width=4) (actual rows=2550 loops=1)", 0, 35.5,
+         0, 0, 2550, 2550, 1, true},
         // PostgreSQL 18 prints measured rows with two decimals
         {u"Seq Scan on t  (cost=0.00..35.50 rows=2550 width=4) (actual time=0.01..0.02 "
          u"rows=13333.33 loops=3)",
@@ -65,8 +66,7 @@ TEST(NodeLine, Figures) {
         {u"X  (cost=a..b rows=. width=4) (actual time=..x rows=- loops=)", 0, 0, 0, 0, 0, 0, 0,
          true},
         // huge counts clamp
-        {u"X  (cost=0..1 rows=99999999999999999999 width=4)", 0, 1, 0, 0,
-         INT64_MAX, 0, 0, false},
+        {u"X  (cost=0..1 rows=99999999999999999999 width=4)", 0, 1, 0, 0, INT64_MAX, 0, 0, false},
         // "actual time=" is read wherever it stands; hasActual only from "(actual "
         {u"X  (cost=0..1 rows=2 width=4) actual time=3..4", 0, 1, 3, 4, 2, 0, 0, false},
     };

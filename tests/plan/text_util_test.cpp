@@ -13,7 +13,8 @@ TEST(TextUtil, SpacePredicateMatchesGlibcIswspace) {
                        u'\u2008', u'\u200A', u'\u2028', u'\u2029', u'\u205F', u'\u3000'})
         EXPECT_TRUE(IsSpace(c)) << int(c);
     // No-break spaces and the zero-width space are not white space for glibc.
-    for (char16_t c : {u'a', u'\0', u'\u00A0', u'\u2007', u'\u202F', u'\u200B', u'\u0085', u'\u180E'})
+    for (char16_t c :
+         {u'a', u'\0', u'\u00A0', u'\u2007', u'\u202F', u'\u200B', u'\u0085', u'\u180E'})
         EXPECT_FALSE(IsSpace(c)) << int(c);
 }
 
@@ -35,11 +36,23 @@ struct DoubleCase {
 
 TEST(TextUtil, ReadDoubleLikeWcstod) {
     const DoubleCase cases[] = {
-        {u"0.00..17", 4, 0.0},   {u"17.00 rows", 5, 17.0},  {u"  -1.5e3x", 8, -1500.0},
-        {u"1e", 1, 1.0},         {u".5", 2, 0.5},           {u"5.", 2, 5.0},
-        {u"+3", 2, 3.0},         {u"1e+2)", 4, 100.0},      {u"0x10", 4, 16.0},
-        {u"0x", 1, 0.0},         {u"1e999", 5, HUGE_VAL},   {u"-1e999", 6, -HUGE_VAL},
-        {u"1e-999", 6, 0.0},     {u"INF", 3, HUGE_VAL},     {u"\u3000" u"2", 2, 2.0},
+        {u"0.00..17", 4, 0.0},
+        {u"17.00 rows", 5, 17.0},
+        {u"  -1.5e3x", 8, -1500.0},
+        {u"1e", 1, 1.0},
+        {u".5", 2, 0.5},
+        {u"5.", 2, 5.0},
+        {u"+3", 2, 3.0},
+        {u"1e+2)", 4, 100.0},
+        {u"0x10", 4, 16.0},
+        {u"0x", 1, 0.0},
+        {u"1e999", 5, HUGE_VAL},
+        {u"-1e999", 6, -HUGE_VAL},
+        {u"1e-999", 6, 0.0},
+        {u"INF", 3, HUGE_VAL},
+        {u"\u3000"
+         u"2",
+         2, 2.0},
         {u"160.025", 7, 160.025},
     };
     for (const DoubleCase &c : cases) {
@@ -61,12 +74,9 @@ TEST(TextUtil, ReadDoubleLikeWcstod) {
 // the fuzzer under UBSan); wcstod still gives HUGE_VAL or zero for them.
 TEST(TextUtil, ReadDoubleWithExponentBeyondInt64) {
     const DoubleCase cases[] = {
-        {u"1e99999999999999999999", 22, HUGE_VAL},
-        {u"-1e99999999999999999999", 23, -HUGE_VAL},
-        {u"1e-99999999999999999999", 23, 0.0},
-        {u"0.0e33333333333333333333", 24, 0.0},
-        {u"0.001e9223372036854775807", 25, HUGE_VAL},
-        {u"123e-9223372036854775808", 24, 0.0},
+        {u"1e99999999999999999999", 22, HUGE_VAL},    {u"-1e99999999999999999999", 23, -HUGE_VAL},
+        {u"1e-99999999999999999999", 23, 0.0},        {u"0.0e33333333333333333333", 24, 0.0},
+        {u"0.001e9223372036854775807", 25, HUGE_VAL}, {u"123e-9223372036854775808", 24, 0.0},
     };
     for (const DoubleCase &c : cases) {
         double v = -42.0;
@@ -109,7 +119,8 @@ TEST(TextUtil, NumbersIgnoreTheProcessLocale) {
     const char *previous = std::setlocale(LC_ALL, nullptr);
     std::string saved = previous ? previous : "C";
     for (const char *name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8", ""}) {
-        if (!std::setlocale(LC_ALL, name)) continue;
+        if (!std::setlocale(LC_ALL, name))
+            continue;
         double v = 0;
         EXPECT_EQ(ReadDouble(u"1.25,5", v), 4u);
         EXPECT_EQ(v, 1.25);
