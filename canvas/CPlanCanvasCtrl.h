@@ -60,6 +60,15 @@ public:
     // The node whose card has the selection border; schedules a repaint.
     void SetSelectedIndex(NodeIndex index);
 
+    // The view as it stands, for the main window and the tests.
+    const ParsedPlan &Plan() const { return m_plan; }
+    int32_t ContentWidth() const { return m_contentWidth; }
+    int32_t ContentHeight() const { return m_contentHeight; }
+    NodeIndex SelectedIndex() const { return m_selectedIndex; }
+    int32_t ScrollX() const { return m_scrollX; }
+    int32_t ScrollY() const { return m_scrollY; }
+    double Scale() const { return m_scale; }
+
     // Read by the main window; written through the setters above.
     ParsedPlan m_plan;
     std::vector<int32_t> m_subtreeWidths;
