@@ -16,6 +16,7 @@ readonly OTHER_WINDOW_COLOUR='#00FF00'
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vendrel-e2e.XXXXXX")
 started=()      # every process this script started, ended on exit
+logs=()         # logs of other programs, shown with Vendrel's on failure
 shot="$work/screen.png"
 failed=1
 
@@ -34,7 +35,7 @@ step() { echo "e2e: $*"; }
 fail() {
   echo "e2e: FAIL: $*" >&2
   local log
-  for log in "$work"/vendrel-*.log; do
+  for log in "$work"/vendrel-*.log "${logs[@]}"; do
     [ -s "$log" ] && { echo "--- ${log##*/}" >&2; cat "$log" >&2; }
   done
   if [ -n "${DISPLAY:-}" ]; then import -window root "$shot" 2>/dev/null || true; fi
@@ -110,17 +111,18 @@ start_openbox() {
 XML
   openbox --sm-disable --config-file "$work/openbox/rc.xml" >"$work/openbox.log" 2>&1 &
   started+=($!)
+  logs+=("$work/openbox.log")
   local wm_pid=$!
   # It is running once the root window names it, and managing once it has framed a window.
   wait_until 30 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || process_gone "$wm_pid"' ||
-    { cat "$work/openbox.log" >&2; fail "openbox did not announce itself within 30 s"; }
-  process_running "$wm_pid" || { cat "$work/openbox.log" >&2; fail "openbox ended at start"; }
+    fail "openbox did not announce itself within 30 s"
+  process_running "$wm_pid" || fail "openbox ended at start"
   display -title Probe -geometry 40x40+10+10 -size 40x40 xc:white >/dev/null 2>&1 &
   started+=($!)
   local probe_pid=$! probe=''
   wait_until 30 'probe=$(xdotool search --onlyvisible --name "^Probe$" 2>/dev/null | head -n1); [ -n "$probe" ]' ||
     fail "the window manager's probe window did not appear"
-  wait_until 30 'frame_of "$probe" && [ "$FRAME_ID" != "$probe" ]' || { cat "$work/openbox.log" >&2; fail "openbox did not frame a window within 30 s"; }
+  wait_until 30 'frame_of "$probe" && [ "$FRAME_ID" != "$probe" ]' || fail "openbox did not frame a window within 30 s"
   kill "$probe_pid" 2>/dev/null || true
   wait "$probe_pid" 2>/dev/null || true
   wait_until 10 'test -z "$(xdotool search --onlyvisible --name "^Probe$" 2>/dev/null)"' || fail "the probe window stayed"
