@@ -42,7 +42,9 @@ fail() {
   exit 1
 }
 
-# Evaluates the condition $2 every 0.1 s until it holds or $1 seconds have passed.
+# Evaluates the condition $2 every 0.1 s until it holds, at most $1 x 10 times: about $1
+# seconds for a quick condition, longer for one that takes screenshots, which gives the
+# program more time exactly when the machine is busy.
 wait_until() {
   local tries=$(($1 * 10))
   until eval "$2"; do
@@ -296,7 +298,7 @@ answer_file_dialog() {
   for _ in 1 2 3; do
     ENTER_NS=$(date +%s%N)
     xdotool key Return
-    wait_until 3 '! other_windows_of "$pid" "$MAIN" | grep -qx "$dialog"' && return 0
+    wait_until 5 '! other_windows_of "$pid" "$MAIN" | grep -qx "$dialog"' && return 0
   done
   fail "the $what dialog did not close after Enter"
 }

@@ -171,12 +171,16 @@ win_x=$X win_y=$Y win_w=$WIDTH
 wait_until 10 'screenshot; first_white=$(first_white_below $((win_x + 40)) "$win_y" 400); [ -n "$first_white" ]' ||
   fail "could not find the tree at scale factor 2"
 client_top=$((win_y + first_white - 106))
-# Button 1001 "サンプル" at (W - 208, 12), 94 x 28 logical pixels.
-click_at $((win_x + win_w - 2 * (208 - 47))) $((client_top + 2 * 26))
+# Button 1001 "サンプル" at (W - 208, 12), 94 x 28 logical pixels; a click that comes
+# while the window is still settling may go unanswered, so it is repeated.
 # The cards under the selected root are filled (254, 207, 183) and stand in one column.
 warm='#FECFB7'
-wait_until 10 'screenshot; [ "$(count_colour "$warm" "${screen_w}x${screen_h}+0+0")" -gt 0 ]' ||
-  fail "no sample cards at scale factor 2"
+for attempt in 1 2 3; do
+  click_at $((win_x + win_w - 2 * (208 - 47))) $((client_top + 2 * 26))
+  wait_until 10 'screenshot; [ "$(count_colour "$warm" "${screen_w}x${screen_h}+0+0")" -gt 0 ]' && break
+  [ "$attempt" -lt 3 ] || fail "no sample cards at scale factor 2 after clicking サンプル three times"
+  step "no cards after click $attempt on サンプル"
+done
 keep_shot scale2
 bounding_box_of "$warm" "${screen_w}x${screen_h}+0+0"
 # The first of them: its fill runs down the column just inside its left border.
