@@ -27,7 +27,7 @@ std::u16string_view View(const std::u16string &text) {
 } // namespace
 
 void COrvantaDlg::OnSavePicture() {
-    if (!m_canvas->m_plan.HasRoot()) {
+    if (!m_canvas->Plan().HasRoot()) {
         ShowMessageBox(this, QStringLiteral("保存するプランがありません。"),
                        MessageIcon::Information);
         return;
@@ -44,8 +44,8 @@ void COrvantaDlg::OnSavePicture() {
 
 bool COrvantaDlg::SavePicture(const QString &path) {
     const std::u16string shownPath = QDir::toNativeSeparators(path).toStdU16String();
-    const int32_t width = m_canvas->m_contentWidth;
-    const int32_t height = m_canvas->m_contentHeight;
+    const int32_t width = m_canvas->ContentWidth();
+    const int32_t height = m_canvas->ContentHeight();
     const std::optional<double> scale = PictureScale(width, height);
     if (!scale) {
         ShowMessageBox(

@@ -16,7 +16,7 @@ namespace {
 void ShowSampleAtFullSize(CPlanCanvasCtrl &canvas) {
     canvas.SetPlan(ParseOrFail(SamplePlanText));
     ShowCanvas(canvas, 534 + 16, 1308 + 16);
-    ASSERT_EQ(canvas.m_scale, 1.0);
+    ASSERT_EQ(canvas.Scale(), 1.0);
 }
 
 int CountColour(const QImage &image, const QRect &area, const QColor &colour) {
@@ -32,7 +32,7 @@ const QColor kFindColour(232, 118, 0);
 TEST(CanvasPicture, EqualsTheScaleOnePaintPixelForPixel) {
     CPlanCanvasCtrl canvas;
     ShowSampleAtFullSize(canvas);
-    canvas.m_selectedIndex = 6; // the selection border is part of the picture
+    canvas.SetSelectedIndex(6); // the selection border is part of the picture
     const QImage shown = Render(canvas).copy(0, 0, 534, 1308);
     const QImage picture = canvas.RenderPicture(1.0);
     ASSERT_EQ(picture.size(), QSize(534, 1308));
@@ -47,14 +47,13 @@ TEST(CanvasPicture, IgnoresTheViewsScaleAndScrollAndLeavesThemAsTheyWere) {
     CPlanCanvasCtrl canvas;
     canvas.SetPlan(ParseOrFail(SamplePlanText));
     ShowCanvas(canvas, 300, 200);
-    canvas.m_scrollX = 40;
-    canvas.m_scrollY = 300;
-    const double scale = canvas.m_scale;
+    CanvasTestAccess::SetScrollUnclamped(canvas, 40, 300);
+    const double scale = canvas.Scale();
     const QImage viewBefore = Render(canvas);
     EXPECT_EQ(canvas.RenderPicture(1.0), expected);
-    EXPECT_EQ(canvas.m_scale, scale);
-    EXPECT_EQ(canvas.m_scrollX, 40);
-    EXPECT_EQ(canvas.m_scrollY, 300);
+    EXPECT_EQ(canvas.Scale(), scale);
+    EXPECT_EQ(canvas.ScrollX(), 40);
+    EXPECT_EQ(canvas.ScrollY(), 300);
     EXPECT_EQ(Render(canvas), viewBefore);
 }
 
@@ -81,7 +80,7 @@ TEST(CanvasFindOutline, RingsTheMatchedCardsOnlyAndGoesWhenCleared) {
     canvas.SetFindMatches({0, 7}); // the selected root and "Parallel Seq Scan"
     const QImage marked = Render(canvas);
     const auto around = [&](NodeIndex index) {
-        const CardRect &r = canvas.m_plan.nodes[static_cast<size_t>(index)].cardRect;
+        const CardRect &r = canvas.Plan().nodes[static_cast<size_t>(index)].cardRect;
         return QRect(QPoint(r.left - 6, r.top - 6), QPoint(r.right + 5, r.bottom + 5));
     };
     EXPECT_GT(CountColour(marked, around(0), kFindColour), 400);
@@ -92,7 +91,7 @@ TEST(CanvasFindOutline, RingsTheMatchedCardsOnlyAndGoesWhenCleared) {
                   CountColour(marked, around(7), kFindColour),
               CountColour(marked, marked.rect(), kFindColour));
     // The selected root keeps its blue border inside the ring.
-    const CardRect &root = canvas.m_plan.nodes[0].cardRect;
+    const CardRect &root = canvas.Plan().nodes[0].cardRect;
     EXPECT_EQ(PixelAt(marked, (root.left + root.right) / 2, root.top), kSelectedBorderColor);
     // Outside the rings nothing changed.
     QImage withoutRings = marked;

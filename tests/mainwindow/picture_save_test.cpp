@@ -85,7 +85,7 @@ TEST(SavePicture, TheSampleAtFullSizeWithItsMarginsAsTheCanvasPaintsIt) {
 TEST(SavePicture, APlanWiderThanTheFormatIsShrunkToFitAndTheStatusSaysSo) {
     auto window = MakeShownWindow();
     LoadText(*window, WidePlan(130)); // 33,302 pixels across
-    ASSERT_EQ(window->m_canvas->m_contentWidth, 33302);
+    ASSERT_EQ(window->m_canvas->ContentWidth(), 33302);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wide.png"));
     ModalCatcher catcher;
@@ -95,7 +95,7 @@ TEST(SavePicture, APlanWiderThanTheFormatIsShrunkToFitAndTheStatusSaysSo) {
     EXPECT_GE(saved.width(), 32766);
     EXPECT_LE(saved.width(), 32767);
     EXPECT_EQ(saved.height(),
-              static_cast<int>(window->m_canvas->m_contentHeight * (32767.0 / 33302)));
+              static_cast<int>(window->m_canvas->ContentHeight() * (32767.0 / 33302)));
     EXPECT_EQ(Status(*window),
               u"画像を 98% に縮小して保存しました(画像の上限 一辺 32767 ピクセル、全体で "
               u"268435456 ピクセル): " +
