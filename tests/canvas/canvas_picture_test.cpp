@@ -6,6 +6,11 @@
 #include "canvas_test_support.h"
 #include "plan/sample_plan.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <QSvgRenderer>
+
 #include <gtest/gtest.h>
 
 using namespace vendrel;
@@ -68,6 +73,58 @@ TEST(CanvasPicture, NothingForAnEmptyCanvas) {
     CPlanCanvasCtrl canvas;
     ShowCanvas(canvas, 300, 200);
     EXPECT_TRUE(canvas.RenderPicture(1.0).isNull());
+}
+
+// A vector picture is painted by the same routine on an SVG writer. Rendered back, it has
+// the image's pixels everywhere but where the cards' texts are, which a viewer draws with
+// its own fonts.
+TEST(CanvasPicture, AVectorPictureIsTheSamePaint) {
+    CPlanCanvasCtrl canvas;
+    ShowSampleAtFullSize(canvas);
+    canvas.SetSelectedIndex(6);
+    const QSize size = canvas.PictureSize(1.0);
+    ASSERT_EQ(size, QSize(534, 1308));
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&svg);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        QPainter painter(&generator);
+        canvas.PaintPicture(painter, 1.0);
+    }
+    QSvgRenderer renderer(svg.data());
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), size));
+    QImage rendered(size, QImage::Format_RGB32);
+    rendered.fill(Qt::black);
+    {
+        QPainter painter(&rendered);
+        renderer.render(&painter, QRectF(QPointF(0, 0), size));
+    }
+
+    const QImage image = canvas.RenderPicture(1.0);
+    QImage differences(size, QImage::Format_Mono);
+    differences.fill(0);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            differences.setPixel(x, y, rendered.pixel(x, y) != image.pixel(x, y));
+    // The three texts of a card, from the heading's top to the card's inner edge below the
+    // estimate line, whose descenders the image clips at its rectangle.
+    for (const PlanNode &node : canvas.Plan().nodes) {
+        const CardRect &r = node.cardRect;
+        for (int y = r.top + 10; y < r.bottom - 1; ++y)
+            for (int x = r.left + 12; x < r.right - 12; ++x)
+                differences.setPixel(x, y, 0);
+    }
+    int outside = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (differences.pixelIndex(x, y) && outside++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(outside, 0) << "first at " << first.x() << ", " << first.y();
 }
 
 TEST(CanvasFindOutline, RingsTheMatchedCardsOnlyAndGoesWhenCleared) {
