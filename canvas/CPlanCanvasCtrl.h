@@ -37,7 +37,7 @@ public:
     int MeasureSubtree(NodeIndex index);
     void PlaceSubtree(NodeIndex index, int x, int y);
     // Fits the scale to the client area, and pulls the scroll offsets back into the
-    // ranges of the new scale.
+    // ranges of the new size and scale.
     void FitToWindow();
 
     // Outlines the cards of the given nodes (a find's matches, in any order) until the
