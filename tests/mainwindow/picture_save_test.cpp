@@ -210,7 +210,7 @@ constexpr char kSmallDisksVariable[] = "VENDREL_TEST_SMALL_DISKS";
 void SaveOntoSmallDisks(const QString &full, const QString &readOnly) {
     auto window = MakeShownWindow();
     LoadText(*window, WidePlan(130));
-    for (const QString name : {QStringLiteral("picture.png"), QStringLiteral("picture.svg")}) {
+    for (const QString &name : {QStringLiteral("picture.png"), QStringLiteral("picture.svg")}) {
         QFile old(QDir(full).filePath(name));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         ASSERT_EQ(old.write("old picture"), 11);
@@ -240,7 +240,7 @@ void SaveOntoSmallDisks(const QString &full, const QString &readOnly) {
     // The old pictures are untouched and no temporary file is left.
     EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("picture.png"), QStringLiteral("picture.svg")}));
-    for (const QString name : {QStringLiteral("picture.png"), QStringLiteral("picture.svg")}) {
+    for (const QString &name : {QStringLiteral("picture.png"), QStringLiteral("picture.svg")}) {
         QFile old(QDir(full).filePath(name));
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.readAll(), QByteArray("old picture")) << name.toStdString();
