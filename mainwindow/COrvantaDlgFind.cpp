@@ -103,7 +103,7 @@ void COrvantaDlg::OnFindTextChanged() {
             Format(u"見つかりません: %s", std::u16string_view(text.toStdU16String()))));
         return;
     }
-    ShowFindStatus(CountStatus(m_findMatches, m_canvas->m_selectedIndex));
+    ShowFindStatus(CountStatus(m_findMatches, m_canvas->SelectedIndex()));
 }
 
 // F3 and Shift+F3 open the box first when it is closed; with a text they go on at once.
@@ -112,7 +112,7 @@ void COrvantaDlg::GoToMatch(bool forward) {
         OnFind();
     if (m_findBox->text().isEmpty())
         return;
-    const NodeIndex target = NextMatch(m_findMatches, m_canvas->m_selectedIndex, forward);
+    const NodeIndex target = NextMatch(m_findMatches, m_canvas->SelectedIndex(), forward);
     if (target < 0)
         return; // the status line already says that nothing was found
     // The same selection as a click on the card, then the scroll a click never makes.
@@ -134,21 +134,20 @@ void COrvantaDlg::ShowFindStatus(const QString &text) {
 // Moves the view through the scroll bars, as dragging their thumbs would, so that bars
 // and canvas agree.
 void COrvantaDlg::ScrollCanvasToCard(NodeIndex index) {
-    if (index < 0 || static_cast<size_t>(index) >= m_canvas->m_plan.nodes.size())
+    if (index < 0 || static_cast<size_t>(index) >= m_canvas->Plan().nodes.size())
         return;
-    const CardRect &card = m_canvas->m_plan.nodes[static_cast<size_t>(index)].cardRect;
+    const CardRect &card = m_canvas->Plan().nodes[static_cast<size_t>(index)].cardRect;
     if (card.right <= card.left)
         return;
-    const QRect client = m_canvas->contentsRect();
     const struct {
         bool horizontal;
         QScrollBar *bar;
         int32_t pos, page, lo, hi;
     } axes[] = {
-        {true, m_hScrollBar, m_canvas->m_scrollX, ScrollPage(client.width(), m_canvas->m_scale),
-         card.left, card.right},
-        {false, m_vScrollBar, m_canvas->m_scrollY, ScrollPage(client.height(), m_canvas->m_scale),
-         card.top, card.bottom},
+        {true, m_hScrollBar, m_canvas->ScrollX(), m_canvas->ScrollRangeX().page, card.left,
+         card.right},
+        {false, m_vScrollBar, m_canvas->ScrollY(), m_canvas->ScrollRangeY().page, card.top,
+         card.bottom},
     };
     for (const auto &axis : axes) {
         const int32_t wanted = RevealOffset(axis.pos, axis.page, axis.lo, axis.hi);

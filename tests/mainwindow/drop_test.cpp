@@ -138,7 +138,7 @@ TEST(Drop, SeveralFilesARemoteLinkOrOtherDataAreRefused) {
         EXPECT_FALSE(result.dropAccepted);
         EXPECT_TRUE(catcher.Seen().empty());
         EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-        EXPECT_EQ(window->m_canvas->m_selectedIndex, 3);
+        EXPECT_EQ(window->m_canvas->SelectedIndex(), 3);
         EXPECT_EQ(Status(*window), kSampleStatus);
     }
 }

@@ -42,7 +42,7 @@ std::vector<NodeIndex> Outlined(const COrvantaDlg &window) {
 
 // Selected in every view: the canvas, the tree and the report pane.
 void ExpectSelected(const COrvantaDlg &window, NodeIndex index) {
-    EXPECT_EQ(window.m_canvas->m_selectedIndex, index);
+    EXPECT_EQ(window.m_canvas->SelectedIndex(), index);
     EXPECT_EQ(window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex()), index);
     EXPECT_EQ(window.m_detailEdit->GetWindowText(), BuildNodeReport(window.m_plan, index));
 }
@@ -214,30 +214,30 @@ TEST(Find, GoingToAMatchScrollsTheCanvasSoTheCardIsWhollyInViewAndTheBarsAgree) 
     auto window = MakeShownWindow(1000, 700);
     LoadText(*window, WideAndDeepPlan());
     const CPlanCanvasCtrl &canvas = *window->m_canvas;
-    ASSERT_EQ(canvas.m_scale, 0.25);
+    ASSERT_EQ(canvas.Scale(), 0.25);
     window->OnFind();
 
     for (const QString &text : {QStringLiteral("Deep 19"), QStringLiteral("Leaf 0"),
                                 QStringLiteral("Deep 10"), QStringLiteral("Leaf 20")}) {
         Type(*window, text);
         window->OnFindNext();
-        const NodeIndex index = canvas.m_selectedIndex;
+        const NodeIndex index = canvas.SelectedIndex();
         ASSERT_EQ(window->m_findMatches, std::vector<NodeIndex>{index}) << text.toStdString();
-        const CardRect &card = canvas.m_plan.nodes[static_cast<size_t>(index)].cardRect;
+        const CardRect &card = canvas.Plan().nodes[static_cast<size_t>(index)].cardRect;
         const QRect view = canvas.contentsRect();
         // The card's corners map inside the canvas window.
         const auto mapX = [&](int x) {
-            return static_cast<int>((x - canvas.m_scrollX) * canvas.m_scale);
+            return static_cast<int>((x - canvas.ScrollX()) * canvas.Scale());
         };
         const auto mapY = [&](int y) {
-            return static_cast<int>((y - canvas.m_scrollY) * canvas.m_scale);
+            return static_cast<int>((y - canvas.ScrollY()) * canvas.Scale());
         };
         EXPECT_GE(mapX(card.left), 0) << text.toStdString();
         EXPECT_LE(mapX(card.right), view.width()) << text.toStdString();
         EXPECT_GE(mapY(card.top), 0) << text.toStdString();
         EXPECT_LE(mapY(card.bottom), view.height()) << text.toStdString();
-        EXPECT_EQ(window->m_hScrollBar->value(), canvas.m_scrollX);
-        EXPECT_EQ(window->m_vScrollBar->value(), canvas.m_scrollY);
+        EXPECT_EQ(window->m_hScrollBar->value(), canvas.ScrollX());
+        EXPECT_EQ(window->m_vScrollBar->value(), canvas.ScrollY());
     }
     // The last jump went back up from the deep end of the plan.
     EXPECT_GT(window->m_hScrollBar->value(), 0);
@@ -249,8 +249,8 @@ TEST(Find, ACardAlreadyInViewDoesNotScroll) {
     window->OnFind();
     Type(*window, QStringLiteral("Leaf 1"));
     window->OnFindNext(); // "Leaf 1", near the origin
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
-    EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST(LongInputs, TenMegabyteNodeNameLoadsAndSelects) {
               QStringLiteral("Seq Scan on t2  [0.0 ms / rows=1]"));
 
     ClickTreeItem(*window, 1);
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, 1);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 1);
     EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 1));
     window->m_tree->viewport()->repaint();
     window->m_detailEdit->viewport()->repaint();
@@ -163,7 +163,7 @@ TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
     EXPECT_TRUE(reentered);
     EXPECT_TRUE(catcher.Seen().empty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, 0);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
     EXPECT_TRUE(window->m_statusText->text().contains(QStringLiteral("nodes parsed.")));
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<QProgressDialog *>(top), nullptr);

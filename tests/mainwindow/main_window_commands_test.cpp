@@ -49,15 +49,15 @@ std::unique_ptr<COrvantaDlg> MovedAwayFromTheRoot() {
     window->OnSample();
     window->SelectNode(7, true);
     window->ScrollCanvas(false, SB_PAGEDOWN);
-    EXPECT_GT(window->m_canvas->m_scrollY, 0);
+    EXPECT_GT(window->m_canvas->ScrollY(), 0);
     return window;
 }
 
 void ExpectResetToTheRoot(const COrvantaDlg &window) {
-    EXPECT_EQ(window.m_canvas->m_selectedIndex, 0);
+    EXPECT_EQ(window.m_canvas->SelectedIndex(), 0);
     EXPECT_EQ(TreeSelection(window), 0);
-    EXPECT_EQ(window.m_canvas->m_scrollX, 0);
-    EXPECT_EQ(window.m_canvas->m_scrollY, 0);
+    EXPECT_EQ(window.m_canvas->ScrollX(), 0);
+    EXPECT_EQ(window.m_canvas->ScrollY(), 0);
     EXPECT_EQ(window.m_vScrollBar->value(), 0);
 }
 
@@ -100,8 +100,8 @@ TEST(Commands, SampleButtonLoadsAndSampleTwiceResetsAgain) {
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
     ASSERT_EQ(window->m_plan.nodes.size(), 10u);
     EXPECT_EQ(window->m_plan.nodes[0].name(), u"Limit");
-    EXPECT_EQ(window->m_canvas->m_contentWidth, 534);
-    EXPECT_EQ(window->m_canvas->m_contentHeight, 1308);
+    EXPECT_EQ(window->m_canvas->ContentWidth(), 534);
+    EXPECT_EQ(window->m_canvas->ContentHeight(), 1308);
 
     window->SelectNode(7, true);
     window->ScrollCanvas(false, SB_PAGEDOWN);
@@ -127,9 +127,9 @@ TEST(Commands, ParseThenCancelChangesNothing) {
     EXPECT_TRUE(offered.startsWith(QStringLiteral("Limit  (cost=19590.58..19590.60")));
     EXPECT_TRUE(offered.contains(QStringLiteral("Execution Time: 160.063 ms")));
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, 7);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 7);
     EXPECT_EQ(TreeSelection(*window), 7);
-    EXPECT_GT(window->m_canvas->m_scrollY, 0);
+    EXPECT_GT(window->m_canvas->ScrollY(), 0);
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
@@ -241,9 +241,9 @@ TEST(Commands, FailedOrCancelledOpenLeavesTheLoadedPlan) {
     }
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
     EXPECT_EQ(window->m_plan.nodes.size(), 10u);
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, 7);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 7);
     EXPECT_EQ(TreeSelection(*window), 7);
-    EXPECT_GT(window->m_canvas->m_scrollY, 0);
+    EXPECT_GT(window->m_canvas->ScrollY(), 0);
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
