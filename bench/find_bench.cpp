@@ -3,10 +3,11 @@
 // text found in most nodes, which stops early in each. Then long search texts, 1,001 and
 // 32,767 characters, over the plan whose one name is 10 MB of one letter (the worst case
 // for a searcher that compares the whole text at every position) and over the 7.46 M
-// nodes of the 64 MiB one-line-node file; and the same in a real main window, as typing
-// in the find box meets it: one keystroke, the search, the outlines and the repaint. Run
-// each benchmark in a process of its own (--benchmark_filter=NAME): the peak_rss_MB
-// counter is the process's peak.
+// nodes of the 64 MiB one-line-node file: through FindNodes, which reads every node, and
+// through the finder the box uses, which passes nodes too short for the text by. Last,
+// typing in the find box of a real main window: one keystroke, the search, the outlines
+// and the repaint. Run each benchmark in a process of its own (--benchmark_filter=NAME):
+// the peak_rss_MB counter is the process's peak.
 #include "bench/big_input_plans.h"
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
