@@ -92,11 +92,8 @@ public:
     CPlanCanvasCtrl *m_canvas = nullptr;
     ParsedPlan m_plan;
     bool m_syncingTree = false;
-    CFindBox *m_findBox = nullptr;        // made on first use
-    std::vector<NodeIndex> m_findMatches; // in plan order, while the box is open
-    QString m_statusBeforeFind;           // put back when the box closes
-    QString m_findStatus;                 // the status line as the find last wrote it
-    bool m_loading = false; // a load is running; a second one must not start inside it
+    CFindBox *m_findBox = nullptr; // made on first use; holds the find's own state
+    bool m_loading = false;        // a load is running; a second one must not start inside it
 
 public slots:
     // Enter and Esc must not close the window, so the dialog's OK and Cancel do nothing.
@@ -121,10 +118,10 @@ private:
     void OnScrollValueChanged(QScrollBar *bar, int value);
     void FitTreeColumn();
     void RevealTreeItem(const QModelIndex &item);
-    void RefreshFindMatches();
-    void OnFindTextChanged();
-    void GoToMatch(bool forward);
-    void ShowFindStatus(const QString &text);
+    // Find: the box, made on first use; it learns of each loaded plan and each selection.
+    CFindBox *FindBox();
+    void FindPlanLoaded();
+    void FindSelectionChanged(NodeIndex index);
     void ScrollCanvasToCard(NodeIndex index);
 };
 

@@ -126,6 +126,7 @@ void COrvantaDlg::LoadPlanFromRawText() {
                std::u16string_view(m_plan.planningTime), std::u16string_view(m_plan.executionTime));
     if (m_statusText)
         m_statusText->setText(QString::fromStdU16String(status));
+    FindPlanLoaded();
 }
 
 // Gives the root and its whole subtree their tree items, fully expanded in plan order.
@@ -157,6 +158,7 @@ void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
         RevealTreeItem(item);
     }
     m_syncingTree = false;
+    FindSelectionChanged(index);
 }
 
 // Scrolls the tree so that the item's row and the start of its label are in view. The
