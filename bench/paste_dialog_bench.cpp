@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -57,8 +58,8 @@ void BM_OpenAndPaint(benchmark::State &state) {
 BENCHMARK(BM_OpenAndPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One typed character and the repaint after it, at places that alternate between the
-// start and the end of the text: each keystroke moves the gap across the whole text, the
-// worst case of typing.
+// start and the end of the text: each keystroke goes to the far side of the whole text,
+// the worst case for a store that keeps one place of editing.
 void BM_TypeAcrossTheText(benchmark::State &state) {
     std::u16string text = PlanText();
     CExplainInputDlg dialog(text);
@@ -75,19 +76,47 @@ void BM_TypeAcrossTheText(benchmark::State &state) {
 }
 BENCHMARK(BM_TypeAcrossTheText)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The same where typing usually happens: at one place, character after character.
-void BM_TypeInPlace(benchmark::State &state) {
+// Typing where it usually happens: at one place, character after character. The place
+// is the start of the text, the start of a line in its middle, or its very end.
+enum class Place { Start, Middle, End };
+
+void TypeAt(benchmark::State &state, Place place) {
     std::u16string text = PlanText();
     CExplainInputDlg dialog(text);
     dialog.show();
     CPasteEdit &edit = *dialog.Edit();
-    edit.SetCaretPos({edit.LineCount() / 2, 0});
+    switch (place) {
+    case Place::Start:
+        edit.SetCaretPos({0, 0});
+        break;
+    case Place::Middle:
+        edit.SetCaretPos({edit.LineCount() / 2, 0});
+        break;
+    case Place::End:
+        edit.SetCaretPos({SIZE_MAX, SIZE_MAX});
+        break;
+    }
     for (auto _ : state) {
         edit.ReplaceSelection(u"x");
         edit.repaint();
     }
 }
+
+void BM_TypeAtTheStart(benchmark::State &state) {
+    TypeAt(state, Place::Start);
+}
+BENCHMARK(BM_TypeAtTheStart)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// In the middle.
+void BM_TypeInPlace(benchmark::State &state) {
+    TypeAt(state, Place::Middle);
+}
 BENCHMARK(BM_TypeInPlace)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_TypeAtTheEnd(benchmark::State &state) {
+    TypeAt(state, Place::End);
+}
+BENCHMARK(BM_TypeAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
