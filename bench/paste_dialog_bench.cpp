@@ -8,11 +8,15 @@
 #include "mainwindow/CPasteEdit.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,6 +29,20 @@ constexpr size_t kPlanChars = 60'000'000;
 const std::u16string &PlanText() {
     static const std::u16string text = GenerateLargePlan(kPlanChars);
     return text;
+}
+
+// Shows a window and waits until the platform has exposed it: before that a repaint
+// paints nothing.
+void ShowExposed(QWidget &window) {
+    window.show();
+    const QDeadlineTimer deadline(10'000);
+    while (!window.windowHandle()->isExposed()) {
+        if (deadline.hasExpired()) {
+            std::fputs("paste_dialog_bench: the dialog was never exposed\n", stderr);
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 }
 
 // Opens the dialog, paints it once and confirms it with OK.
@@ -50,7 +68,7 @@ void BM_OpenAndPaint(benchmark::State &state) {
     for (auto _ : state) {
         std::u16string text = PlanText();
         CExplainInputDlg dialog(text);
-        dialog.show();
+        ShowExposed(dialog);
         dialog.Edit()->repaint();
         benchmark::DoNotOptimize(dialog.Edit());
     }
@@ -63,7 +81,7 @@ BENCHMARK(BM_OpenAndPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_TypeAcrossTheText(benchmark::State &state) {
     std::u16string text = PlanText();
     CExplainInputDlg dialog(text);
-    dialog.show();
+    ShowExposed(dialog);
     CPasteEdit &edit = *dialog.Edit();
     const size_t lastLine = edit.LineCount() - 1;
     bool atEnd = false;
@@ -83,7 +101,7 @@ enum class Place { Start, Middle, End };
 void TypeAt(benchmark::State &state, Place place) {
     std::u16string text = PlanText();
     CExplainInputDlg dialog(text);
-    dialog.show();
+    ShowExposed(dialog);
     CPasteEdit &edit = *dialog.Edit();
     switch (place) {
     case Place::Start:
