@@ -136,6 +136,24 @@ void BM_TypeAtTheEnd(benchmark::State &state) {
 }
 BENCHMARK(BM_TypeAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Typing in the middle of a line of ten million characters, such as a node line with a
+// huge filter: the line is held and measured as one.
+void BM_TypeInAHugeLine(benchmark::State &state) {
+    std::u16string text = u"Seq Scan on t\r\n  Filter: ";
+    text.append(10'000'000, u'7');
+    text += u"\r\n";
+    text += PlanText().substr(0, 1'000'000);
+    CExplainInputDlg dialog(text);
+    ShowExposed(dialog);
+    CPasteEdit &edit = *dialog.Edit();
+    edit.SetCaretPos({1, 5'000'000});
+    for (auto _ : state) {
+        edit.ReplaceSelection(u"x");
+        edit.repaint();
+    }
+}
+BENCHMARK(BM_TypeInAHugeLine)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
 
 int main(int argc, char **argv) {

@@ -68,8 +68,10 @@ int CExplainInputDlg::DoModal() {
 }
 
 void CExplainInputDlg::accept() {
-    // OK replaces the caller's text: its old characters go before the edit's are handed over.
+    // OK replaces the caller's text: its old characters go back to the system before the
+    // edit's are handed over.
     std::u16string().swap(m_target);
+    ReturnFreedMemory();
     m_target = m_edit->TakeWindowText();
     QDialog::accept();
 }

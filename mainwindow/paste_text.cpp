@@ -104,14 +104,23 @@ void PasteText::Assign(std::u16string_view text) {
     Renumber(0);
 }
 
+// The blocks go back to the system as the string fills, so that a big text is not held
+// twice on the way out.
 std::u16string PasteText::Take() {
     std::u16string text;
     ReserveAdvised(text, m_size);
+    size_t freed = 0;
     for (Block &block : m_blocks) {
         text += block.text;
+        freed += block.text.capacity() * sizeof(char16_t);
         std::u16string().swap(block.text);
+        if (freed >= kReturnFreedBytes * 8) {
+            ReturnFreedMemory();
+            freed = 0;
+        }
     }
     Assign(u"");
+    ReturnFreedMemory();
     return text;
 }
 
