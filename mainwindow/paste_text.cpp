@@ -104,23 +104,25 @@ void PasteText::Assign(std::u16string_view text) {
     Renumber(0);
 }
 
-// The blocks go back to the system as the string fills, so that a big text is not held
-// twice on the way out.
+// The blocks of a big text go back to the system as the string fills, so that the text
+// is not held twice on the way out.
 std::u16string PasteText::Take() {
     std::u16string text;
     ReserveAdvised(text, m_size);
+    const bool big = m_size * sizeof(char16_t) >= kReturnFreedBytes;
     size_t freed = 0;
     for (Block &block : m_blocks) {
         text += block.text;
         freed += block.text.capacity() * sizeof(char16_t);
         std::u16string().swap(block.text);
-        if (freed >= kReturnFreedBytes * 8) {
+        if (big && freed >= 8 * kReturnFreedBytes) {
             ReturnFreedMemory();
             freed = 0;
         }
     }
     Assign(u"");
-    ReturnFreedMemory();
+    if (big)
+        ReturnFreedMemory();
     return text;
 }
 
@@ -233,12 +235,14 @@ size_t PasteText::Replace(size_t from, size_t to, std::u16string_view text) {
         inserted.reserve(length);
         AppendCrLf(inserted, text);
         block.text.replace(from - m_blockStart[first], to - from, inserted);
-        if (block.text.size() > 2 * kBlockChars || (toTheEnd && EndsWithBreak(block.text))) {
+        Index(block);
+        // A block grown well beyond the usual size is split where a line starts after
+        // that size; a block of one long line stays whole.
+        if ((block.text.size() > 2 * kBlockChars && block.starts.back() >= kBlockChars) ||
+            (toTheEnd && EndsWithBreak(block.text))) {
             Builder split;
             split.Append(block.text);
             edited = Splice(first, last, split.Finish(toTheEnd));
-        } else {
-            Index(block);
         }
     } else {
         Builder builder;

@@ -133,6 +133,31 @@ TEST(PasteTextBlocks, EditsAcrossBlocksAgreeWithAPlainString) {
     ExpectSameText(text, u"");
 }
 
+// Typing in one place grows one block far beyond its usual size: lines typed there,
+// then one line longer than any block, typed a piece at a time.
+TEST(PasteTextBlocks, TypingGrowsAndSplitsABlock) {
+    std::u16string expected = u"start\r\nend";
+    PasteText text;
+    text.Assign(expected);
+    for (int i = 0; i < 100; ++i) {
+        const size_t at = text.LineStart(text.LineCount() - 1);
+        const std::u16string line = std::u16string(999, static_cast<char16_t>(u'a' + i % 26));
+        text.Replace(at, at, line + u"\n");
+        expected.insert(at, line + u"\r\n");
+    }
+    ExpectSameText(text, expected);
+    const size_t middle = text.LineStart(50) + 500;
+    for (int i = 0; i < 1000; ++i) {
+        const std::u16string piece(100, static_cast<char16_t>(u'A' + i % 26));
+        text.Replace(middle + 100 * i, middle + 100 * i, piece);
+        expected.insert(middle + 100 * i, piece);
+        if (i % 100 == 0)
+            ExpectSameText(text, expected);
+    }
+    ExpectSameText(text, expected);
+    EXPECT_EQ(text.LongestLine(), 50u);
+}
+
 // What an edit reports: the lines it replaced, the lines that stand there now, and how
 // much of the first line it left alone.
 TEST(TextDocument, EachEditReportsTheLinesItTouched) {
