@@ -1,4 +1,5 @@
-// The paste edit's text, its edits and their undo, and the input method's composition.
+// The paste edit's edits and their undo, kept by its document, and the input method's
+// composition.
 #include "CPasteEdit.h"
 
 #include <QEvent>

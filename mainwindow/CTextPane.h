@@ -6,7 +6,10 @@
 // between the left and right edges. A line of ten million characters therefore costs no
 // more to show than a short one. Lines never wrap; the view follows the caret sideways
 // (arrow keys, Home, End, a drag), so every character stays reachable, with or without a
-// horizontal scroll bar.
+// horizontal scroll bar. A tab reaches the next stop of eight columns.
+//
+// Where the desktop has a primary selection (X11), what is selected is offered there, as
+// X11 programs do.
 #pragma once
 
 #include <QAbstractScrollArea>
