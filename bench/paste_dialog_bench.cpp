@@ -1,6 +1,6 @@
 // The paste dialog with a plan text of 60 million characters (a 60 MB file): opening it
 // (the text into the edit, the first paint), confirming it (the text back out) and typing
-// in it.
+// in it, a keystroke being the key's event and the repaint it causes.
 // Peak memory is measured on one opening and confirmation outside the benchmark library:
 //   paste_dialog_bench --once   (then read the peak RSS, e.g. with /usr/bin/time -v)
 #include "bench/plan_generator.h"
@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,6 +44,36 @@ void ShowExposed(QWidget &window) {
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int Paints() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        m_paints += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    int m_paints = 0;
+};
+
+// One keystroke as the event loop delivers it: the key's event, then the repaint of what
+// it changed (the edit's view, and a scroll bar whose range or place moved).
+void Keystroke(QWidget &window, CPasteEdit &edit) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(&edit, &key);
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+}
+
+// A typing benchmark measures nothing unless every keystroke repainted the text.
+void CheckRepainted(benchmark::State &state, const PaintCounter &counter) {
+    if (counter.Paints() < static_cast<int>(state.iterations()))
+        state.SkipWithError("a keystroke repainted nothing");
 }
 
 // Opens the dialog, paints it once and confirms it with OK.
@@ -83,14 +114,15 @@ void BM_TypeAcrossTheText(benchmark::State &state) {
     CExplainInputDlg dialog(text);
     ShowExposed(dialog);
     CPasteEdit &edit = *dialog.Edit();
+    const PaintCounter counter(edit.viewport());
     const size_t lastLine = edit.LineCount() - 1;
     bool atEnd = false;
     for (auto _ : state) {
         edit.SetCaretPos({atEnd ? lastLine : 0, 0});
-        edit.ReplaceSelection(u"x");
-        edit.repaint();
+        Keystroke(dialog, edit);
         atEnd = !atEnd;
     }
+    CheckRepainted(state, counter);
 }
 BENCHMARK(BM_TypeAcrossTheText)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -114,10 +146,11 @@ void TypeAt(benchmark::State &state, Place place) {
         edit.SetCaretPos({SIZE_MAX, SIZE_MAX});
         break;
     }
-    for (auto _ : state) {
-        edit.ReplaceSelection(u"x");
-        edit.repaint();
-    }
+    QCoreApplication::sendPostedEvents(&dialog, QEvent::UpdateRequest);
+    const PaintCounter counter(edit.viewport());
+    for (auto _ : state)
+        Keystroke(dialog, edit);
+    CheckRepainted(state, counter);
 }
 
 void BM_TypeAtTheStart(benchmark::State &state) {
@@ -147,10 +180,11 @@ void BM_TypeInAHugeLine(benchmark::State &state) {
     ShowExposed(dialog);
     CPasteEdit &edit = *dialog.Edit();
     edit.SetCaretPos({1, 5'000'000});
-    for (auto _ : state) {
-        edit.ReplaceSelection(u"x");
-        edit.repaint();
-    }
+    QCoreApplication::sendPostedEvents(&dialog, QEvent::UpdateRequest);
+    const PaintCounter counter(edit.viewport());
+    for (auto _ : state)
+        Keystroke(dialog, edit);
+    CheckRepainted(state, counter);
 }
 BENCHMARK(BM_TypeInAHugeLine)->Unit(benchmark::kMillisecond)->Iterations(20);
 
