@@ -14,8 +14,6 @@ namespace {
 // of them, small enough that rewriting one costs microseconds. A block ends at the first
 // line break at or after this size.
 constexpr size_t kBlockChars = 32 * 1024;
-// Room for the line that ends a block, so that a fresh block is not reallocated.
-constexpr size_t kBlockSlack = 1024;
 
 // Calls run(piece) for each stretch of `text` between breaks and lineBreak() for each break
 // ("\r\n", "\r" or "\n"), in order.
@@ -50,46 +48,76 @@ size_t CrLfLength(std::u16string_view text) {
     return length;
 }
 
-// Makes blocks of texts appended one after another, their breaks made "\r\n".
+// Writes texts one after another into one new buffer, their breaks made "\r\n", and cuts
+// it into blocks at the first break after every kBlockChars characters, noting their
+// lines as it goes.
 class PasteText::Builder {
 public:
-    Builder() { m_current.reserve(kBlockChars + kBlockSlack); }
+    // `length`: the characters all the texts will make.
+    explicit Builder(size_t length) : m_buffer(std::make_shared<std::u16string>()) {
+        ReserveAdvised(*m_buffer, length);
+        m_current.starts.assign(1, 0);
+    }
 
     void Append(std::u16string_view text) {
         ForEachLinePiece(
-            text, [&](std::u16string_view piece) { m_current.append(piece); },
+            text, [&](std::u16string_view piece) { m_buffer->append(piece); },
             [&] {
-                m_current.append(u"\r\n");
-                if (m_current.size() >= kBlockChars)
-                    Flush();
+                m_buffer->append(u"\r\n");
+                EndLine();
             });
     }
 
     // The blocks made; `last` when they end the text: then the text after the final
     // break (perhaps none) is a block of its own.
     std::vector<Block> Finish(bool last) {
-        if (!m_current.empty())
-            Flush();
-        if (last && (m_blocks.empty() || EndsWithBreak(m_blocks.back().text))) {
-            m_blocks.emplace_back();
-            Index(m_blocks.back());
+        const size_t size = m_buffer->size();
+        if (size > m_blockStart) {
+            if (size > m_lineStart)
+                NoteLine(size - m_lineStart); // a last line without a break
+            else
+                m_current.starts.pop_back(); // the line after the break is the next block's
+            CloseBlock();
         }
+        if (last && (m_blocks.empty() || EndsWithBreak(m_blocks.back().Text())))
+            CloseBlock();
         return std::move(m_blocks);
     }
 
 private:
-    void Flush() {
-        if (m_current.capacity() - m_current.size() > m_current.size() / 8)
-            m_current.shrink_to_fit();
-        m_blocks.emplace_back();
-        m_blocks.back().text = std::move(m_current);
-        Index(m_blocks.back());
-        m_current = std::u16string();
-        m_current.reserve(kBlockChars + kBlockSlack);
+    void NoteLine(size_t length) {
+        if (length > m_current.longestLength) {
+            m_current.longest = m_current.starts.size() - 1;
+            m_current.longestLength = length;
+        }
     }
 
+    // A break has just been written.
+    void EndLine() {
+        const size_t size = m_buffer->size();
+        NoteLine(size - 2 - m_lineStart);
+        m_lineStart = size;
+        if (size - m_blockStart >= kBlockChars)
+            CloseBlock();
+        else
+            m_current.starts.push_back(static_cast<uint32_t>(size - m_blockStart));
+    }
+
+    void CloseBlock() {
+        m_current.buffer = m_buffer;
+        m_current.offset = m_blockStart;
+        m_current.size = m_buffer->size() - m_blockStart;
+        m_blocks.push_back(std::move(m_current));
+        m_current = Block();
+        m_current.starts.assign(1, 0);
+        m_blockStart = m_lineStart = m_buffer->size();
+    }
+
+    std::shared_ptr<std::u16string> m_buffer;
     std::vector<Block> m_blocks;
-    std::u16string m_current;
+    Block m_current;         // the block being written, before its buffer is set
+    size_t m_blockStart = 0; // where it begins
+    size_t m_lineStart = 0;  // where its last line begins
 };
 
 PasteText::PasteText() {
@@ -98,26 +126,37 @@ PasteText::PasteText() {
 
 void PasteText::Assign(std::u16string_view text) {
     std::vector<Block>().swap(m_blocks);
-    Builder builder;
+    Builder builder(CrLfLength(text));
     builder.Append(text);
     m_blocks = builder.Finish(true);
     Renumber(0);
 }
 
-// The blocks of a big text go back to the system as the string fills, so that the text
-// is not held twice on the way out.
+// A text as it came in goes back as its buffer. An edited one is copied, and the buffers
+// of a big text go back to the system as the copy fills, so that the text is not held
+// twice on the way out.
 std::u16string PasteText::Take() {
     std::u16string text;
-    ReserveAdvised(text, m_size);
+    const std::shared_ptr<std::u16string> first = m_blocks.front().buffer;
+    bool asItCame = first->size() == m_size;
+    for (size_t b = 0; b < m_blocks.size() && asItCame; ++b)
+        asItCame = m_blocks[b].buffer == first && m_blocks[b].offset == m_blockStart[b];
     const bool big = m_size * sizeof(char16_t) >= kReturnFreedBytes;
-    size_t freed = 0;
-    for (Block &block : m_blocks) {
-        text += block.text;
-        freed += block.text.capacity() * sizeof(char16_t);
-        std::u16string().swap(block.text);
-        if (big && freed >= 8 * kReturnFreedBytes) {
-            ReturnFreedMemory();
-            freed = 0;
+    if (asItCame) {
+        std::shared_ptr<std::u16string> buffer = first;
+        m_blocks.clear();
+        text = std::move(*buffer);
+    } else {
+        ReserveAdvised(text, m_size);
+        size_t copied = 0;
+        for (Block &block : m_blocks) {
+            text += block.Text();
+            copied += block.size * sizeof(char16_t);
+            block.buffer.reset();
+            if (big && copied >= 8 * kReturnFreedBytes) {
+                ReturnFreedMemory();
+                copied = 0;
+            }
         }
     }
     Assign(u"");
@@ -130,7 +169,7 @@ void PasteText::Index(Block &block) {
     block.starts.assign(1, 0);
     block.longest = 0;
     block.longestLength = 0;
-    const std::u16string_view text = block.text;
+    const std::u16string_view text = block.Text();
     size_t start = 0;
     for (size_t line = 0;; ++line) {
         const size_t next = FindChar(text, u'\n', start);
@@ -146,6 +185,13 @@ void PasteText::Index(Block &block) {
     }
 }
 
+void PasteText::MakeOwn(Block &block) {
+    if (block.buffer.use_count() == 1 && block.offset == 0 && block.size == block.buffer->size())
+        return;
+    block.buffer = std::make_shared<std::u16string>(block.Text());
+    block.offset = 0;
+}
+
 void PasteText::Renumber(size_t from) {
     m_blockStart.resize(m_blocks.size());
     m_blockLine.resize(m_blocks.size());
@@ -155,11 +201,11 @@ void PasteText::Renumber(size_t from) {
         from = 1;
     }
     for (size_t b = from; b < m_blocks.size(); ++b) {
-        m_blockStart[b] = m_blockStart[b - 1] + m_blocks[b - 1].text.size();
+        m_blockStart[b] = m_blockStart[b - 1] + m_blocks[b - 1].size;
         m_blockLine[b] = m_blockLine[b - 1] + m_blocks[b - 1].starts.size();
     }
     const Block &last = m_blocks.back();
-    m_size = m_blockStart.back() + last.text.size();
+    m_size = m_blockStart.back() + last.size;
     m_lineCount = m_blockLine.back() + last.starts.size();
     m_longestBlock = 0;
     for (size_t b = 1; b < m_blocks.size(); ++b)
@@ -180,11 +226,12 @@ size_t PasteText::BlockOfOffset(size_t offset) const {
 }
 
 std::u16string_view PasteText::LineIn(const Block &block, size_t local) const {
+    const std::u16string_view text = block.Text();
     const size_t start = block.starts[local];
     const size_t end = local + 1 < block.starts.size() ? block.starts[local + 1] - 2
-                       : EndsWithBreak(block.text)     ? block.text.size() - 2
-                                                       : block.text.size();
-    return std::u16string_view(block.text).substr(start, end - start);
+                       : EndsWithBreak(text)           ? text.size() - 2
+                                                       : text.size();
+    return text.substr(start, end - start);
 }
 
 size_t PasteText::LineStart(size_t line) const {
@@ -213,7 +260,7 @@ std::u16string PasteText::Slice(size_t from, size_t to) const {
     std::u16string text;
     text.reserve(to - from);
     for (size_t b = BlockOfOffset(from); from < to; ++b) {
-        const std::u16string_view block = m_blocks[b].text;
+        const std::u16string_view block = m_blocks[b].Text();
         const size_t begin = from - m_blockStart[b];
         const size_t end = std::min(block.size(), to - m_blockStart[b]);
         text.append(block.substr(begin, end - begin));
@@ -229,26 +276,32 @@ size_t PasteText::Replace(size_t from, size_t to, std::u16string_view text) {
     const bool toTheEnd = last + 1 == m_blocks.size();
     size_t edited = first;
     Block &block = m_blocks[first];
+    const size_t head = from - m_blockStart[first];
+    const size_t tail = to - m_blockStart[last];
     if (first == last && length <= kBlockChars) {
         // The usual edit: within one block, rewritten in place.
         std::u16string inserted;
         inserted.reserve(length);
         AppendCrLf(inserted, text);
-        block.text.replace(from - m_blockStart[first], to - from, inserted);
+        MakeOwn(block);
+        block.buffer->replace(head, to - from, inserted);
+        block.size = block.buffer->size();
         Index(block);
         // A block grown well beyond the usual size is split where a line starts after
         // that size; a block of one long line stays whole.
-        if ((block.text.size() > 2 * kBlockChars && block.starts.back() >= kBlockChars) ||
-            (toTheEnd && EndsWithBreak(block.text))) {
-            Builder split;
-            split.Append(block.text);
+        if ((block.size > 2 * kBlockChars && block.starts.back() >= kBlockChars) ||
+            (toTheEnd && EndsWithBreak(block.Text()))) {
+            Builder split(block.size);
+            split.Append(block.Text());
             edited = Splice(first, last, split.Finish(toTheEnd));
         }
     } else {
-        Builder builder;
-        builder.Append(std::u16string_view(block.text).substr(0, from - m_blockStart[first]));
+        const std::u16string_view before = block.Text().substr(0, head);
+        const std::u16string_view after = m_blocks[last].Text().substr(tail);
+        Builder builder(before.size() + length + after.size());
+        builder.Append(before);
         builder.Append(text);
-        builder.Append(std::u16string_view(m_blocks[last].text).substr(to - m_blockStart[last]));
+        builder.Append(after);
         edited = Splice(first, last, builder.Finish(toTheEnd));
     }
     JoinSmall(edited);
@@ -267,13 +320,16 @@ size_t PasteText::Splice(size_t first, size_t last, std::vector<Block> &&blocks)
 // A block below a quarter of the usual size goes together with a neighbour, so that
 // deleting leaves no trail of tiny blocks.
 void PasteText::JoinSmall(size_t block) {
-    const auto small = [&](size_t b) { return m_blocks[b].text.size() < kBlockChars / 4; };
+    const auto small = [&](size_t b) { return m_blocks[b].size < kBlockChars / 4; };
     const auto join = [&](size_t b) {
-        if (b + 1 >= m_blocks.size() || m_blocks[b + 1].text.empty() ||
-            m_blocks[b].text.size() + m_blocks[b + 1].text.size() > 2 * kBlockChars)
+        if (b + 1 >= m_blocks.size() || m_blocks[b + 1].size == 0 ||
+            m_blocks[b].size + m_blocks[b + 1].size > 2 * kBlockChars)
             return false;
-        m_blocks[b].text += m_blocks[b + 1].text;
-        Index(m_blocks[b]);
+        Block &joined = m_blocks[b];
+        MakeOwn(joined);
+        joined.buffer->append(m_blocks[b + 1].Text());
+        joined.size = joined.buffer->size();
+        Index(joined);
         m_blocks.erase(m_blocks.begin() + static_cast<ptrdiff_t>(b + 1));
         return true;
     };

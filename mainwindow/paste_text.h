@@ -3,14 +3,17 @@
 // the edit hands back: "\n" and a lone "\r" become "\r\n" as text comes in. So a place
 // between two characters never lies inside a break, and an edit never joins or splits one.
 //
-// An edit rewrites the blocks it touches (a block of a line longer than 32 K characters
-// is as long as that line) and moves the starts of the blocks after them; lines elsewhere
-// are not looked at, whatever the text's size. A line is one contiguous view, since no
-// line crosses a block.
+// A text comes in as one buffer that its blocks share; a block gets a buffer of its own
+// when it is first edited. An edit rewrites the blocks it touches (a block of a line longer
+// than 32 K characters is as long as that line) and moves the starts of the blocks after
+// them; lines elsewhere are not looked at, whatever the text's size. A line is one
+// contiguous view, since no line crosses a block. A text handed back unedited is handed
+// back as the buffer it came in.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,10 +52,16 @@ private:
     // Whole lines: every block but the last ends with "\r\n", the last never does (it is
     // empty after a final break).
     struct Block {
-        std::u16string text;
+        std::shared_ptr<std::u16string> buffer; // holds its text, perhaps among others'
+        size_t offset = 0;                      // where in the buffer
+        size_t size = 0;
         std::vector<uint32_t> starts; // where each of its lines begins; [0] is 0
         size_t longest = 0;           // its longest line, the first of equals
         size_t longestLength = 0;
+
+        std::u16string_view Text() const {
+            return std::u16string_view(*buffer).substr(offset, size);
+        }
     };
     class Builder;
 
@@ -60,6 +69,8 @@ private:
     size_t BlockOfOffset(size_t offset) const;
     std::u16string_view LineIn(const Block &block, size_t local) const;
     static void Index(Block &block);
+    // Gives a block a buffer that holds its text alone, to be edited in place.
+    static void MakeOwn(Block &block);
     // Puts `blocks` in place of blocks [first, last]; returns the last new one.
     size_t Splice(size_t first, size_t last, std::vector<Block> &&blocks);
     // Joins a block that edits left small with the next one.
