@@ -143,6 +143,17 @@ QString WriteOneLineNodesFile(const QTemporaryDir &dir) {
     return path;
 }
 
+// 64 MiB of one root and its one-line children (about 6.7 million), written as a UTF-8 file.
+QString WriteOneLineChildrenFile(const QTemporaryDir &dir) {
+    const QByteArray text =
+        QString::fromStdU16String(GenerateOneLineChildren((size_t{64} << 20) - 10)).toUtf8();
+    const QString path = dir.filePath(QStringLiteral("one-line-children-64MiB.txt"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return {};
+    return path;
+}
+
 // Open as the Open command does it: the file read and decoded into the carrier, the load,
 // the first paint; state.range(0) loads in a row (the peak must not grow with them).
 void OpenFile(benchmark::State &state, const QString &path) {
@@ -199,6 +210,15 @@ void BM_OpenOneLineNodes64MiB(benchmark::State &state) {
     QTemporaryDir dir;
     OpenFile(state, WriteOneLineNodesFile(dir));
 }
-BENCHMARK(BM_OpenOneLineNodes64MiB)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Arg(2): the second load holds the first plan while it reads the new one, the most memory
+// a load of this file ever needs.
+BENCHMARK(BM_OpenOneLineNodes64MiB)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every node in the tree view.
+void BM_OpenOneLineChildren64MiB(benchmark::State &state) {
+    QTemporaryDir dir;
+    OpenFile(state, WriteOneLineChildrenFile(dir));
+}
+BENCHMARK(BM_OpenOneLineChildren64MiB)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
