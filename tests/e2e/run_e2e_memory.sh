@@ -4,7 +4,7 @@
 #   - The process's peak memory (VmHWM) stays at or under 3 GiB, on the first load and on a
 #     load over the same plan (the old plan is kept until the new one is read).
 #   - Replacing it by the sample gives its memory back: the resident size comes within
-#     100 MB of a fresh start that loaded only the sample.
+#     100 MiB of a fresh start that loaded only the sample.
 #   - Closing the window with the big plan loaded ends the process within a second.
 # The file is loaded three times; each load takes 5 to 10 s of CPU, and the whole run two to
 # four minutes on a busy 2-core machine. The bounds on time are loose for such a machine,
@@ -118,7 +118,7 @@ wait_idle "$pid" 60
 rss_kb=$(status_kb "$pid" VmRSS)
 step "the sample after the big plan: VmRSS $rss_kb kB, $((rss_kb - sample_kb)) kB above a fresh start's"
 [ "$rss_kb" -le $((sample_kb + GIVEN_BACK_SLACK_KB)) ] ||
-  fail "VmRSS $rss_kb kB after the sample is more than $((GIVEN_BACK_SLACK_KB / 1024)) MB above a fresh start's $sample_kb kB"
+  fail "VmRSS $rss_kb kB after the sample is more than $((GIVEN_BACK_SLACK_KB / 1024)) MiB above a fresh start's $sample_kb kB"
 
 # --- 5. The big file over the sample, then over itself: the old plan is held while the
 # new one is read, the most a load ever needs ---------------------------------------------
