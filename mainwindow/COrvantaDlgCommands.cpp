@@ -21,13 +21,13 @@ namespace vendrel {
 inline constexpr char16_t kOpenFilter[] = u"Plan Files (*.txt *.plan);;All Files (*)";
 
 // Reads a chosen file into m_rawEdit and loads it. A file that cannot be read leaves the
-// raw text and the loaded plan as they were.
+// raw text and the loaded plan as they were. A name typed without a suffix is taken as it
+// is: plan files often have none.
 void COrvantaDlg::OnOpen() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QString::fromUtf16(kOpenFilter));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     OpenPlanFile(dialog.selectedFiles().constFirst());

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -208,7 +209,7 @@ TEST(Commands, OpenReadsTheChosenFile) {
     ASSERT_NE(seenDialog, nullptr);
     EXPECT_EQ(filters, (QStringList{QStringLiteral("Plan Files (*.txt *.plan)"),
                                     QStringLiteral("All Files (*)")}));
-    EXPECT_EQ(suffix, QStringLiteral("txt"));
+    EXPECT_TRUE(suffix.isEmpty()) << suffix.toStdString(); // a name typed bare stays bare
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(Status(*window), kSampleStatus);
@@ -258,4 +259,57 @@ TEST(Commands, MenuItemsRunOpenAndTheAboutBox) {
     EXPECT_EQ(catcher.Seen()[1].className, QStringLiteral("vendrel::CAboutDlg"));
     EXPECT_EQ(catcher.Seen()[1].title, QStringLiteral("About"));
     EXPECT_TRUE(window->isVisible());
+}
+
+// Plan files often have no suffix. A name typed without one opens that very file, as a
+// name in the dialog's folder or as a whole path; the dialog adds no ".txt" to it (which
+// made a typed "/some/where/plan" a "plan.txt" that was not found).
+TEST(Commands, ANameTypedWithoutSuffixOpens) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("plan"));
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        file << QString::fromStdU16String(std::u16string(SamplePlanText)).toStdString();
+    }
+    for (const QString &typed : {QStringLiteral("plan"), path}) {
+        auto window = MakeShownWindow();
+        int dialogsSeen = 0;
+        ModalCatcher catcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog) {
+                ModalCatcher::CloseWithDefault(modal);
+                return;
+            }
+            if (++dialogsSeen > 1) {
+                dialog->reject(); // back after a "not found" box: give up
+                return;
+            }
+            dialog->setDirectory(dir.path());
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(typed);
+            // Later, so that a box the dialog may show meanwhile is caught too.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        window->OnOpen();
+        ASSERT_EQ(catcher.Seen().size(), 1u)
+            << typed.toStdString() << ": " << catcher.Seen().back().text.toStdString();
+        EXPECT_EQ(Status(*window), kSampleStatus);
+        EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    }
+}
+
+// Ctrl+O is 開く...: the File menu's item keeps its text and shows the shortcut beside it.
+TEST(Commands, CtrlOOpens) {
+    auto window = MakeShownWindow();
+    QAction *open = window->m_menuBar->actions()[0]->menu()->actions()[0];
+    EXPECT_EQ(open->text(), QStringLiteral("開く(&O)..."));
+    EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ModalCatcher catcher;
+    QTest::keyClick(window->m_tree, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(catcher.Seen()[0].className, QStringLiteral("QFileDialog"));
 }
