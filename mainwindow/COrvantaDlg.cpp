@@ -199,8 +199,6 @@ void COrvantaDlg::ConnectSignals() {
     // The tree widens its column as deeper rows scroll into view.
     connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { FitTreeColumn(); });
-    // A find follows the plan: each load resets the tree model.
-    connect(m_treeModel, &QAbstractItemModel::modelReset, this, [this] { RefreshFindMatches(); });
     // Files and texts dropped on the window come in as the input commands bring them.
     setAcceptDrops(true);
 }

@@ -1,6 +1,7 @@
 // Dropping on the window: one file opens as with "開く...", a text loads as from the
-// paste dialog; several files or anything else are refused. A drop is always a copy,
-// whatever the source proposes: a text editor that offers to move the text keeps it.
+// paste dialog; several files or anything else are refused, and so is every drop while a
+// load runs. A drop is always a copy, whatever the source proposes: a text editor that
+// offers to move the text keeps it.
 #include "COrvantaDlg.h"
 
 #include <QDragEnterEvent>
@@ -58,19 +59,20 @@ bool AcceptAsCopy(QDropEvent *event, bool take) {
 } // namespace
 
 void COrvantaDlg::dragEnterEvent(QDragEnterEvent *event) {
-    AcceptAsCopy(event, Acceptable(event->mimeData()));
+    AcceptAsCopy(event, Acceptable(event->mimeData()) && !RefuseWhileLoading());
 }
 
 void COrvantaDlg::dragMoveEvent(QDragMoveEvent *event) {
-    AcceptAsCopy(event, Acceptable(event->mimeData()));
+    AcceptAsCopy(event, Acceptable(event->mimeData()) && !RefuseWhileLoading());
 }
 
 void COrvantaDlg::dropEvent(QDropEvent *event) {
-    if (!AcceptAsCopy(event, Acceptable(event->mimeData())))
+    if (!AcceptAsCopy(event, Acceptable(event->mimeData()) && !RefuseWhileLoading()))
         return;
     const DroppedInput input = ReadDrop(event->mimeData());
     // The load may show a message box; it runs after the drop has finished, so that the
-    // program the drag came from does not wait for the box to close.
+    // program the drag came from does not wait for the box to close. A load that starts
+    // meanwhile refuses it.
     QTimer::singleShot(0, this, [this, input] {
         if (input.file)
             OpenPlanFile(*input.file);

@@ -85,7 +85,7 @@ void COrvantaDlg::RefreshFindMatches() {
     // tree holds the new plan.
     const bool open = m_findBox && m_findBox->isVisible();
     if (open && m_treeModel->rowCount() > 0)
-        m_findMatches = FindNodes(m_plan, m_findBox->text().toStdU16String());
+        m_findMatches = FindNodes(*m_plan, m_findBox->text().toStdU16String());
     else
         m_findMatches.clear();
     m_canvas->SetFindMatches(m_findMatches);

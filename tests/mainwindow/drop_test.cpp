@@ -88,7 +88,7 @@ TEST(Drop, OneFileOpensAsTheOpenCommandWould) {
     EXPECT_TRUE(result.enterAccepted);
     EXPECT_TRUE(result.dropAccepted);
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
@@ -116,7 +116,7 @@ TEST(Drop, TextLoadsAsThePasteDialogWould) {
     EXPECT_TRUE(result.enterAccepted);
     EXPECT_TRUE(result.dropAccepted);
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), kOneScan);
-    EXPECT_EQ(window->m_plan.nodes.size(), 1u);
+    EXPECT_EQ(window->m_plan->nodes.size(), 1u);
     EXPECT_EQ(Status(*window), u"1 nodes parsed.  ");
 }
 
@@ -129,7 +129,7 @@ TEST(Drop, TextThatIsNoPlanIsReportedByTheLoadAndKeepsThePlan) {
     Drop(*window, data);
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
 }
 
 TEST(Drop, SeveralFilesARemoteLinkOrOtherDataAreRefused) {
@@ -186,8 +186,22 @@ TEST(Drop, AProposedMoveIsTakenAsACopy) {
         EXPECT_EQ(result.enterAction, Qt::CopyAction);
         EXPECT_EQ(result.moveAction, Qt::CopyAction);
         EXPECT_EQ(result.dropAction, Qt::CopyAction);
-        EXPECT_FALSE(window->m_plan.nodes.empty()); // and the plan came in
+        EXPECT_FALSE(window->m_plan->nodes.empty()); // and the plan came in
     }
+}
+
+// A dropped text is read up to a zero character in it, as a pasted one: the status line
+// says where, and the paste dialog offers the whole text.
+TEST(Drop, TextWithAZeroCharacterSaysWhereReadingStopped) {
+    auto window = MakeShownWindow();
+    const std::u16string given =
+        std::u16string(kOneScan) + u'\0' + u"Seq Scan on u  (cost=0.00..1.00 rows=1 width=4)\n";
+    QMimeData data;
+    data.setText(QString::fromStdU16String(given));
+    Drop(*window, data);
+    EXPECT_EQ(window->m_plan->nodes.size(), 1u);
+    EXPECT_EQ(Status(*window), u"1 nodes parsed.    NUL 文字 (行 2) で読み込みを止めました。");
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), kOneScan);
 }
 
 } // namespace

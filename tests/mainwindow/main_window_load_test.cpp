@@ -56,11 +56,11 @@ struct Snapshot {
     size_t canvasNodes;
 
     explicit Snapshot(const COrvantaDlg &w)
-        : nodes(w.m_plan.nodes.size()), tree(TreeText(w)), detail(w.m_detailEdit->GetWindowText()),
+        : nodes(w.m_plan->nodes.size()), tree(TreeText(w)), detail(w.m_detailEdit->GetWindowText()),
           assessment(w.m_assessmentEdit->GetWindowText()),
-          canvasSelection(w.m_canvas->m_selectedIndex), treeSelection(TreeSelection(w)),
-          scrollX(w.m_canvas->m_scrollX), scrollY(w.m_canvas->m_scrollY),
-          vBarValue(w.m_vScrollBar->value()), canvasNodes(w.m_canvas->m_plan.nodes.size()) {}
+          canvasSelection(w.m_canvas->SelectedIndex()), treeSelection(TreeSelection(w)),
+          scrollX(w.m_canvas->ScrollX()), scrollY(w.m_canvas->ScrollY()),
+          vBarValue(w.m_vScrollBar->value()), canvasNodes(w.m_canvas->Plan().nodes.size()) {}
 
     void ExpectSame(const Snapshot &o) const {
         EXPECT_EQ(nodes, o.nodes);
@@ -79,10 +79,10 @@ struct Snapshot {
 // The window point inside a node's card, from the canvas's own layout and mapping.
 QPoint CardPoint(const COrvantaDlg &window, NodeIndex index) {
     const CPlanCanvasCtrl &canvas = *window.m_canvas;
-    const CardRect &card = canvas.m_plan.nodes[index].cardRect;
+    const CardRect &card = canvas.Plan().nodes[index].cardRect;
     return canvas.ClientRect().topLeft() +
-           QPoint(static_cast<int>((card.left + 40 - canvas.m_scrollX) * canvas.m_scale),
-                  static_cast<int>((card.top + 40 - canvas.m_scrollY) * canvas.m_scale));
+           QPoint(static_cast<int>((card.left + 40 - canvas.ScrollX()) * canvas.Scale()),
+                  static_cast<int>((card.top + 40 - canvas.ScrollY()) * canvas.Scale()));
 }
 
 // True when the item's row is within the tree's visible rows.
@@ -106,17 +106,17 @@ TEST(PlanLoading, SampleFillsEveryView) {
     EXPECT_EQ(Status(*window), kSampleStatus);
     EXPECT_EQ(TreeText(*window), kSampleTree);
     EXPECT_TRUE(FullyExpanded(*window->m_tree));
-    ASSERT_EQ(window->m_plan.nodes.size(), 10u);
-    EXPECT_EQ(window->m_canvas->m_plan.nodes.size(), 10u);
+    ASSERT_EQ(window->m_plan->nodes.size(), 10u);
+    EXPECT_EQ(window->m_canvas->Plan().nodes.size(), 10u);
 
     // The root is selected everywhere.
     EXPECT_EQ(TreeSelection(*window), 0);
     EXPECT_TRUE(window->m_tree->selectionModel()->isSelected(window->m_treeModel->IndexOfNode(0)));
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, 0);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
     EXPECT_FALSE(window->m_syncingTree);
 
     // The root's report, shown as lines, and the plan's assessment.
-    const std::u16string report = BuildNodeReport(window->m_plan, 0);
+    const std::u16string report = BuildNodeReport(*window->m_plan, 0);
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(window->m_detailEdit->GetWindowText(), report);
     QString shown = QString::fromStdU16String(report);
@@ -124,14 +124,14 @@ TEST(PlanLoading, SampleFillsEveryView) {
     EXPECT_EQ(window->m_detailEdit->toPlainText(), shown);
     EXPECT_FALSE(window->m_detailEdit->toPlainText().contains(QLatin1Char('\r')));
     EXPECT_GT(window->m_detailEdit->LineCount(), 3u);
-    EXPECT_EQ(window->m_assessmentEdit->GetWindowText(), BuildRootAssessment(window->m_plan));
+    EXPECT_EQ(window->m_assessmentEdit->GetWindowText(), BuildRootAssessment(*window->m_plan));
     EXPECT_FALSE(window->m_assessmentEdit->GetWindowText().empty());
 
     // The whole sample fits the canvas's 856 x 498 client area once shrunk: no scrolling.
     EXPECT_FALSE(window->m_hScrollBar->isEnabled());
     EXPECT_FALSE(window->m_vScrollBar->isEnabled());
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
-    EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
 }
 
 TEST(PlanLoading, PlainExplainGivesEstimateLabels) {
@@ -158,8 +158,8 @@ TEST(PlanLoading, OnlyTheLastTopLevelPlanIsInTheTree) {
     EXPECT_EQ(TreeSelection(*window), 1);
     // The earlier plan's node can still be reported by index; the tree is left alone.
     window->SelectNode(0, true);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 0));
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, 0);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 0));
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
     EXPECT_EQ(TreeSelection(*window), 1);
 }
 
@@ -178,8 +178,8 @@ TEST(PlanLoading, FailedParseChangesOnlyTheStatusLine) {
         EXPECT_EQ(Status(*window), kParseFailedMessage);
         EXPECT_EQ(window->m_tree->model()->rowCount(), 0);
         EXPECT_TRUE(window->m_detailEdit->GetWindowText().empty());
-        EXPECT_TRUE(window->m_canvas->m_plan.nodes.empty());
-        EXPECT_EQ(window->m_plan.rootIndex, -1);
+        EXPECT_TRUE(window->m_canvas->Plan().nodes.empty());
+        EXPECT_EQ(window->m_plan->rootIndex, -1);
     }
 
     ResizeClient(*window, 700, 500); // small enough for the canvas to scroll
@@ -204,22 +204,22 @@ TEST(PlanLoading, CardClickSelectsAndRevealsTheTreeItem) {
     auto window = MakeShownWindow();
     LoadText(*window, SamplePlanText);
     QTest::mouseClick(window->m_canvas, Qt::LeftButton, {}, CardPoint(*window, kHashNode));
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, kHashNode);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), kHashNode);
     EXPECT_EQ(TreeSelection(*window), kHashNode);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, kHashNode));
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, kHashNode));
     EXPECT_FALSE(window->m_syncingTree);
 
     // A node far down a large plan: its tree item is scrolled into view.
     LoadText(*window, GenerateLargePlan(400000));
-    const auto last = static_cast<NodeIndex>(window->m_plan.nodes.size() - 1);
+    const auto last = static_cast<NodeIndex>(window->m_plan->nodes.size() - 1);
     ASSERT_GT(last, 500);
     ASSERT_FALSE(ItemInView(*window, last));
     CCanvasSelectEvent select(last);
     EXPECT_TRUE(QCoreApplication::sendEvent(window.get(), &select));
     EXPECT_EQ(TreeSelection(*window), last);
     EXPECT_TRUE(ItemInView(*window, last));
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, last);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, last));
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), last);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, last));
 }
 
 TEST(PlanLoading, TreeClickHighlightsTheCardWithoutScrollingTheCanvas) {
@@ -227,15 +227,15 @@ TEST(PlanLoading, TreeClickHighlightsTheCardWithoutScrollingTheCanvas) {
     LoadText(*window, SamplePlanText);
     ASSERT_TRUE(window->m_vScrollBar->isEnabled());
     window->ScrollCanvas(false, SB_PAGEDOWN);
-    const int32_t scrollY = window->m_canvas->m_scrollY;
+    const int32_t scrollY = window->m_canvas->ScrollY();
     ASSERT_GT(scrollY, 0);
 
     // The first card is now above the visible part of the canvas.
     ClickTreeItem(*window, 1);
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, 1);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 1));
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
-    EXPECT_EQ(window->m_canvas->m_scrollY, scrollY);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 1);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 1));
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(window->m_canvas->ScrollY(), scrollY);
     EXPECT_EQ(window->m_vScrollBar->value(), scrollY);
 
     // Choosing the selected item again changes nothing.
@@ -246,8 +246,8 @@ TEST(PlanLoading, TreeClickHighlightsTheCardWithoutScrollingTheCanvas) {
     // The keyboard moves the selection like a click.
     window->m_tree->setFocus();
     QTest::keyClick(window->m_tree, Qt::Key_Down);
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, 2);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 2));
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 2);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 2));
 }
 
 TEST(PlanLoading, SelectNodeIgnoresIndicesOutsideThePlan) {
@@ -256,10 +256,10 @@ TEST(PlanLoading, SelectNodeIgnoresIndicesOutsideThePlan) {
     window->SelectNode(kBookScanNode, true);
     for (NodeIndex bad : {-1, 10, 1 << 30}) {
         window->SelectNode(bad, true);
-        EXPECT_EQ(window->m_canvas->m_selectedIndex, kBookScanNode);
+        EXPECT_EQ(window->m_canvas->SelectedIndex(), kBookScanNode);
         EXPECT_EQ(TreeSelection(*window), kBookScanNode);
         EXPECT_EQ(window->m_detailEdit->GetWindowText(),
-                  BuildNodeReport(window->m_plan, kBookScanNode));
+                  BuildNodeReport(*window->m_plan, kBookScanNode));
     }
     // The report alone empties its pane for such an index.
     window->ShowNodeReport(-1);
@@ -277,18 +277,18 @@ TEST(PlanLoading, SecondLoadResetsSelectionAndScrolling) {
     window->ScrollCanvas(false, SB_PAGEDOWN);
     window->ScrollCanvas(true, SB_PAGERIGHT);
     ClickTreeItem(*window, 5);
-    ASSERT_GT(window->m_canvas->m_scrollY, 0);
-    ASSERT_GT(window->m_canvas->m_scrollX, 0);
+    ASSERT_GT(window->m_canvas->ScrollY(), 0);
+    ASSERT_GT(window->m_canvas->ScrollX(), 0);
 
     LoadText(*window, SamplePlanText);
     EXPECT_EQ(TreeText(*window), kSampleTree); // nothing of the first plan survives
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
-    EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
     EXPECT_EQ(window->m_hScrollBar->value(), 0);
     EXPECT_EQ(window->m_vScrollBar->value(), 0);
-    EXPECT_EQ(window->m_canvas->m_selectedIndex, 0);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
     EXPECT_EQ(TreeSelection(*window), 0);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 0));
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 0));
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
@@ -311,8 +311,8 @@ TEST(PlanLoading, ElevenThousandLevelChainLoadsWithoutOverflow) {
     EXPECT_EQ(depth, kLevels - 1);
     EXPECT_EQ(model.data(item).toString(), QStringLiteral("Nested Loop  [0.0 ms / rows=1]"));
 
-    EXPECT_EQ(window->m_canvas->m_contentHeight, 24 + (kLevels - 1) * 146 + 92 + 24);
-    EXPECT_EQ(window->m_canvas->m_contentWidth, 278);
+    EXPECT_EQ(window->m_canvas->ContentHeight(), 24 + (kLevels - 1) * 146 + 92 + 24);
+    EXPECT_EQ(window->m_canvas->ContentWidth(), 278);
 
     // The deepest node, selected from its card, is revealed in the tree; the canvas scrolls
     // through its full height.
@@ -321,8 +321,8 @@ TEST(PlanLoading, ElevenThousandLevelChainLoadsWithoutOverflow) {
     EXPECT_EQ(TreeSelection(*window), kLevels - 1);
     EXPECT_TRUE(ItemInView(*window, kLevels - 1));
     window->m_vScrollBar->setSliderPosition(window->m_vScrollBar->maximum());
-    EXPECT_EQ(window->m_canvas->m_scrollY, window->m_vScrollBar->maximum());
-    EXPECT_GT(window->m_canvas->m_scrollY, 1000000);
+    EXPECT_EQ(window->m_canvas->ScrollY(), window->m_vScrollBar->maximum());
+    EXPECT_GT(window->m_canvas->ScrollY(), 1000000);
     window->m_tree->viewport()->repaint();
     window->m_canvas->repaint();
 }
