@@ -6,6 +6,7 @@
 #include "canvas/CPlanCanvasCtrl.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
+#include "tests/canvas/canvas_test_access.h"
 
 #include <QApplication>
 #include <QImage>
@@ -72,7 +73,7 @@ void BM_SetPlan(benchmark::State &state) {
         canvas->resize(kWidth, kHeight);
         state.ResumeTiming();
         canvas->SetPlan(plan);
-        benchmark::DoNotOptimize(canvas->m_contentWidth);
+        benchmark::DoNotOptimize(canvas->ContentWidth());
         state.PauseTiming(); // freeing the copy is not part of loading
         canvas.reset();
         state.ResumeTiming();
@@ -90,18 +91,21 @@ void BM_Paint(benchmark::State &state) {
     canvas.resize(kWidth, kHeight);
     canvas.show(); // handles its resize now, so the scale set below stays
     canvas.SetPlan(PlanOf(kind));
-    canvas.m_scale = scale;
+    // The benchmark's scale, which the fit would not give.
+    vendrel::CanvasTestAccess::SetScale(canvas, scale);
     if (atRoot) {
-        const vendrel::CardRect &root = canvas.m_plan.nodes[canvas.m_plan.rootIndex].cardRect;
-        canvas.m_scrollX = (root.left + root.right) / 2 - static_cast<int>(kWidth / 2 / scale);
-        canvas.m_scrollY = 0;
+        const ParsedPlan &plan = canvas.Plan();
+        const vendrel::CardRect &root = plan.nodes[plan.rootIndex].cardRect;
+        // Centred on the root even where that is left of the content (the sample).
+        vendrel::CanvasTestAccess::SetScrollUnclamped(
+            canvas, (root.left + root.right) / 2 - static_cast<int>(kWidth / 2 / scale), 0);
     }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         canvas.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["nodes"] = static_cast<double>(canvas.m_plan.nodes.size());
+    state.counters["nodes"] = static_cast<double>(canvas.Plan().nodes.size());
 }
 
 } // namespace

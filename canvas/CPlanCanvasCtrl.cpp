@@ -55,7 +55,21 @@ void CPlanCanvasCtrl::SetPlan(const ParsedPlan &plan) {
 void CPlanCanvasCtrl::SetScroll(int32_t x, int32_t y) {
     m_scrollX = x;
     m_scrollY = y;
+    ClampScroll();
     update();
+}
+
+ScrollRange CPlanCanvasCtrl::ScrollRangeX() const {
+    return MakeScrollRange(m_contentWidth, ClientRect().width(), m_scale);
+}
+
+ScrollRange CPlanCanvasCtrl::ScrollRangeY() const {
+    return MakeScrollRange(m_contentHeight, ClientRect().height(), m_scale);
+}
+
+void CPlanCanvasCtrl::ClampScroll() {
+    m_scrollX = std::clamp(m_scrollX, 0, ScrollRangeX().maxOffset);
+    m_scrollY = std::clamp(m_scrollY, 0, ScrollRangeY().maxOffset);
 }
 
 void CPlanCanvasCtrl::SetSelectedIndex(NodeIndex index) {
@@ -87,6 +101,9 @@ void CPlanCanvasCtrl::FitToWindow() {
             s = 1.0;
     }
     m_scale = s;
+    // A larger client area or scale shows more: offsets that filled the old page may now
+    // run past the content's end.
+    ClampScroll();
 }
 
 void CPlanCanvasCtrl::resizeEvent(QResizeEvent *event) {

@@ -1,8 +1,11 @@
 // The card canvas: the loaded plan as a top-down tree of heat-coloured cards, shrunk to
-// fit its window. It does not scroll itself; the main window sets its scroll offsets.
+// fit its window. It owns its view (plan copy, layout, scale, scroll offsets, selection):
+// the main window's scroll bars ask it for its ranges and set its offsets, which it keeps
+// within them.
 #pragma once
 
 #include "canvas/card_rows.h"
+#include "canvas/scroll_range.h"
 #include "plan/plan_model.h"
 
 #include <QFont>
@@ -33,6 +36,8 @@ public:
     void SetPlan(const ParsedPlan &plan);
     int MeasureSubtree(NodeIndex index);
     void PlaceSubtree(NodeIndex index, int x, int y);
+    // Fits the scale to the client area, and pulls the scroll offsets back into the
+    // ranges of the new size and scale.
     void FitToWindow();
 
     // Outlines the cards of the given nodes (a find's matches, in any order) until the
@@ -46,6 +51,11 @@ public:
     // the content size (margins included) times the scale; a null image when it cannot be
     // allocated. The view itself is left as it was.
     QImage RenderPicture(double scale);
+    // The same picture painted with `painter` on a device of PictureSize(scale), such as a
+    // vector picture's. The view itself is left as it was.
+    void PaintPicture(QPainter &painter, double scale);
+    // The content size times the scale, each side truncated.
+    QSize PictureSize(double scale) const;
     // A bordered canvas (as the main window's control is) draws a 1-pixel frame in the
     // style's frame colour; its client area, which every mapping, fit and page size
     // uses, is the area inside the frame.
@@ -54,9 +64,12 @@ public:
     // The client area in widget coordinates.
     QRect ClientRect() const { return contentsRect(); }
 
-    // The view's offsets in content units, as the main window's scroll bars set them.
-    // Stores them and schedules a repaint.
+    // The view's offsets in content units, as the main window's scroll bars set them:
+    // each is held within 0..maxOffset of its axis's range. Schedules a repaint.
     void SetScroll(int32_t x, int32_t y);
+    // How far the view scrolls across and down at the current client size and scale.
+    ScrollRange ScrollRangeX() const;
+    ScrollRange ScrollRangeY() const;
     // The node whose card has the selection border; schedules a repaint.
     void SetSelectedIndex(NodeIndex index);
 
@@ -69,16 +82,6 @@ public:
     int32_t ScrollY() const { return m_scrollY; }
     double Scale() const { return m_scale; }
 
-    // Read by the main window; written through the setters above.
-    ParsedPlan m_plan;
-    std::vector<int32_t> m_subtreeWidths;
-    int32_t m_contentWidth = 0;
-    int32_t m_contentHeight = 0;
-    NodeIndex m_selectedIndex = -1;
-    int32_t m_scrollX = 0;
-    int32_t m_scrollY = 0;
-    double m_scale = 1.0;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -87,6 +90,9 @@ protected:
 
 private:
     friend class CanvasTestAccess;
+
+    // Holds the scroll offsets within their ranges.
+    void ClampScroll();
 
     // Content to window coordinates, truncating toward zero.
     int MapX(int64_t x) const;
@@ -110,6 +116,14 @@ private:
     // The find colour's ring just outside a card's border.
     void DrawFindOutline(QPainter &painter, const PixelRect &card);
 
+    ParsedPlan m_plan; // the canvas's own copy; its cards' rectangles are set by the layout
+    std::vector<int32_t> m_subtreeWidths; // by NodeIndex: the width of the subtree's slot
+    int32_t m_contentWidth = 0;
+    int32_t m_contentHeight = 0;
+    NodeIndex m_selectedIndex = -1;
+    int32_t m_scrollX = 0;
+    int32_t m_scrollY = 0;
+    double m_scale = 1.0;
     QFont m_titleFont;
     QFont m_bodyFont;
     double m_maxHeat = 0.0;   // the largest heat value of the plan, for the card fills

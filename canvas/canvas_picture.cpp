@@ -1,20 +1,32 @@
-// The card tree as a picture: the canvas's own paint, aimed at an image of the whole
-// content instead of the window.
+// The card tree as a picture: the canvas's own paint, aimed at the whole content instead
+// of the window.
 #include "CPlanCanvasCtrl.h"
 
 #include <QPainter>
 
 namespace vendrel {
 
+QSize CPlanCanvasCtrl::PictureSize(double scale) const {
+    return QSize(static_cast<int>(m_contentWidth * scale),
+                 static_cast<int>(m_contentHeight * scale));
+}
+
 QImage CPlanCanvasCtrl::RenderPicture(double scale) {
-    const int width = static_cast<int>(m_contentWidth * scale);
-    const int height = static_cast<int>(m_contentHeight * scale);
-    if (width <= 0 || height <= 0)
+    const QSize size = PictureSize(scale);
+    if (size.isEmpty())
         return {};
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         return image;
+    QPainter painter(&image);
+    PaintPicture(painter, scale);
+    return image;
+}
 
+void CPlanCanvasCtrl::PaintPicture(QPainter &painter, double scale) {
+    const QSize size = PictureSize(scale);
+    if (size.isEmpty())
+        return;
     // The paint reads the view state from the canvas: lend it the picture's (no scroll,
     // the picture's scale), then give the view its own back.
     const double viewScale = m_scale;
@@ -25,16 +37,12 @@ QImage CPlanCanvasCtrl::RenderPicture(double scale) {
     m_scale = scale;
     m_scrollX = 0;
     m_scrollY = 0;
-    {
-        QPainter painter(&image);
-        Paint(painter, width, height);
-    }
+    Paint(painter, size.width(), size.height());
     m_scale = viewScale;
     m_scrollX = viewScrollX;
     m_scrollY = viewScrollY;
     m_titleFont = viewTitleFont;
     m_bodyFont = viewBodyFont;
-    return image;
 }
 
 } // namespace vendrel

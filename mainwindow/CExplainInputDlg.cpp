@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/screen_fit.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
@@ -20,6 +21,8 @@ constexpr int kDialogHeight = 520;
 constexpr QRect kEditRect(8, 8, 744, 484);
 constexpr QRect kOkRect(634, 498, 56, 14);
 constexpr QRect kCancelRect(696, 498, 56, 14);
+// The note that an edit cannot be undone: left of the buttons, on their line.
+constexpr QRect kUndoNoteRect(8, 498, 620, 14);
 
 } // namespace
 
@@ -39,6 +42,9 @@ CExplainInputDlg::CExplainInputDlg(std::u16string &target, std::u16string_view s
     m_cancel = new QPushButton(QStringLiteral("キャンセル"), this);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_undoNote = new QLabel(QStringLiteral("この編集は大きすぎるため元に戻せません。"), this);
+    m_undoNote->hide();
+    connect(m_edit, &CPasteEdit::UndoHistoryLost, m_undoNote, &QWidget::show);
 
     // The template's size, but never more than the screen can show.
     resize(BoundedToScreen(DialogUnits().Size(kDialogWidth, kDialogHeight), this));
@@ -62,8 +68,10 @@ int CExplainInputDlg::DoModal() {
 }
 
 void CExplainInputDlg::accept() {
-    // OK replaces the caller's text: its old characters go before the edit's are handed over.
+    // OK replaces the caller's text: its old characters go back to the system before the
+    // edit's are handed over.
     std::u16string().swap(m_target);
+    ReturnFreedMemory();
     m_target = m_edit->TakeWindowText();
     QDialog::accept();
 }
@@ -91,6 +99,10 @@ void CExplainInputDlg::LayoutControls() {
     for (const auto &[button, rect] : {std::pair{m_ok, kOkRect}, std::pair{m_cancel, kCancelRect}})
         button->setGeometry(units.Rect(rect.x(), rect.y(), rect.width(), rect.height())
                                 .translated(-shortX, -shortY));
+    const QRect note = units.Rect(kUndoNoteRect.x(), kUndoNoteRect.y(), kUndoNoteRect.width(),
+                                  kUndoNoteRect.height());
+    m_undoNote->setGeometry(note.x(), note.y() - shortY, std::max(note.width() - shortX, 0),
+                            note.height());
 }
 
 } // namespace vendrel

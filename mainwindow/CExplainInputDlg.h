@@ -1,6 +1,7 @@
 // The modal paste dialog: a large fixed-pitch edit with OK and Cancel. The edit shows the
 // caller's text (or the text it is given to show). OK writes the edited text back to the
-// caller's string, with "\r\n" line breaks; Cancel leaves it untouched.
+// caller's string, with "\r\n" line breaks; Cancel leaves it untouched. When an edit is
+// too big to be undone, a line beside the buttons says so.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class QLabel;
 class QPushButton;
 
 namespace vendrel {
@@ -28,6 +30,8 @@ public:
     int DoModal();
 
     CPasteEdit *Edit() const { return m_edit; }
+    // The line that says an edit cannot be undone; hidden until one cannot.
+    QLabel *UndoNote() const { return m_undoNote; }
 
 protected:
     void accept() override;
@@ -43,6 +47,7 @@ private:
     CPasteEdit *m_edit = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+    QLabel *m_undoNote = nullptr;
     QFont m_font;
 };
 

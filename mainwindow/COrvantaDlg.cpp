@@ -10,6 +10,7 @@
 #include "plan_tree_model.h"
 #include "platform/dialog_units.h"
 #include "platform/raw_text_carrier.h"
+#include "platform/screen_fit.h"
 #include "scroll_model.h"
 
 #include <QAction>
@@ -45,10 +46,7 @@ void SetControlId(QWidget *control, int id) {
 
 // The window's size from its template (980 x 700 dialog units), kept within the screen.
 QSize InitialWindowSize() {
-    QSize size = DialogUnits().Size(980, 700);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    return size;
+    return BoundedToScreen(DialogUnits().Size(980, 700), nullptr);
 }
 
 } // namespace
@@ -141,6 +139,8 @@ void COrvantaDlg::OnInitDialog() {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    // Fitted again, frame included, once a window manager has framed it.
+    KeepOnScreenWhenShown(this);
     LayoutControls();
 }
 

@@ -98,10 +98,7 @@ public:
     // first load) and never changed: a load puts a new one in its place.
     std::shared_ptr<const ParsedPlan> m_plan = std::make_shared<const ParsedPlan>();
     bool m_syncingTree = false;
-    CFindBox *m_findBox = nullptr;        // made on first use
-    std::vector<NodeIndex> m_findMatches; // in plan order, while the box is open
-    QString m_statusBeforeFind;           // put back when the box closes
-    QString m_findStatus;                 // the status line as the find last wrote it
+    CFindBox *m_findBox = nullptr; // made on first use; holds the find's own state
 
 public slots:
     // Enter and Esc must not close the window, so the dialog's OK and Cancel do nothing.
@@ -147,10 +144,10 @@ private:
     void OnScrollValueChanged(QScrollBar *bar, int value);
     void FitTreeColumn();
     void RevealTreeItem(const QModelIndex &item);
-    void RefreshFindMatches();
-    void OnFindTextChanged();
-    void GoToMatch(bool forward);
-    void ShowFindStatus(const QString &text);
+    // Find: the box, made on first use; it learns of each loaded plan and each selection.
+    CFindBox *FindBox();
+    void FindPlanLoaded();
+    void FindSelectionChanged(NodeIndex index);
     void ScrollCanvasToCard(NodeIndex index);
 
     RawTextSource m_rawSource;

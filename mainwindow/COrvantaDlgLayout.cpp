@@ -95,25 +95,17 @@ void COrvantaDlg::UpdateVisibility() {
     m_rawEdit->hide();
 }
 
-// Range, page and position of both bars from the canvas's content, scale and size, with
-// the canvas's offsets clamped to what the bars can reach.
+// Range, page and position of both bars from the canvas's ranges and offsets; the
+// canvas keeps its offsets within its ranges itself.
 void COrvantaDlg::UpdateScrollBars() {
     if (!m_canvas || !m_hScrollBar || !m_vScrollBar)
         return;
-    const QRect client = m_canvas->contentsRect();
-    const int32_t pageX = ScrollPage(client.width(), m_canvas->m_scale);
-    const int32_t pageY = ScrollPage(client.height(), m_canvas->m_scale);
-    const int32_t maxX = std::max(m_canvas->m_contentWidth - pageX, 0);
-    const int32_t maxY = std::max(m_canvas->m_contentHeight - pageY, 0);
-    m_canvas->SetScroll(std::max(std::min(m_canvas->m_scrollX, maxX), 0),
-                        std::max(std::min(m_canvas->m_scrollY, maxY), 0));
-
-    ApplyScrollInfo(m_hScrollBar,
-                    MakeScrollInfo(m_canvas->m_contentWidth, pageX, m_canvas->m_scrollX));
-    ApplyScrollInfo(m_vScrollBar,
-                    MakeScrollInfo(m_canvas->m_contentHeight, pageY, m_canvas->m_scrollY));
-    m_hScrollBar->setEnabled(maxX > 0);
-    m_vScrollBar->setEnabled(maxY > 0);
+    const ScrollRange x = m_canvas->ScrollRangeX();
+    const ScrollRange y = m_canvas->ScrollRangeY();
+    ApplyScrollInfo(m_hScrollBar, MakeScrollInfo(x.content, x.page, m_canvas->ScrollX()));
+    ApplyScrollInfo(m_vScrollBar, MakeScrollInfo(y.content, y.page, m_canvas->ScrollY()));
+    m_hScrollBar->setEnabled(x.maxOffset > 0);
+    m_vScrollBar->setEnabled(y.maxOffset > 0);
 }
 
 // One scroll-bar action on one axis of the canvas view.
@@ -126,11 +118,10 @@ void COrvantaDlg::ScrollCanvas(bool horizontal, uint32_t code) {
         const QSignalBlocker quiet(bar);
         bar->setValue(*target);
     }
-    const int32_t offset = std::max(*target, 0);
     if (horizontal)
-        m_canvas->SetScroll(offset, std::max(m_canvas->m_scrollY, 0));
+        m_canvas->SetScroll(*target, m_canvas->ScrollY());
     else
-        m_canvas->SetScroll(std::max(m_canvas->m_scrollX, 0), offset);
+        m_canvas->SetScroll(m_canvas->ScrollX(), *target);
 }
 
 // Routes a bar's action to ScrollCanvas. Qt has already moved the slider for the action;
@@ -174,7 +165,7 @@ void COrvantaDlg::OnScrollAction(QScrollBar *bar, int action) {
 // come with their signal blocked, so they never arrive here.
 void COrvantaDlg::OnScrollValueChanged(QScrollBar *bar, int value) {
     const bool horizontal = bar == m_hScrollBar;
-    if (value != (horizontal ? m_canvas->m_scrollX : m_canvas->m_scrollY))
+    if (value != (horizontal ? m_canvas->ScrollX() : m_canvas->ScrollY()))
         ScrollCanvas(horizontal, SB_THUMBPOSITION);
 }
 

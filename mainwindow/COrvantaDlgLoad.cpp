@@ -118,6 +118,7 @@ void COrvantaDlg::LoadPlanFromRawText() {
         std::u16string_view(m_plan->planningTime), std::u16string_view(m_plan->executionTime));
     if (m_statusText)
         m_statusText->setText(withStop(status));
+    FindPlanLoaded();
 }
 
 void COrvantaDlg::ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress *progress) {
@@ -135,8 +136,6 @@ void COrvantaDlg::ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress 
     // the new one.
     m_treeModel->SetPlan(m_plan);
     m_canvas->SetPlan(*m_plan);
-    // The find's outlines follow the canvas's new plan.
-    RefreshFindMatches();
     reach(LoadProgress::kCanvasDone);
     ExpandTree(progress);
     reach(LoadProgress::kTreeLaidOut);
@@ -209,6 +208,7 @@ void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
         RevealTreeItem(item);
     }
     m_syncingTree = false;
+    FindSelectionChanged(index);
 }
 
 // Scrolls the tree so that the item's row and the start of its label are in view. The

@@ -1,7 +1,8 @@
-// File > "画像として保存": the whole card tree as a PNG picture, as the canvas paints it
-// with no scroll.
+// File > "画像として保存": the whole card tree as the canvas paints it with no scroll, as a
+// PNG picture or, with no limit on its size, an SVG picture.
 #include "COrvantaDlg.h"
 
+#include "busy_cursor.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "plan/format.h"
 #include "plan_picture.h"
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 
 #include <string>
 
@@ -18,71 +20,149 @@ namespace vendrel {
 
 namespace {
 
-inline constexpr char16_t kPictureFilter[] = u"PNG (*.png)";
+inline constexpr char16_t kPngFilter[] = u"PNG (*.png)";
+inline constexpr char16_t kSvgFilter[] = u"SVG (*.svg)";
 
 std::u16string_view View(const std::u16string &text) {
     return text;
 }
 
+QString FilterOf(PictureFormat format) {
+    return QString::fromUtf16(format == PictureFormat::Svg ? kSvgFilter : kPngFilter);
+}
+
+PictureFormat FormatOfFilter(const QString &filter) {
+    return filter == QString::fromUtf16(kSvgFilter) ? PictureFormat::Svg : PictureFormat::Png;
+}
+
+QString SuffixOf(PictureFormat format) {
+    return format == PictureFormat::Svg ? QStringLiteral("svg") : QStringLiteral("png");
+}
+
+bool PngFits(const CPlanCanvasCtrl &canvas) {
+    return PictureScale(canvas.ContentWidth(), canvas.ContentHeight()).has_value();
+}
+
+bool SvgFits(const CPlanCanvasCtrl &canvas) {
+    return static_cast<int64_t>(canvas.Plan().nodes.size()) <= kMaxSvgCards;
+}
+
+std::u16string PngTooLargeText(const CPlanCanvasCtrl &canvas) {
+    return Format(u"プランが大きすぎるため画像にできません。%d × %d ピクセルは 25%% に縮小しても"
+                  u"画像の上限(一辺 %d ピクセル、全体で %lld ピクセル)を超えます。",
+                  canvas.ContentWidth(), canvas.ContentHeight(), kMaxPictureSide,
+                  kMaxPicturePixels);
+}
+
+// Why the plan is beyond an SVG picture.
+std::u16string SvgLimitText(const CPlanCanvasCtrl &canvas) {
+    return Format(u"ノード %lld 個は SVG の上限(%lld 個)を超えます。",
+                  static_cast<int64_t>(canvas.Plan().nodes.size()), kMaxSvgCards);
+}
+
+void ShowError(COrvantaDlg &window, const std::u16string &text) {
+    ShowMessageBox(&window, QString::fromStdU16String(text), MessageIcon::Error);
+}
+
+void ShowSaved(COrvantaDlg &window, const std::u16string &status) {
+    if (window.m_statusText)
+        window.m_statusText->setText(QString::fromStdU16String(status));
+}
+
+bool ShowWriteFailure(COrvantaDlg &window, const std::u16string &shownPath, const QString &reason) {
+    ShowError(window, Format(u"画像を保存できませんでした: %s\r\n%s", View(shownPath),
+                             View(reason.toStdU16String())));
+    return false;
+}
+
+bool SavePng(COrvantaDlg &window, const QString &path) {
+    const CPlanCanvasCtrl &canvas = *window.m_canvas;
+    const std::optional<double> scale = PictureScale(canvas.ContentWidth(), canvas.ContentHeight());
+    if (!scale) {
+        ShowError(window,
+                  PngTooLargeText(canvas) + (SvgFits(canvas) ? u"SVG なら保存できます。" : u""));
+        return false;
+    }
+    const std::u16string shownPath = QDir::toNativeSeparators(path).toStdU16String();
+    std::optional<BusyCursor> busy(std::in_place); // off again before any message box
+    const QImage picture = window.m_canvas->RenderPicture(*scale);
+    if (picture.isNull()) {
+        busy.reset();
+        ShowError(window, Format(u"画像を作るためのメモリが足りません(%d × %d ピクセル)。",
+                                 static_cast<int32_t>(canvas.ContentWidth() * *scale),
+                                 static_cast<int32_t>(canvas.ContentHeight() * *scale)));
+        return false;
+    }
+    const std::optional<QString> reason = WritePng(picture, path);
+    busy.reset();
+    if (reason)
+        return ShowWriteFailure(window, shownPath, *reason);
+    ShowSaved(window,
+              *scale < 1.0
+                  ? Format(u"画像を %.0f%% に縮小して保存しました(画像の上限 一辺 %d ピク"
+                           u"セル、全体で %lld ピクセル): %s",
+                           *scale * 100, kMaxPictureSide, kMaxPicturePixels, View(shownPath))
+                  : Format(u"画像を保存しました: %s", View(shownPath)));
+    return true;
+}
+
+// Full size whatever the size: a vector picture has no pixel limit.
+bool SaveSvg(COrvantaDlg &window, const QString &path) {
+    CPlanCanvasCtrl &canvas = *window.m_canvas;
+    if (!SvgFits(canvas)) {
+        ShowError(window, u"プランが大きすぎるため SVG にできません。" + SvgLimitText(canvas));
+        return false;
+    }
+    const std::u16string shownPath = QDir::toNativeSeparators(path).toStdU16String();
+    std::optional<BusyCursor> busy(std::in_place); // off again before any message box
+    const std::optional<QString> reason = WriteSvg(
+        canvas.PictureSize(1.0),
+        [&canvas](QPainter &painter) { canvas.PaintPicture(painter, 1.0); }, path);
+    busy.reset();
+    if (reason)
+        return ShowWriteFailure(window, shownPath, *reason);
+    ShowSaved(window, Format(u"画像を保存しました: %s", View(shownPath)));
+    return true;
+}
+
+bool SavePictureAs(COrvantaDlg &window, const QString &path, PictureFormat format) {
+    return format == PictureFormat::Svg ? SaveSvg(window, path) : SavePng(window, path);
+}
+
 } // namespace
 
 void COrvantaDlg::OnSavePicture() {
-    if (!m_canvas->m_plan.HasRoot()) {
+    if (!m_canvas->Plan().HasRoot()) {
         ShowMessageBox(this, QStringLiteral("保存するプランがありません。"),
                        MessageIcon::Information);
         return;
     }
+    // Sizes are checked before a name is asked for: a plan too large for PNG is offered as
+    // SVG, and one too large for both is refused at once.
+    const bool pngFits = PngFits(*m_canvas);
+    if (!pngFits && !SvgFits(*m_canvas)) {
+        ShowError(*this, PngTooLargeText(*m_canvas) + SvgLimitText(*m_canvas));
+        return;
+    }
+    const PictureFormat offered = pngFits ? PictureFormat::Png : PictureFormat::Svg;
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromUtf16(kPictureFilter));
-    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setNameFilters({FilterOf(PictureFormat::Png), FilterOf(PictureFormat::Svg)});
+    dialog.selectNameFilter(FilterOf(offered));
+    // A name typed without a suffix gets the suffix of the chosen type.
+    dialog.setDefaultSuffix(SuffixOf(offered));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+        dialog.setDefaultSuffix(SuffixOf(FormatOfFilter(filter)));
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    SavePicture(dialog.selectedFiles().constFirst());
+    const QString path = dialog.selectedFiles().constFirst();
+    SavePictureAs(*this, path, PictureFormatFor(path, FormatOfFilter(dialog.selectedNameFilter())));
 }
 
 bool COrvantaDlg::SavePicture(const QString &path) {
-    const std::u16string shownPath = QDir::toNativeSeparators(path).toStdU16String();
-    const int32_t width = m_canvas->m_contentWidth;
-    const int32_t height = m_canvas->m_contentHeight;
-    const std::optional<double> scale = PictureScale(width, height);
-    if (!scale) {
-        ShowMessageBox(
-            this,
-            QString::fromStdU16String(Format(
-                u"プランが大きすぎるため画像にできません。%d × %d ピクセルは 25%% に縮小しても"
-                u"画像の上限(一辺 %d ピクセル、全体で %lld ピクセル)を超えます。",
-                width, height, kMaxPictureSide, kMaxPicturePixels)),
-            MessageIcon::Error);
-        return false;
-    }
-    const QImage picture = m_canvas->RenderPicture(*scale);
-    if (picture.isNull()) {
-        ShowMessageBox(this,
-                       QString::fromStdU16String(
-                           Format(u"画像を作るためのメモリが足りません(%d × %d ピクセル)。",
-                                  static_cast<int32_t>(width * *scale),
-                                  static_cast<int32_t>(height * *scale))),
-                       MessageIcon::Error);
-        return false;
-    }
-    if (const std::optional<QString> reason = WritePng(picture, path)) {
-        ShowMessageBox(
-            this,
-            QString::fromStdU16String(Format(u"画像を保存できませんでした: %s\r\n%s",
-                                             View(shownPath), View(reason->toStdU16String()))),
-            MessageIcon::Error);
-        return false;
-    }
-    const std::u16string status =
-        *scale < 1.0 ? Format(u"画像を %.0f%% に縮小して保存しました(画像の上限 一辺 %d ピク"
-                              u"セル、全体で %lld ピクセル): %s",
-                              *scale * 100, kMaxPictureSide, kMaxPicturePixels, View(shownPath))
-                     : Format(u"画像を保存しました: %s", View(shownPath));
-    if (m_statusText)
-        m_statusText->setText(QString::fromStdU16String(status));
-    return true;
+    return SavePictureAs(*this, path, PictureFormatFor(path, PictureFormat::Png));
 }
 
 } // namespace vendrel

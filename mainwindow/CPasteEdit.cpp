@@ -1,21 +1,12 @@
-// The paste edit's text, its edits and their undo, and the input method's composition.
+// The paste edit's edits and their undo, kept by its document, and the input method's
+// composition.
 #include "CPasteEdit.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include <algorithm>
-#include <numeric>
-
 namespace vendrel {
-
-namespace {
-
-// Kept edits, at most; the oldest go first.
-constexpr size_t kMaxKeptEdits = 1000;
-
-} // namespace
 
 CPasteEdit::CPasteEdit(QWidget *parent) : CTextPane(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -27,30 +18,26 @@ CPasteEdit::CPasteEdit(QWidget *parent) : CTextPane(parent) {
 CPasteEdit::~CPasteEdit() = default;
 
 void CPasteEdit::SetWindowText(std::u16string_view text) {
-    m_undo.clear();
-    m_redo.clear();
-    m_modified = false;
     m_contentWidth = -1;
-    m_text.Assign(text);
+    m_document.Assign(text);
     TextReplaced();
 }
 
 std::u16string CPasteEdit::GetWindowText() const {
-    return m_text.Slice(0, m_text.Size());
+    return m_document.Text().Slice(0, m_document.Text().Size());
 }
 
 std::u16string CPasteEdit::TakeWindowText() {
-    m_undo.clear();
-    m_redo.clear();
     m_contentWidth = -1;
-    std::u16string text = m_text.Take();
+    std::u16string text = m_document.Take();
     TextReplaced();
     return text;
 }
 
 CTextPane::TextPos CPasteEdit::PosOf(size_t offset) const {
-    const size_t line = m_text.LineOf(offset);
-    return {line, offset - m_text.LineStart(line)};
+    const PasteText &text = m_document.Text();
+    const size_t line = text.LineOf(offset);
+    return {line, offset - text.LineStart(line)};
 }
 
 void CPasteEdit::ReplaceSelection(std::u16string_view text, bool typed) {
@@ -58,80 +45,31 @@ void CPasteEdit::ReplaceSelection(std::u16string_view text, bool typed) {
 }
 
 void CPasteEdit::Edit(size_t from, size_t to, std::u16string_view text, bool typed) {
-    if (from == to && text.empty())
-        return;
-    m_redo.clear();
-    m_modified = true;
-    std::optional<Change> back;
-    const size_t length = Apply(from, to - from, text, back);
-    Change *last = m_undo.empty() ? nullptr : &m_undo.back();
-    if (!back) {
-        m_undo.clear();
-    } else if (typed && back->removed.empty() && last && last->typed && last->removed.empty() &&
-               last->at + last->insertedLength == from) {
-        last->insertedLength += length; // the typing run goes on
-    } else {
-        back->typed = typed;
-        Keep(m_undo, std::move(*back));
-    }
-    TextChangedBy(from + length);
-}
-
-size_t CPasteEdit::Apply(size_t at, size_t length, std::u16string_view text,
-                         std::optional<Change> &back) {
-    back.reset();
-    if (length <= kMaxUndoChars)
-        back = Change{at, m_text.Slice(at, at + length), 0, false};
-    const size_t inserted = m_text.Replace(at, at + length, text);
-    if (back)
-        back->insertedLength = inserted;
-    return inserted;
-}
-
-void CPasteEdit::Keep(std::vector<Change> &stack, Change change) {
-    stack.push_back(std::move(change));
-    size_t total =
-        std::accumulate(stack.begin(), stack.end(), size_t{0},
-                        [](size_t sum, const Change &c) { return sum + c.removed.size(); });
-    size_t drop = 0;
-    while (drop + 1 < stack.size() &&
-           (stack.size() - drop > kMaxKeptEdits || total > kMaxUndoChars))
-        total -= stack[drop++].removed.size();
-    stack.erase(stack.begin(), stack.begin() + static_cast<ptrdiff_t>(drop));
-}
-
-// Takes the newest change of `from` back; the change that redoes it goes on `to`.
-void CPasteEdit::Revert(std::vector<Change> &from, std::vector<Change> &to) {
-    if (from.empty())
-        return;
-    const Change change = std::move(from.back());
-    from.pop_back();
-    std::optional<Change> back;
-    const size_t length = Apply(change.at, change.insertedLength, change.removed, back);
-    if (back)
-        Keep(to, std::move(*back));
-    else
-        to.clear();
-    TextChangedBy(change.at + length);
+    const std::optional<TextEditResult> edit = m_document.Replace(from, to, text, typed);
+    TextChangedBy(edit);
+    if (edit && !edit->undoable)
+        emit UndoHistoryLost();
 }
 
 void CPasteEdit::Undo() {
-    Revert(m_undo, m_redo);
+    TextChangedBy(m_document.Undo());
 }
 
 void CPasteEdit::Redo() {
-    Revert(m_redo, m_undo);
+    TextChangedBy(m_document.Redo());
 }
 
-void CPasteEdit::TextChangedBy(size_t caretOffset) {
+void CPasteEdit::TextChangedBy(const std::optional<TextEditResult> &edit) {
+    if (!edit)
+        return;
     m_contentWidth = -1;
-    TextEdited(PosOf(caretOffset));
+    TextEdited(PosOf(edit->caret), edit->lines);
 }
 
 double CPasteEdit::ContentWidth() const {
     if (m_contentWidth < 0) {
-        const size_t line = m_text.LongestLine();
-        m_contentWidth = XOfColumn(line, m_text.LineLength(line));
+        const size_t line = m_document.Text().LongestLine();
+        m_contentWidth = XOfColumn(line, m_document.Text().LineLength(line));
     }
     return m_contentWidth;
 }

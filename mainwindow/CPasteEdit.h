@@ -1,23 +1,24 @@
 // The paste dialog's edit: a text pane that can be typed in, pasted into and edited, for
 // plan texts of any size. Its line breaks are "\r\n" whatever the text came with and
-// whichever key made them (Return and Enter with any modifier). It holds the text once,
-// in a buffer with a gap where the editing goes on; it lays out only what is in view.
+// whichever key made them (Return and Enter with any modifier). Its document holds the
+// text once, and the history of its edits; the edit lays out only what is in view.
 //
-// Undo and Redo go back and forth over the edits, as far as the text they take back stays
-// small: an edit that removes more than a few megabytes (replacing a whole big plan) cannot
-// be taken back, and the edits before it are forgotten, so that the edit never holds a big
-// text twice.
+// Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo, on every desktop. An edit too big to be
+// taken back (see TextDocument) is announced by UndoHistoryLost.
+//
+// Dropped text goes in where it is dropped, as does the content of a dropped file, read as
+// 開く... reads it. A drop is always a copy: the program the drag came from keeps its text.
+// Where the desktop has a primary selection (X11), a middle click pastes it.
 #pragma once
 
 #include "CTextPane.h"
-#include "paste_text.h"
+#include "text_document.h"
 
 #include <QString>
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vendrel {
 
@@ -36,8 +37,10 @@ public:
     std::u16string TakeWindowText();
 
     bool isReadOnly() const { return false; }
-    size_t LineCount() const override { return m_text.LineCount(); }
-    std::u16string_view LineText(size_t line) const override { return m_text.Line(line); }
+    size_t LineCount() const override { return m_document.Text().LineCount(); }
+    std::u16string_view LineText(size_t line) const override {
+        return m_document.Text().Line(line);
+    }
 
     // Replaces the selection (at the caret when nothing is selected) by `text`; the caret
     // goes after it.
@@ -46,14 +49,18 @@ public:
     void Paste();
     void Undo();
     void Redo();
-    bool IsUndoAvailable() const { return !m_undo.empty(); }
-    bool IsRedoAvailable() const { return !m_redo.empty(); }
-    bool IsModified() const { return m_modified; }
+    bool IsUndoAvailable() const { return m_document.CanUndo(); }
+    bool IsRedoAvailable() const { return m_document.CanRedo(); }
+    bool IsModified() const { return m_document.IsModified(); }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // An edit taking back more characters than this is not kept for undo.
-    static constexpr size_t kMaxUndoChars = size_t{2} << 20;
+    static constexpr size_t kMaxUndoChars = TextDocument::kMaxUndoChars;
+
+signals:
+    // An edit was too big to be taken back; the edits before it cannot be either.
+    void UndoHistoryLost();
 
 protected:
     double ContentWidth() const override;
@@ -61,39 +68,26 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // One edit: at `at`, `insertedLength` characters stand where `removed` stood.
-    struct Change {
-        size_t at = 0;
-        std::u16string removed;
-        size_t insertedLength = 0;
-        bool typed = false; // typed characters; one typing run is taken back at once
-    };
-
-    size_t Offset(TextPos pos) const { return m_text.LineStart(pos.line) + pos.column; }
+    size_t Offset(TextPos pos) const { return m_document.Text().LineStart(pos.line) + pos.column; }
     TextPos PosOf(size_t offset) const;
     void ReplaceSelection(std::u16string_view text, bool typed);
     // Replaces [from, to) by `text`, keeps the edit for undo and puts the caret after it.
     void Edit(size_t from, size_t to, std::u16string_view text, bool typed);
-    // Replaces `length` characters at `at` by `text`; returns how many went in. `back` gets
-    // the change that takes it back, unless what it would keep is too big.
-    size_t Apply(size_t at, size_t length, std::u16string_view text, std::optional<Change> &back);
-    // Keeps a change on an undo or redo stack, within the stacks' bounds.
-    static void Keep(std::vector<Change> &stack, Change change);
-    void Revert(std::vector<Change> &from, std::vector<Change> &to);
     // Deletes the selection, or the character or word before or after the caret.
     void DeleteAround(bool forward, bool word);
-    void TextChangedBy(size_t caretOffset);
+    void TextChangedBy(const std::optional<TextEditResult> &edit);
+    // Reads a dropped file as 開く... does and puts its text at the caret; a file that
+    // cannot be read gets the same message.
+    void InsertFile(const QString &path);
 
-    PasteText m_text;
-    std::vector<Change> m_undo;
-    std::vector<Change> m_redo;
-    bool m_modified = false;
+    TextDocument m_document;
     QString m_preedit;                  // what an input method is composing, shown at the caret
     mutable double m_contentWidth = -1; // the widest line's width, or -1 until measured
 };

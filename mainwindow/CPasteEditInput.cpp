@@ -1,6 +1,10 @@
 // The paste edit's input: typing, line breaks, deleting, the clipboard, undo, the input
-// method and the context menu. Moving the caret is the text pane's.
+// method, drops and the context menu. Moving the caret is the text pane's.
 #include "CPasteEdit.h"
+
+#include "busy_cursor.h"
+#include "plan_file_reader.h"
+#include "platform/message_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,8 +15,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace vendrel {
 
@@ -40,6 +47,59 @@ bool TypesText(const QKeyEvent &key) {
                        [](QChar c) { return c.isPrint() || c.isSurrogate(); });
 }
 
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, whatever the desktop's key scheme says
+// (X11's Redo is only Ctrl+Shift+Z); the scheme's own keys work too.
+bool IsUndoKey(const QKeyEvent &key) {
+    return key.keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Z) ||
+           key.matches(QKeySequence::Undo);
+}
+
+bool IsRedoKey(const QKeyEvent &key) {
+    const QKeyCombination pressed = key.keyCombination();
+    return pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+           pressed == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
+           key.matches(QKeySequence::Redo);
+}
+
+std::u16string_view ViewOf(const QString &text) {
+    return std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                               static_cast<size_t>(text.size()));
+}
+
+// What a drop brings. A file manager's drop carries the files' paths as text too, so
+// its local files decide: one file's content goes in; several are refused.
+struct Dropped {
+    std::optional<QString> file;
+    std::optional<QString> text;
+};
+
+Dropped ReadDrop(const QMimeData *data) {
+    Dropped dropped;
+    if (!data)
+        return dropped;
+    const QList<QUrl> urls = data->urls();
+    const auto files =
+        std::count_if(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
+    if (files == 1 && urls.size() == 1)
+        dropped.file = urls.front().toLocalFile();
+    else if (files == 0 && data->hasText())
+        dropped.text = data->text();
+    return dropped;
+}
+
+// Takes a drop it can use as a copy, whatever the source proposed: a text editor
+// proposes Move and would then delete what was dragged.
+bool AcceptAsCopy(QDropEvent *event) {
+    const Dropped dropped = ReadDrop(event->mimeData());
+    if (!dropped.file && !dropped.text) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 void CPasteEdit::Cut() {
@@ -52,8 +112,7 @@ void CPasteEdit::Cut() {
 void CPasteEdit::Paste() {
     const QString text = QApplication::clipboard()->text();
     if (!text.isEmpty())
-        ReplaceSelection(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                             static_cast<size_t>(text.size())));
+        ReplaceSelection(ViewOf(text));
 }
 
 void CPasteEdit::DeleteAround(bool forward, bool word) {
@@ -69,9 +128,9 @@ void CPasteEdit::DeleteAround(bool forward, bool word) {
 
 void CPasteEdit::keyPressEvent(QKeyEvent *event) {
     event->accept();
-    if (event == QKeySequence::Undo)
+    if (IsUndoKey(*event))
         Undo();
-    else if (event == QKeySequence::Redo)
+    else if (IsRedoKey(*event))
         Redo();
     else if (event == QKeySequence::Cut)
         Cut();
@@ -138,25 +197,59 @@ QVariant CPasteEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     }
 }
 
-// Dropped text goes in where it is dropped, as if pasted there.
+// Dropped text, or a dropped file's content, goes in where it is dropped, as if pasted.
 void CPasteEdit::dragEnterEvent(QDragEnterEvent *event) {
-    event->setAccepted(event->mimeData()->hasText());
+    AcceptAsCopy(event);
 }
 
 void CPasteEdit::dragMoveEvent(QDragMoveEvent *event) {
-    event->setAccepted(event->mimeData()->hasText());
+    AcceptAsCopy(event);
 }
 
 void CPasteEdit::dropEvent(QDropEvent *event) {
-    if (!event->mimeData()->hasText()) {
-        event->ignore();
+    if (!AcceptAsCopy(event))
+        return;
+    const Dropped dropped = ReadDrop(event->mimeData());
+    SetCaretPos(PosAtPoint(event->position().toPoint()));
+    setFocus();
+    if (dropped.text) {
+        ReplaceSelection(ViewOf(*dropped.text));
         return;
     }
-    const QString text = event->mimeData()->text();
+    // Reading may take a moment or end in a message box: after the drop has finished, so
+    // that the program the drag came from does not wait.
+    QTimer::singleShot(0, this, [this, path = *dropped.file] { InsertFile(path); });
+}
+
+void CPasteEdit::InsertFile(const QString &path) {
+    std::u16string text;
+    std::u16string error;
+    bool read = false;
+    {
+        BusyCursor busy;
+        read = ReadPlanFile(path.toStdU16String(), text, error);
+    }
+    if (!read) {
+        ShowMessageBox(window(), QString::fromStdU16String(error), MessageIcon::Error);
+        return;
+    }
+    ReplaceSelection(text);
+}
+
+// Where the desktop has a primary selection, a middle click pastes it at the click, as
+// X11 edits do.
+void CPasteEdit::mousePressEvent(QMouseEvent *event) {
+    QClipboard *clipboard = QApplication::clipboard();
+    if (event->button() != Qt::MiddleButton || !clipboard->supportsSelection()) {
+        CTextPane::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    const QString text = clipboard->text(QClipboard::Selection);
+    if (text.isEmpty())
+        return;
     SetCaretPos(PosAtPoint(event->position().toPoint()));
-    ReplaceSelection(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                         static_cast<size_t>(text.size())));
-    event->acceptProposedAction();
+    ReplaceSelection(ViewOf(text));
     setFocus();
 }
 

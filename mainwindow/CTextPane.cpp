@@ -1,6 +1,7 @@
 // The text pane's lines, its scrolling and its painting.
 #include "CTextPane.h"
 
+#include "text_document.h"
 #include "text_line_widths.h"
 
 #include <QApplication>
@@ -41,8 +42,8 @@ void CTextPane::TextReplaced() {
     viewport()->update();
 }
 
-void CTextPane::TextEdited(TextPos caret) {
-    m_widths->ForgetLines();
+void CTextPane::TextEdited(TextPos caret, const LineEdit &lines) {
+    m_widths->LinesChanged(lines);
     m_caret = m_anchor = Clamp(caret);
     m_goalX = -1;
     UpdateScrollRange();
@@ -247,13 +248,9 @@ void CTextPane::PaintLine(QPainter &painter, size_t line, int top, TextPos selFr
     const QFontMetricsF metrics(m_drawFont);
     const int height = LineHeight();
     const double baseline = top + metrics.ascent();
-    const std::u16string_view text = LineText(line);
-    QString shown = QString::fromUtf16(text.data() + first, static_cast<qsizetype>(last - first));
-    shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    const double x = toView(first);
     const QPalette &pal = palette();
     painter.setPen(pal.color(QPalette::Text));
-    painter.drawText(QPointF(x, baseline), shown);
+    DrawRuns(painter, line, first, last, baseline);
 
     if (selFrom != selTo && selFrom.line <= line && line <= selTo.line) {
         const size_t from = line == selFrom.line ? selFrom.column : 0;
@@ -267,12 +264,25 @@ void CTextPane::PaintLine(QPainter &painter, size_t line, int top, TextPos selFr
         painter.save();
         painter.setClipRect(band);
         painter.setPen(pal.color(QPalette::HighlightedText));
-        painter.drawText(QPointF(x, baseline), shown);
+        DrawRuns(painter, line, first, last, baseline);
         painter.restore();
     }
     if (hasFocus() && m_caretOn && m_caret.line == line) {
         const double cx = std::floor(toView(m_caret.column));
         painter.fillRect(QRectF(cx, top, 1, height), pal.color(QPalette::Text));
+    }
+}
+
+void CTextPane::DrawRuns(QPainter &painter, size_t line, size_t first, size_t last,
+                         double baseline) const {
+    const std::u16string_view text = LineText(line).substr(0, last);
+    for (size_t run = first; run < last;) {
+        const size_t tab = std::min(last, text.find(u'\t', run));
+        if (tab > run)
+            painter.drawText(
+                QPointF(kMargin + XOfColumn(line, run) - m_scrollX, baseline),
+                QString::fromUtf16(text.data() + run, static_cast<qsizetype>(tab - run)));
+        run = tab + 1;
     }
 }
 

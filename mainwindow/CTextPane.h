@@ -6,7 +6,10 @@
 // between the left and right edges. A line of ten million characters therefore costs no
 // more to show than a short one. Lines never wrap; the view follows the caret sideways
 // (arrow keys, Home, End, a drag), so every character stays reachable, with or without a
-// horizontal scroll bar.
+// horizontal scroll bar. A tab reaches the next stop of eight columns.
+//
+// Where the desktop has a primary selection (X11), what is selected is offered there, as
+// X11 programs do.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -22,6 +25,7 @@ class QPainter;
 namespace vendrel {
 
 class TextLineWidths;
+struct LineEdit;
 
 class CTextPane : public QAbstractScrollArea {
     Q_OBJECT
@@ -66,8 +70,8 @@ protected:
 
     // After a new text: the caret at the start, the view at the top left.
     void TextReplaced();
-    // After an edit: the caret (and the anchor) at `caret`, in view.
-    void TextEdited(TextPos caret);
+    // After an edit of `lines`: the caret (and the anchor) at `caret`, in view.
+    void TextEdited(TextPos caret, const LineEdit &lines);
     // The widest line's width in pixels, for a horizontal scroll bar's range.
     virtual double ContentWidth() const { return 0; }
 
@@ -83,6 +87,9 @@ protected:
     const QFont &DrawFont() const { return m_drawFont; }
     void Copy() const;
     void SelectAll();
+    // Offers the selection to other programs as the primary selection, where the desktop
+    // has one (X11): selecting is copying there.
+    void OfferSelection() const;
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -111,6 +118,8 @@ private:
     size_t LineLength(size_t line) const { return LineText(line).size(); }
     size_t ColumnAtX(size_t line, double x, bool nearest) const;
     void PaintLine(QPainter &painter, size_t line, int top, TextPos selFrom, TextPos selTo) const;
+    // Draws the characters [first, last) of a line, each run between tabs at its place.
+    void DrawRuns(QPainter &painter, size_t line, size_t first, size_t last, double baseline) const;
 
     TextPos m_caret;
     TextPos m_anchor;

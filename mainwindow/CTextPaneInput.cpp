@@ -90,6 +90,13 @@ void CTextPane::SelectAll() {
     m_caret = TextPos{LineCount() - 1, LineLength(LineCount() - 1)};
     EnsureCaretVisible();
     viewport()->update();
+    OfferSelection();
+}
+
+void CTextPane::OfferSelection() const {
+    QClipboard *clipboard = QApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection())
+        clipboard->setText(SelectedText(), QClipboard::Selection);
 }
 
 void CTextPane::keyPressEvent(QKeyEvent *event) {
@@ -148,6 +155,8 @@ void CTextPane::keyPressEvent(QKeyEvent *event) {
         m_goalX = -1;
     }
     SetCaretPos(pos, extend);
+    if (extend)
+        OfferSelection();
     event->accept();
 }
 
@@ -185,6 +194,7 @@ void CTextPane::mouseDoubleClickEvent(QMouseEvent *event) {
     m_goalX = -1;
     SetCaretPos({at.line, start});
     SetCaretPos({at.line, end}, true);
+    OfferSelection();
 }
 
 // A drag extends the selection; held beyond the view's edge it goes on scrolling there.
@@ -200,9 +210,12 @@ void CTextPane::mouseMoveEvent(QMouseEvent *event) {
         m_dragScroll.start(kDragScrollMs, this);
 }
 
+// The end of a click, a drag or a double click: what it selected is offered.
 void CTextPane::mouseReleaseEvent(QMouseEvent *event) {
     m_dragScroll.stop();
     event->setAccepted(event->button() == Qt::LeftButton);
+    if (event->button() == Qt::LeftButton)
+        OfferSelection();
 }
 
 // The vertical wheel scrolls lines; a sideways wheel or touchpad moves along the lines.

@@ -14,8 +14,9 @@ namespace vendrel {
 namespace {
 
 // Every text of a node that a find looks through; the one place that reads node texts.
+// The name is a prefix of the node line, so the line covers it.
 template <typename Visit> bool AnyNodeText(const PlanNode &node, Visit visit) {
-    if (visit(node.name()) || visit(node.lineText()))
+    if (visit(node.lineText()))
         return true;
     for (const std::u16string_view line : node.detailLines())
         if (visit(line))
@@ -73,34 +74,58 @@ size_t NextCandidate(const char16_t *text, size_t from, size_t end, char16_t low
 
 } // namespace
 
-FindText::FindText(std::u16string_view text) {
+FindText::FindText(std::u16string_view text) : m_fallback(text.size(), 0) {
     m_folded.reserve(text.size());
     for (char16_t c : text)
         m_folded.push_back(Fold(c));
+    // The classic prefix function: each step extends the previous border or falls back
+    // along the borders, so building it takes time linear in the text.
+    uint32_t border = 0;
+    for (size_t k = 1; k < m_folded.size(); ++k) {
+        while (border > 0 && m_folded[k] != m_folded[border])
+            border = m_fallback[border - 1];
+        if (m_folded[k] == m_folded[border])
+            ++border;
+        m_fallback[k] = border;
+    }
 }
 
 bool FindText::In(std::u16string_view haystack) const {
     const size_t n = m_folded.size();
     if (n == 0 || haystack.size() < n)
         return n == 0;
-    // Only the candidates for the first unit are looked at closely; see NextCandidate.
     const char16_t first = m_folded[0];
     const char16_t firstUpper =
         (first >= u'a' && first <= u'z') ? static_cast<char16_t>(first - 32) : first;
     const char16_t *h = haystack.data();
-    const size_t end = haystack.size() - n + 1; // the last start that leaves room, plus one
-    for (size_t i = NextCandidate(h, 0, end, first, firstUpper); i < end;
-         i = NextCandidate(h, i + 1, end, first, firstUpper)) {
-        if (Fold(h[i]) != first)
-            continue;
-        size_t k = 1;
-        while (k < n && Fold(h[i + k]) == m_folded[k])
-            ++k;
-        if (k == n)
+    const size_t size = haystack.size();
+    const size_t lastStart = size - n + 1; // the last start that leaves room, plus one
+    // invariant: the `matched` units before h[i] fold to the text's first `matched` units.
+    size_t matched = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (matched == 0) {
+            // Nothing is under way: only a candidate for the first unit can start a match
+            // (see NextCandidate), and the blocks between candidates are skipped whole.
+            i = NextCandidate(h, i, lastStart, first, firstUpper);
+            if (i >= lastStart)
+                return false;
+        }
+        const char16_t c = Fold(h[i]);
+        while (matched > 0 && m_folded[matched] != c)
+            matched = m_fallback[matched - 1];
+        if (m_folded[matched] == c && ++matched == n)
             return true;
     }
     return false;
 }
+
+namespace {
+
+bool NodeHolds(const PlanNode &node, const FindText &needle) {
+    return AnyNodeText(node, [&needle](std::u16string_view t) { return needle.In(t); });
+}
+
+} // namespace
 
 std::vector<NodeIndex> FindNodes(const ParsedPlan &plan, std::u16string_view text) {
     std::vector<NodeIndex> matches;
@@ -108,8 +133,49 @@ std::vector<NodeIndex> FindNodes(const ParsedPlan &plan, std::u16string_view tex
     if (needle.Empty())
         return matches;
     for (size_t i = 0; i < plan.nodes.size(); ++i)
-        if (AnyNodeText(plan.nodes[i], [&needle](std::u16string_view t) { return needle.In(t); }))
+        if (NodeHolds(plan.nodes[i], needle))
             matches.push_back(static_cast<NodeIndex>(i));
+    return matches;
+}
+
+PlanFinder::PlanFinder(std::shared_ptr<const ParsedPlan> plan) : m_plan(std::move(plan)) {
+    if (!m_plan)
+        return;
+    m_longest.reserve(m_plan->nodes.size());
+    for (const PlanNode &node : m_plan->nodes) {
+        size_t longest = 0;
+        AnyNodeText(node, [&longest](std::u16string_view t) {
+            longest = std::max(longest, t.size());
+            return false;
+        });
+        m_longest.push_back(static_cast<uint8_t>(std::min(longest, kLongest)));
+    }
+}
+
+std::vector<NodeIndex> PlanFinder::Find(std::u16string_view text) const {
+    std::vector<NodeIndex> matches;
+    const FindText needle(text);
+    if (needle.Empty() || !m_plan)
+        return matches;
+    for (size_t i = 0; i < m_longest.size(); ++i)
+        if (MayHold(i, text.size()) && NodeHolds(m_plan->nodes[i], needle))
+            matches.push_back(static_cast<NodeIndex>(i));
+    return matches;
+}
+
+std::vector<NodeIndex> PlanFinder::FindAfter(std::u16string_view text, std::u16string_view previous,
+                                             const std::vector<NodeIndex> &previousMatches) const {
+    // An empty previous text matched nothing, which says nothing about the new one.
+    if (previous.empty() || !FindText(previous).In(text))
+        return Find(text);
+    std::vector<NodeIndex> matches;
+    const FindText needle(text);
+    for (const NodeIndex i : previousMatches) {
+        const auto node = static_cast<size_t>(i);
+        if (i >= 0 && node < m_longest.size() && MayHold(node, text.size()) &&
+            NodeHolds(m_plan->nodes[node], needle))
+            matches.push_back(i);
+    }
     return matches;
 }
 

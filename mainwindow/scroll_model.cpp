@@ -45,14 +45,4 @@ std::optional<int32_t> ScrollTarget(const ScrollInfo &info, uint32_t code) {
     return static_cast<int32_t>(std::clamp<int64_t>(wanted, info.min, HighestScrollPos(info)));
 }
 
-int32_t ScrollPage(int32_t pixels, double scale) {
-    const double s = std::max(scale, 0.01);
-    const double page = static_cast<double>(pixels) / s;
-    if (page < 1.0)
-        return 1;
-    if (page > 2147483647.0)
-        return 2147483647;
-    return static_cast<int32_t>(page);
-}
-
 } // namespace vendrel

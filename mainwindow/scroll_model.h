@@ -3,6 +3,9 @@
 // the highest position is max - page + 1.
 #pragma once
 
+// The page a canvas side shows (ScrollPage) is the canvas's own arithmetic.
+#include "canvas/scroll_range.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -45,9 +48,5 @@ int32_t HighestScrollPos(const ScrollInfo &info);
 // Where one action moves the bar, clamped to min..HighestScrollPos; nothing for the codes
 // that do not move it (top, bottom, end of scroll, unknown).
 std::optional<int32_t> ScrollTarget(const ScrollInfo &info, uint32_t code);
-
-// The page of a canvas side in content units: pixels / scale truncated, at least 1; the
-// scale counts as at least 0.01.
-int32_t ScrollPage(int32_t pixels, double scale);
 
 } // namespace vendrel

@@ -1,8 +1,11 @@
 #include "text_line_widths.h"
 
+#include "text_document.h"
+
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vendrel {
 
@@ -18,10 +21,39 @@ bool IsLow(char16_t c) {
 
 } // namespace
 
-TextLineWidths::TextLineWidths(const QFont &font) : m_metrics(font), m_advance(0x10000, -1.0f) {}
+TextLineWidths::TextLineWidths(const QFont &font)
+    : m_metrics(font), m_tabWidth(kTabColumns * m_metrics.horizontalAdvance(QLatin1Char(' '))),
+      m_advance(0x10000, -1.0f) {}
 
-double TextLineWidths::CharAdvance(std::u16string_view line, size_t i) {
+void TextLineWidths::LinesChanged(const LineEdit &edit) {
+    // The first line keeps the positions before the edit's column.
+    const auto first = m_checkpoints.find(edit.line);
+    if (first != m_checkpoints.end()) {
+        first->second.resize(std::min(first->second.size(), edit.column / kStride + 1));
+    }
+    const auto removedFrom = m_checkpoints.upper_bound(edit.line);
+    const auto after = m_checkpoints.lower_bound(edit.line + edit.removedLines);
+    m_checkpoints.erase(removedFrom, after);
+    if (edit.insertedLines == edit.removedLines)
+        return;
+    // Lines after the edit keep what they had under their new numbers.
+    std::vector<decltype(m_checkpoints)::node_type> moved;
+    for (auto it = m_checkpoints.lower_bound(edit.line + edit.removedLines);
+         it != m_checkpoints.end();)
+        moved.push_back(m_checkpoints.extract(it++));
+    for (auto &node : moved) {
+        node.key() = node.key() - edit.removedLines + edit.insertedLines;
+        m_checkpoints.insert(std::move(node));
+    }
+}
+
+double TextLineWidths::CharAdvance(std::u16string_view line, size_t i, double x) {
     const char16_t c = line[i];
+    if (c == u'\t') {
+        // The next stop, never the one the tab starts at (a little tolerance for sums).
+        const double stop = (std::floor(x / m_tabWidth + 1e-6) + 1) * m_tabWidth;
+        return stop - x;
+    }
     if (IsHigh(c) && i + 1 < line.size() && IsLow(line[i + 1])) {
         const QChar pair[2] = {QChar(c), QChar(line[i + 1])};
         return m_metrics.horizontalAdvance(QString(pair, 2));
@@ -30,24 +62,29 @@ double TextLineWidths::CharAdvance(std::u16string_view line, size_t i) {
         return 0;
     float &advance = m_advance[c];
     if (advance < 0)
-        advance =
-            static_cast<float>(m_metrics.horizontalAdvance(c == u'\t' ? QChar(u' ') : QChar(c)));
+        advance = static_cast<float>(m_metrics.horizontalAdvance(QChar(c)));
     return advance;
 }
 
 // The hot loop of measuring a long line: a table look-up per character, with four sums
-// so that the additions do not wait on each other.
-double TextLineWidths::Advance(std::u16string_view line, size_t from, size_t to) {
+// so that the additions do not wait on each other. A tab's entry stays negative, so that
+// it goes the slow way, where the sums so far give its x.
+double TextLineWidths::XAfter(std::u16string_view line, size_t from, size_t to, double x) {
     double sums[4] = {0, 0, 0, 0};
     for (size_t i = from; i < to; ++i) {
         const char16_t c = line[i];
         const float advance = m_advance[c];
-        if (advance < 0 || (c >= 0xD800 && c <= 0xDFFF))
-            sums[i % 4] += CharAdvance(line, i); // first sight of it, or half of a pair
-        else
+        if (advance >= 0 && (c < 0xD800 || c > 0xDFFF)) {
             sums[i % 4] += advance;
+        } else if (c == u'\t') {
+            x += (sums[0] + sums[1]) + (sums[2] + sums[3]);
+            x += CharAdvance(line, i, x);
+            std::fill(std::begin(sums), std::end(sums), 0.0);
+        } else {
+            sums[i % 4] += CharAdvance(line, i, 0); // first sight of it, or half of a pair
+        }
     }
-    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    return x + ((sums[0] + sums[1]) + (sums[2] + sums[3]));
 }
 
 const std::vector<double> &TextLineWidths::Checkpoints(size_t id, std::u16string_view line,
@@ -59,7 +96,7 @@ const std::vector<double> &TextLineWidths::Checkpoints(size_t id, std::u16string
     while (points.size() - 1 < std::min(upTo, last) ||
            (points.size() - 1 < last && points.back() <= untilX)) {
         const size_t k = points.size();
-        points.push_back(points.back() + Advance(line, (k - 1) * kStride, k * kStride));
+        points.push_back(XAfter(line, (k - 1) * kStride, k * kStride, points.back()));
     }
     return points;
 }
@@ -67,10 +104,10 @@ const std::vector<double> &TextLineWidths::Checkpoints(size_t id, std::u16string
 double TextLineWidths::XOfColumn(size_t id, std::u16string_view line, size_t column) {
     column = std::min(column, line.size());
     if (column < kStride)
-        return Advance(line, 0, column);
+        return XAfter(line, 0, column, 0);
     const size_t block = column / kStride;
     const std::vector<double> &points = Checkpoints(id, line, block, -1);
-    return points[block] + Advance(line, block * kStride, column);
+    return XAfter(line, block * kStride, column, points[block]);
 }
 
 size_t TextLineWidths::ColumnAtX(size_t id, std::u16string_view line, double x, bool nearest) {
@@ -86,7 +123,7 @@ size_t TextLineWidths::ColumnAtX(size_t id, std::u16string_view line, double x, 
         pos = points[block];
     }
     for (; i < line.size(); ++i) {
-        const double w = CharAdvance(line, i);
+        const double w = CharAdvance(line, i, pos);
         if (w > 0 && (nearest ? pos + w / 2 > x : pos + w > x))
             break;
         pos += w;

@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-noto-cjk fonts-noto-core
   qt6-translations-l10n qt6-svg-dev
   # end-to-end tests of the real binary
-  xvfb xauth xdotool imagemagick openbox
+  xvfb xauth xdotool x11-utils imagemagick openbox
   # the Debian package and its checks
   dpkg-dev fakeroot file lintian desktop-file-utils appstream
   # conformance against a real server

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,42 @@ TEST(DialogUnits, TheDialogFontIsNinePointsAtTheLogicalDpi) {
     EXPECT_EQ(DialogUnits().BaseY(), DialogFont().pixelSize());
 }
 
+// A window manager's frame counts as part of the window: openbox's title bar of 22 pixels
+// and bottom border of 5 on a 1366 x 768 laptop screen, among others.
+TEST(ScreenFit, TheFrameFitsWithTheWindow) {
+    struct Case {
+        const char *what;
+        QRect client;
+        QMargins frame;
+        QRect area;
+        QRect fitted;
+    };
+    const QMargins openbox(1, 22, 1, 5);
+    const QRect laptop(0, 0, 1366, 768);
+    const Case cases[] = {
+        {"paste dialog cut to the screen but not its frame", QRect(113, 22, 1140, 768), openbox,
+         laptop, QRect(113, 22, 1140, 741)},
+        {"main window capped to the screen without its frame", QRect(1, 22, 1366, 768), openbox,
+         laptop, QRect(1, 22, 1364, 741)},
+        {"no frame: cut to the screen", QRect(-50, 0, 1470, 1050), QMargins(), laptop,
+         QRect(0, 0, 1366, 768)},
+        {"fits already: left alone", QRect(200, 150, 800, 600), openbox, laptop,
+         QRect(200, 150, 800, 600)},
+        {"off the bottom right: moved in, not shrunk", QRect(900, 500, 800, 600), openbox, laptop,
+         QRect(565, 163, 800, 600)},
+        {"title bar above the screen: moved down", QRect(100, 10, 800, 600), openbox, laptop,
+         QRect(100, 22, 800, 600)},
+        {"a panel over the top of the screen", QRect(1, 22, 1366, 768), openbox,
+         QRect(0, 30, 1366, 738), QRect(1, 52, 1364, 711)},
+        {"a second screen to the right", QRect(1300, 22, 1140, 768), openbox,
+         QRect(1366, 0, 1920, 1080), QRect(1367, 22, 1140, 768)},
+        {"a frame larger than the screen: one pixel left", QRect(0, 0, 300, 200),
+         QMargins(10, 300, 10, 10), QRect(0, 0, 400, 300), QRect(10, 300, 300, 1)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FittedClientRect(c.client, c.frame, c.area), c.fitted) << c.what;
+}
+
 TEST(ScreenFit, NoWindowLargerThanTheScreen) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(BoundedToScreen(QSize(100, 80), nullptr), QSize(100, 80));
@@ -68,4 +105,19 @@ TEST(ScreenFit, NoWindowLargerThanTheScreen) {
     EXPECT_TRUE(area.contains(dialog.frameGeometry()));
     EXPECT_LE(dialog.width(), area.width());
     EXPECT_LE(dialog.height(), area.height());
+}
+
+// The main window has no show event of its own that fits it: it is fitted whenever it is
+// shown, and a dialog not shown yet expects the frame of the window it belongs to.
+TEST(ScreenFit, FittedWhenShownAndExpectingTheParentsFrame) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog window;
+    KeepOnScreenWhenShown(&window);
+    window.resize(area.size() + QSize(300, 200));
+    window.move(area.topLeft() + QPoint(50, 40));
+    window.show();
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
+    const QMargins frame = window.windowHandle()->frameMargins();
+    QDialog dialog(&window);
+    EXPECT_EQ(BoundedToScreen(area.size() + QSize(10, 10), &dialog), area.size().shrunkBy(frame));
 }

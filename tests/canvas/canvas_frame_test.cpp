@@ -18,13 +18,13 @@ TEST(CanvasFrame, TheClientAreaIsInsideTheFrame) {
     canvas->SetBordered(true);
     canvas->SetPlan(ParseOrFail(SamplePlanText));
     EXPECT_EQ(canvas->ClientRect(), QRect(1, 1, 550, 1324));
-    EXPECT_EQ(canvas->m_scale, 1.0);
+    EXPECT_EQ(canvas->Scale(), 1.0);
 
     // One pixel less either way and the sample no longer fits at scale 1.
     canvas->resize(551, 1326);
-    EXPECT_LT(canvas->m_scale, 1.0);
+    EXPECT_LT(canvas->Scale(), 1.0);
     canvas->resize(552, 1326);
-    ASSERT_EQ(canvas->m_scale, 1.0);
+    ASSERT_EQ(canvas->Scale(), 1.0);
 
     // The client area shows what an unbordered canvas of its size shows, one pixel in.
     CPlanCanvasCtrl plain;
@@ -43,7 +43,7 @@ TEST(CanvasFrame, TheClientAreaIsInsideTheFrame) {
     EXPECT_EQ(parent.selected, std::vector<NodeIndex>{8});
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(280, 1047));
     EXPECT_EQ(parent.selected, std::vector<NodeIndex>{8});
-    canvas->m_scrollY = 24;
+    CanvasTestAccess::SetScrollUnclamped(*canvas, 0, 24); // past the content, which fits
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(160, 0));
     EXPECT_EQ(parent.selected, std::vector<NodeIndex>{8});
 }

@@ -29,7 +29,7 @@ TEST(CanvasHitTest, ClickOnACardSelectsItAndTellsTheParent) {
     ClickFixture f(ParseOrFail(SamplePlanText));
     f.Click(395, 1090); // Hash (280, 1046, 510, 1138)
     EXPECT_EQ(f.parent.selected, std::vector<NodeIndex>{8});
-    EXPECT_EQ(f.canvas->m_selectedIndex, 8);
+    EXPECT_EQ(f.canvas->SelectedIndex(), 8);
     // The highlight moves with it.
     EXPECT_EQ(PixelAt(Render(*f.canvas), 279, 1090), QColor(47, 96, 197));
 }
@@ -57,7 +57,7 @@ TEST(CanvasHitTest, CardEdgesLeftAndTopInRightAndBottomOut) {
 
 TEST(CanvasHitTest, ClicksBesideCardsChangeNothing) {
     ClickFixture f(ParseOrFail(SamplePlanText));
-    f.canvas->m_selectedIndex = 3;
+    f.canvas->SetSelectedIndex(3);
     const QPoint misses[] = {
         {10, 10},    // the margin
         {267, 140},  // between two rows, on the connector
@@ -68,7 +68,7 @@ TEST(CanvasHitTest, ClicksBesideCardsChangeNothing) {
     for (const QPoint &p : misses)
         f.Click(p.x(), p.y());
     EXPECT_TRUE(f.parent.selected.empty());
-    EXPECT_EQ(f.canvas->m_selectedIndex, 3);
+    EXPECT_EQ(f.canvas->SelectedIndex(), 3);
 }
 
 TEST(CanvasHitTest, ClickingTheSelectedCardSendsAgain) {
@@ -83,7 +83,7 @@ TEST(CanvasHitTest, OtherButtonsDoNotSelect) {
     f.Click(395, 1090, Qt::RightButton);
     f.Click(395, 1090, Qt::MiddleButton);
     EXPECT_TRUE(f.parent.selected.empty());
-    EXPECT_EQ(f.canvas->m_selectedIndex, 0);
+    EXPECT_EQ(f.canvas->SelectedIndex(), 0);
 }
 
 // Window to content: content = trunc(window / scale) + scroll. With the three-leaf plan
@@ -91,9 +91,8 @@ TEST(CanvasHitTest, OtherButtonsDoNotSelect) {
 // child's top-left corner.
 TEST(CanvasHitTest, InverseMappingAtSmallestScaleWhenScrolled) {
     ClickFixture f(PlanFromOutline(u"Append\n  A\n  B\n  C\n"), {200, 400});
-    ASSERT_DOUBLE_EQ(f.canvas->m_scale, 0.25);
-    f.canvas->m_scrollX = 120;
-    f.canvas->m_scrollY = 10;
+    ASSERT_DOUBLE_EQ(f.canvas->Scale(), 0.25);
+    CanvasTestAccess::SetScrollUnclamped(*f.canvas, 120, 10);
     f.Click(40, 40);
     EXPECT_EQ(f.parent.selected, std::vector<NodeIndex>{2});
     f.parent.selected.clear();
@@ -101,17 +100,18 @@ TEST(CanvasHitTest, InverseMappingAtSmallestScaleWhenScrolled) {
     f.Click(40, 39); // content y 166: above the row
     EXPECT_TRUE(f.parent.selected.empty());
 
-    f.canvas->m_scrollX = 510 - 160; // content x 510: just past the middle child
+    CanvasTestAccess::SetScrollUnclamped(
+        *f.canvas, 510 - 160, f.canvas->ScrollY()); // content x 510: just past the middle child
     f.Click(40, 40);
     EXPECT_TRUE(f.parent.selected.empty());
-    f.canvas->m_scrollX = 509 - 160;
+    CanvasTestAccess::SetScrollUnclamped(*f.canvas, 509 - 160, f.canvas->ScrollY());
     f.Click(40, 40);
     EXPECT_EQ(f.parent.selected, std::vector<NodeIndex>{2});
 }
 
 TEST(CanvasHitTest, InverseMappingTruncatesAtAnyScale) {
     ClickFixture f(PlanFromOutline(u"Append\n  A\n  B\n  C\n"), {600, 400});
-    ASSERT_NEAR(f.canvas->m_scale, 0.7392, 0.0001);
+    ASSERT_NEAR(f.canvas->Scale(), 0.7392, 0.0001);
     // Window x 207 / 0.7392... = 280.2 -> 280, the middle child's left edge; 206 -> 278.8.
     f.Click(207, 130);
     EXPECT_EQ(f.parent.selected, std::vector<NodeIndex>{2});
@@ -127,7 +127,7 @@ TEST(CanvasHitTest, CardsOutsideTheRootsSubtreeAreNeverHit) {
     f.Click(0, 0);
     f.Click(1, 1);
     EXPECT_TRUE(f.parent.selected.empty());
-    EXPECT_EQ(f.canvas->m_selectedIndex, 2);
+    EXPECT_EQ(f.canvas->SelectedIndex(), 2);
 }
 
 TEST(CanvasHitTest, WithoutParentAClickStillSelects) {
@@ -135,7 +135,7 @@ TEST(CanvasHitTest, WithoutParentAClickStillSelects) {
     canvas.resize(560, 1330);
     canvas.SetPlan(ParseOrFail(SamplePlanText));
     QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(395, 1090));
-    EXPECT_EQ(canvas.m_selectedIndex, 8);
+    EXPECT_EQ(canvas.SelectedIndex(), 8);
 }
 
 TEST(CanvasHitTest, EmptyCanvasIgnoresClicks) {
@@ -145,19 +145,19 @@ TEST(CanvasHitTest, EmptyCanvasIgnoresClicks) {
     parent.show();
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_TRUE(parent.selected.empty());
-    EXPECT_EQ(canvas->m_selectedIndex, -1);
+    EXPECT_EQ(canvas->SelectedIndex(), -1);
 }
 
 TEST(CanvasHitTest, TheWheelNeitherScrollsNorReachesTheParent) {
     ClickFixture f(ParseOrFail(SamplePlanText), {300, 300});
-    f.canvas->m_scrollY = 40;
-    const double scale = f.canvas->m_scale;
+    CanvasTestAccess::SetScrollUnclamped(*f.canvas, f.canvas->ScrollX(), 40);
+    const double scale = f.canvas->Scale();
     QWheelEvent wheel(QPointF(100, 100), f.canvas->mapToGlobal(QPointF(100, 100)), QPoint(),
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(f.canvas, &wheel);
-    EXPECT_EQ(f.canvas->m_scrollX, 0);
-    EXPECT_EQ(f.canvas->m_scrollY, 40);
-    EXPECT_DOUBLE_EQ(f.canvas->m_scale, scale);
+    EXPECT_EQ(f.canvas->ScrollX(), 0);
+    EXPECT_EQ(f.canvas->ScrollY(), 40);
+    EXPECT_DOUBLE_EQ(f.canvas->Scale(), scale);
     EXPECT_EQ(f.parent.wheelEvents, 0);
 }
 

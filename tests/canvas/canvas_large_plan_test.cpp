@@ -13,13 +13,13 @@ namespace {
 // Paints the canvas as it stands, once culled and once drawing every card and connector,
 // and requires the two pictures to be identical.
 void ExpectCullingInvisible(CPlanCanvasCtrl &canvas, const char *where) {
-    const double scale = canvas.m_scale;
+    const double scale = canvas.Scale();
     CanvasTestAccess::SetCulling(canvas, true);
     const QImage culled = Render(canvas);
     CanvasTestAccess::SetCulling(canvas, false);
     const QImage everything = Render(canvas);
     CanvasTestAccess::SetCulling(canvas, true);
-    ASSERT_EQ(canvas.m_scale, scale) << "the paint refitted the scale";
+    ASSERT_EQ(canvas.Scale(), scale) << "the paint refitted the scale";
     ASSERT_EQ(culled.size(), everything.size());
     if (culled == everything)
         return;
@@ -27,14 +27,13 @@ void ExpectCullingInvisible(CPlanCanvasCtrl &canvas, const char *where) {
         for (int x = 0; x < culled.width(); ++x)
             ASSERT_EQ(culled.pixel(x, y), everything.pixel(x, y))
                 << where << ": first difference at " << x << ", " << y << " (scale "
-                << canvas.m_scale << ", scroll " << canvas.m_scrollX << ", " << canvas.m_scrollY
+                << canvas.Scale() << ", scroll " << canvas.ScrollX() << ", " << canvas.ScrollY()
                 << ")";
 }
 
 // A view whose top-left corner is the given content point.
 void ScrollTo(CPlanCanvasCtrl &canvas, int32_t x, int32_t y) {
-    canvas.m_scrollX = x;
-    canvas.m_scrollY = y;
+    CanvasTestAccess::SetScrollUnclamped(canvas, x, y);
 }
 
 TEST(CanvasLargePlan, CullingChangesNoPixelOfTheSample) {
@@ -42,7 +41,7 @@ TEST(CanvasLargePlan, CullingChangesNoPixelOfTheSample) {
     ShowCanvas(canvas, 300, 420);
     canvas.SetPlan(ParseOrFail(SamplePlanText));
     for (double scale : {1.0, 0.61, 0.25}) {
-        canvas.m_scale = scale;
+        CanvasTestAccess::SetScale(canvas, scale);
         for (int32_t scroll : {0, 37, 150, 1000}) {
             ScrollTo(canvas, scroll / 3, scroll);
             ExpectCullingInvisible(canvas, "sample");
@@ -62,8 +61,8 @@ TEST(CanvasLargePlan, CullingChangesNoPixelOfAWidePlan) {
     CPlanCanvasCtrl canvas;
     ShowCanvas(canvas, 640, 400);
     canvas.SetPlan(ParseOrFail(GenerateLargePlan(size)));
-    const std::vector<PlanNode> &nodes = canvas.m_plan.nodes;
-    const NodeIndex root = canvas.m_plan.rootIndex;
+    const std::vector<PlanNode> &nodes = canvas.Plan().nodes;
+    const NodeIndex root = canvas.Plan().rootIndex;
     const NodeIndex append = nodes[nodes[root].childIndices()[0]].childIndices()[0];
     const CardRect appendCard = nodes[append].cardRect;
     const CardRect firstChild = nodes[nodes[append].childIndices().front()].cardRect;
@@ -83,15 +82,15 @@ TEST(CanvasLargePlan, CullingChangesNoPixelOfAWidePlan) {
         {"last child", lastChild.left - 300, lastChild.top - 100},
         {"deep in a chain", deep.left - 250, deep.top - 77},
         {"cut through a card", deep.left + 117, deep.top + 45},
-        {"far past the content", canvas.m_contentWidth + 500, canvas.m_contentHeight + 500},
+        {"far past the content", canvas.ContentWidth() + 500, canvas.ContentHeight() + 500},
         {"before the content", -700, -300},
     };
     for (double scale : {1.0, 0.25, 0.37, 0.9}) {
-        canvas.m_scale = scale;
+        CanvasTestAccess::SetScale(canvas, scale);
         for (const View &view : views) {
             ScrollTo(canvas, view.x, view.y);
             // Select the card at the window's left edge, so its 3-pixel border is cut.
-            canvas.m_selectedIndex = static_cast<NodeIndex>(nodes.size() / 2);
+            canvas.SetSelectedIndex(static_cast<NodeIndex>(nodes.size() / 2));
             ExpectCullingInvisible(canvas, view.where);
         }
     }
@@ -103,9 +102,9 @@ TEST(CanvasLargePlan, CullingChangesNoPixelAtAnyOffset) {
     CPlanCanvasCtrl canvas;
     ShowCanvas(canvas, 257, 181);
     canvas.SetPlan(PlanFromOutline(u"Append\n  A\n    A1\n  B\n    B1\n    B2\n  C\n"));
-    canvas.m_selectedIndex = 3;
+    canvas.SetSelectedIndex(3);
     for (double scale : {1.0, 0.3}) {
-        canvas.m_scale = scale;
+        CanvasTestAccess::SetScale(canvas, scale);
         for (int32_t offset = 200; offset < 560; offset += 7) {
             ScrollTo(canvas, offset, offset / 2);
             ExpectCullingInvisible(canvas, "sweep");
@@ -127,12 +126,12 @@ TEST(CanvasLargePlan, AVeryDeepChainLaysOutWithoutRecursion) {
     CPlanCanvasCtrl canvas;
     ShowCanvas(canvas, 400, 300);
     canvas.SetPlan(ChainPlan(levels));
-    EXPECT_EQ(canvas.m_plan.nodes.back().cardRect,
+    EXPECT_EQ(canvas.Plan().nodes.back().cardRect,
               (CardRect{24, 24 + 146 * (levels - 1), 254, 24 + 146 * (levels - 1) + 92}));
-    EXPECT_EQ(canvas.m_contentHeight, 24 + 146 * (levels - 1) + 92 + 24);
-    EXPECT_EQ(canvas.m_contentWidth, 278);
-    EXPECT_DOUBLE_EQ(canvas.m_scale, 0.25);
-    ScrollTo(canvas, 0, canvas.m_contentHeight - 1000);
+    EXPECT_EQ(canvas.ContentHeight(), 24 + 146 * (levels - 1) + 92 + 24);
+    EXPECT_EQ(canvas.ContentWidth(), 278);
+    EXPECT_DOUBLE_EQ(canvas.Scale(), 0.25);
+    ScrollTo(canvas, 0, canvas.ContentHeight() - 1000);
     const QImage image = Render(canvas);
     EXPECT_EQ(PixelAt(image, 4, 4), QColor(244, 245, 247));
 }
@@ -144,12 +143,12 @@ TEST(CanvasLargePlan, TheDeepestChainOfA64MiBTextLaysOutAndPaints) {
     CPlanCanvasCtrl canvas;
     ShowCanvas(canvas, 500, 400);
     canvas.SetPlan(ParseOrFail(GenerateDeepChain(levels)));
-    ASSERT_EQ(canvas.m_plan.nodes.size(), static_cast<size_t>(levels));
-    EXPECT_EQ(canvas.m_plan.nodes.back().cardRect.top, 24 + 146 * (levels - 1));
-    EXPECT_EQ(canvas.m_contentHeight, 24 + 146 * (levels - 1) + 92 + 24);
+    ASSERT_EQ(canvas.Plan().nodes.size(), static_cast<size_t>(levels));
+    EXPECT_EQ(canvas.Plan().nodes.back().cardRect.top, 24 + 146 * (levels - 1));
+    EXPECT_EQ(canvas.ContentHeight(), 24 + 146 * (levels - 1) + 92 + 24);
     ExpectCullingInvisible(canvas, "top of the chain");
-    ScrollTo(canvas, 10, canvas.m_contentHeight - 1200);
-    canvas.m_selectedIndex = levels - 2;
+    ScrollTo(canvas, 10, canvas.ContentHeight() - 1200);
+    canvas.SetSelectedIndex(levels - 2);
     ExpectCullingInvisible(canvas, "bottom of the chain");
 }
 

@@ -15,7 +15,7 @@ CardRect Card(int32_t left, int32_t top) {
 
 std::vector<CardRect> CardsOf(const CPlanCanvasCtrl &canvas) {
     std::vector<CardRect> cards;
-    for (const PlanNode &node : canvas.m_plan.nodes)
+    for (const PlanNode &node : canvas.Plan().nodes)
         cards.push_back(node.cardRect);
     return cards;
 }
@@ -24,15 +24,15 @@ TEST(CanvasLayout, OneNodeSitsInTheMarginCorner) {
     CPlanCanvasCtrl canvas;
     canvas.resize(294, 156);
     canvas.SetPlan(PlanFromOutline(u"Result\n"));
-    EXPECT_EQ(canvas.m_plan.nodes[0].cardRect, (CardRect{24, 24, 254, 116}));
-    EXPECT_EQ(canvas.m_contentWidth, 278);
-    EXPECT_EQ(canvas.m_contentHeight, 140);
-    EXPECT_EQ(canvas.m_subtreeWidths, std::vector<int32_t>{230});
-    EXPECT_DOUBLE_EQ(canvas.m_scale, 1.0); // 294 x 156 is just enough room
+    EXPECT_EQ(canvas.Plan().nodes[0].cardRect, (CardRect{24, 24, 254, 116}));
+    EXPECT_EQ(canvas.ContentWidth(), 278);
+    EXPECT_EQ(canvas.ContentHeight(), 140);
+    EXPECT_EQ(CanvasTestAccess::SubtreeWidths(canvas), std::vector<int32_t>{230});
+    EXPECT_DOUBLE_EQ(canvas.Scale(), 1.0); // 294 x 156 is just enough room
 
     canvas.resize(293, 156);
     canvas.FitToWindow();
-    EXPECT_DOUBLE_EQ(canvas.m_scale, 277.0 / 278.0);
+    EXPECT_DOUBLE_EQ(canvas.Scale(), 277.0 / 278.0);
 }
 
 TEST(CanvasLayout, ThreeLeavesUnderARoot) {
@@ -43,11 +43,11 @@ TEST(CanvasLayout, ThreeLeavesUnderARoot) {
         CardsOf(canvas),
         (std::vector<CardRect>{
             {280, 24, 510, 116}, {24, 170, 254, 262}, {280, 170, 510, 262}, {536, 170, 766, 262}}));
-    EXPECT_EQ(canvas.m_subtreeWidths, (std::vector<int32_t>{742, 230, 230, 230}));
-    EXPECT_EQ(canvas.m_contentWidth, 790);
-    EXPECT_EQ(canvas.m_contentHeight, 286);
-    EXPECT_DOUBLE_EQ(canvas.m_scale, 584.0 / 790.0);
-    EXPECT_NEAR(canvas.m_scale, 0.7392, 0.0001);
+    EXPECT_EQ(CanvasTestAccess::SubtreeWidths(canvas), (std::vector<int32_t>{742, 230, 230, 230}));
+    EXPECT_EQ(canvas.ContentWidth(), 790);
+    EXPECT_EQ(canvas.ContentHeight(), 286);
+    EXPECT_DOUBLE_EQ(canvas.Scale(), 584.0 / 790.0);
+    EXPECT_NEAR(canvas.Scale(), 0.7392, 0.0001);
 }
 
 TEST(CanvasLayout, ChainStaysInOneColumn) {
@@ -56,8 +56,8 @@ TEST(CanvasLayout, ChainStaysInOneColumn) {
     canvas.SetPlan(PlanFromOutline(u"A\n  B\n    C\n      D\n"));
     EXPECT_EQ(CardsOf(canvas),
               (std::vector<CardRect>{Card(24, 24), Card(24, 170), Card(24, 316), Card(24, 462)}));
-    EXPECT_EQ(canvas.m_contentWidth, 278);
-    EXPECT_EQ(canvas.m_contentHeight, 462 + 92 + 24);
+    EXPECT_EQ(canvas.ContentWidth(), 278);
+    EXPECT_EQ(canvas.ContentHeight(), 462 + 92 + 24);
 }
 
 TEST(CanvasLayout, ParentIsCentredOverItsWholeSlotNotBetweenItsChildren) {
@@ -65,18 +65,19 @@ TEST(CanvasLayout, ParentIsCentredOverItsWholeSlotNotBetweenItsChildren) {
     canvas.resize(2000, 1000);
     canvas.SetPlan(PlanFromOutline(u"Root\n  Wide\n    L1\n    L2\n    L3\n  Leaf\n"));
     // Wide's slot is 742, so the root's slot is 742 + 26 + 230 = 998.
-    EXPECT_EQ(canvas.m_subtreeWidths, (std::vector<int32_t>{998, 742, 230, 230, 230, 230}));
+    EXPECT_EQ(CanvasTestAccess::SubtreeWidths(canvas),
+              (std::vector<int32_t>{998, 742, 230, 230, 230, 230}));
     EXPECT_EQ(CardsOf(canvas),
               (std::vector<CardRect>{Card(24 + (998 - 230) / 2, 24), Card(280, 170), Card(24, 316),
                                      Card(280, 316), Card(536, 316), Card(792, 170)}));
-    EXPECT_EQ(canvas.m_contentWidth, 792 + 230 + 24);
+    EXPECT_EQ(canvas.ContentWidth(), 792 + 230 + 24);
 }
 
 TEST(CanvasLayout, SamplePlan) {
     CPlanCanvasCtrl canvas;
     canvas.resize(800, 600);
     canvas.SetPlan(ParseOrFail(SamplePlanText));
-    const std::vector<PlanNode> &nodes = canvas.m_plan.nodes;
+    const std::vector<PlanNode> &nodes = canvas.Plan().nodes;
     ASSERT_EQ(nodes.size(), 10u);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(nodes[i].cardRect, Card(152, 24 + 146 * i)) << i;
@@ -84,8 +85,8 @@ TEST(CanvasLayout, SamplePlan) {
     EXPECT_EQ(nodes[7].cardRect, Card(24, 1046));  // Parallel Seq Scan
     EXPECT_EQ(nodes[8].cardRect, Card(280, 1046)); // Hash
     EXPECT_EQ(nodes[9].cardRect, Card(280, 1192)); // Seq Scan under Hash
-    EXPECT_EQ(canvas.m_contentWidth, 534);
-    EXPECT_EQ(canvas.m_contentHeight, 1308);
+    EXPECT_EQ(canvas.ContentWidth(), 534);
+    EXPECT_EQ(canvas.ContentHeight(), 1308);
 }
 
 TEST(CanvasLayout, NodesOutsideTheRootsSubtreeStayEmpty) {
@@ -93,34 +94,34 @@ TEST(CanvasLayout, NodesOutsideTheRootsSubtreeStayEmpty) {
     canvas.resize(600, 400);
     // Two top-level plans: the last one is the root; the first takes no room at all.
     canvas.SetPlan(PlanFromOutline(u"Earlier\n  Its Child\nLater\n  A\n  B\n"));
-    ASSERT_EQ(canvas.m_plan.rootIndex, 2);
+    ASSERT_EQ(canvas.Plan().rootIndex, 2);
     EXPECT_EQ(CardsOf(canvas), (std::vector<CardRect>{{0, 0, 0, 0},
                                                       {0, 0, 0, 0},
                                                       Card(24 + (486 - 230) / 2, 24),
                                                       Card(24, 170),
                                                       Card(280, 170)}));
-    EXPECT_EQ(canvas.m_subtreeWidths, (std::vector<int32_t>{230, 230, 486, 230, 230}));
-    EXPECT_EQ(canvas.m_contentWidth, 534);
-    EXPECT_EQ(canvas.m_contentHeight, 286);
+    EXPECT_EQ(CanvasTestAccess::SubtreeWidths(canvas),
+              (std::vector<int32_t>{230, 230, 486, 230, 230}));
+    EXPECT_EQ(canvas.ContentWidth(), 534);
+    EXPECT_EQ(canvas.ContentHeight(), 286);
 }
 
 TEST(CanvasLayout, SetPlanResetsSelectionScrollAndReplacesThePlan) {
     CPlanCanvasCtrl canvas;
     canvas.resize(600, 400);
     canvas.SetPlan(ParseOrFail(SamplePlanText));
-    EXPECT_EQ(canvas.m_selectedIndex, 0);
-    canvas.m_selectedIndex = 5;
-    canvas.m_scrollX = 40;
-    canvas.m_scrollY = 300;
+    EXPECT_EQ(canvas.SelectedIndex(), 0);
+    canvas.SetSelectedIndex(5);
+    CanvasTestAccess::SetScrollUnclamped(canvas, 40, 300);
 
     canvas.SetPlan(PlanFromOutline(u"Earlier\nLater\n  A\n"));
-    EXPECT_EQ(canvas.m_selectedIndex, 1);
-    EXPECT_EQ(canvas.m_scrollX, 0);
-    EXPECT_EQ(canvas.m_scrollY, 0);
-    EXPECT_EQ(canvas.m_plan.nodes.size(), 3u);
-    EXPECT_EQ(canvas.m_subtreeWidths.size(), 3u);
-    EXPECT_EQ(canvas.m_contentWidth, 278);
-    EXPECT_EQ(canvas.m_contentHeight, 286);
+    EXPECT_EQ(canvas.SelectedIndex(), 1);
+    EXPECT_EQ(canvas.ScrollX(), 0);
+    EXPECT_EQ(canvas.ScrollY(), 0);
+    EXPECT_EQ(canvas.Plan().nodes.size(), 3u);
+    EXPECT_EQ(CanvasTestAccess::SubtreeWidths(canvas).size(), 3u);
+    EXPECT_EQ(canvas.ContentWidth(), 278);
+    EXPECT_EQ(canvas.ContentHeight(), 286);
 }
 
 TEST(CanvasLayout, APlanWithoutRootIsLaidOutAsNothing) {
@@ -133,11 +134,12 @@ TEST(CanvasLayout, APlanWithoutRootIsLaidOutAsNothing) {
         canvas.resize(100, 100);
         canvas.SetPlan(ParseOrFail(SamplePlanText)); // something to replace
         canvas.SetPlan(plan);
-        EXPECT_EQ(canvas.m_contentWidth, 0);
-        EXPECT_EQ(canvas.m_contentHeight, 0);
-        EXPECT_DOUBLE_EQ(canvas.m_scale, 1.0);
-        EXPECT_EQ(canvas.m_subtreeWidths, std::vector<int32_t>(plan.nodes.size(), 230));
-        for (const PlanNode &node : canvas.m_plan.nodes)
+        EXPECT_EQ(canvas.ContentWidth(), 0);
+        EXPECT_EQ(canvas.ContentHeight(), 0);
+        EXPECT_DOUBLE_EQ(canvas.Scale(), 1.0);
+        EXPECT_EQ(CanvasTestAccess::SubtreeWidths(canvas),
+                  std::vector<int32_t>(plan.nodes.size(), 230));
+        for (const PlanNode &node : canvas.Plan().nodes)
             EXPECT_EQ(node.cardRect, (CardRect{}));
     }
 }
@@ -148,8 +150,8 @@ TEST(CanvasLayout, TheCallersPlanIsNotTouched) {
     canvas.SetPlan(plan);
     for (const PlanNode &node : plan.nodes)
         EXPECT_EQ(node.cardRect, (CardRect{}));
-    EXPECT_EQ(canvas.m_plan.sourceText(), plan.sourceText());
-    EXPECT_EQ(canvas.m_plan.executionTime, plan.executionTime);
+    EXPECT_EQ(canvas.Plan().sourceText(), plan.sourceText());
+    EXPECT_EQ(canvas.Plan().executionTime, plan.executionTime);
 }
 
 // Scale from client size: the 16-pixel allowance, the bounds 0.25 and 1.0, and 1.0 when
@@ -177,7 +179,7 @@ TEST(CanvasLayout, FitToWindowScale) {
     for (const Case &c : cases) {
         canvas.resize(c.width, c.height);
         canvas.FitToWindow();
-        EXPECT_DOUBLE_EQ(canvas.m_scale, c.scale) << c.width << " x " << c.height;
+        EXPECT_DOUBLE_EQ(canvas.Scale(), c.scale) << c.width << " x " << c.height;
     }
 }
 
@@ -190,11 +192,11 @@ TEST(CanvasLayout, ResizingRefitsTheScaleButNeverMovesCards) {
     const std::vector<CardRect> before = CardsOf(*canvas);
 
     canvas->resize(150, 100);
-    EXPECT_DOUBLE_EQ(canvas->m_scale, 0.25);
+    EXPECT_DOUBLE_EQ(canvas->Scale(), 0.25);
     canvas->resize(1200, 900);
-    EXPECT_DOUBLE_EQ(canvas->m_scale, 1.0);
+    EXPECT_DOUBLE_EQ(canvas->Scale(), 1.0);
     canvas->resize(500, 900);
-    EXPECT_DOUBLE_EQ(canvas->m_scale, 484.0 / 790.0);
+    EXPECT_DOUBLE_EQ(canvas->Scale(), 484.0 / 790.0);
     EXPECT_EQ(CardsOf(*canvas), before);
 }
 
@@ -202,8 +204,8 @@ TEST(CanvasLayout, EmptyCanvasKeepsScaleOne) {
     CPlanCanvasCtrl canvas;
     canvas.resize(10, 10);
     canvas.FitToWindow();
-    EXPECT_DOUBLE_EQ(canvas.m_scale, 1.0);
-    EXPECT_EQ(canvas.m_selectedIndex, -1);
+    EXPECT_DOUBLE_EQ(canvas.Scale(), 1.0);
+    EXPECT_EQ(canvas.SelectedIndex(), -1);
 }
 
 // The layout as first designed, recursive and straightforward; the canvas walks the
@@ -248,12 +250,12 @@ TEST(CanvasLayout, AgreesWithTheRecursiveLayoutOnALargePlan) {
     ReferenceLayout reference{plan.nodes};
     reference.Measure(plan.rootIndex);
     reference.Place(plan.rootIndex, 24, 24);
-    EXPECT_EQ(canvas.m_subtreeWidths, reference.widths);
+    EXPECT_EQ(CanvasTestAccess::SubtreeWidths(canvas), reference.widths);
     EXPECT_EQ(CardsOf(canvas), reference.cards);
 
     // And the calls on their own, on a subtree, give the same as the reference.
     const NodeIndex append = plan.nodes[plan.rootIndex].childIndices()[0];
-    canvas.m_subtreeWidths.assign(plan.nodes.size(), 230);
+    CanvasTestAccess::SubtreeWidths(canvas).assign(plan.nodes.size(), 230);
     EXPECT_EQ(canvas.MeasureSubtree(append), reference.widths[append]);
     canvas.PlaceSubtree(append, 100, 7);
     ReferenceLayout sub{plan.nodes};
@@ -262,7 +264,7 @@ TEST(CanvasLayout, AgreesWithTheRecursiveLayoutOnALargePlan) {
     for (size_t i = 1; i < plan.nodes.size(); ++i) {
         if (sub.cards[i] == CardRect{})
             continue;
-        ASSERT_EQ(canvas.m_plan.nodes[i].cardRect, sub.cards[i]) << i;
+        ASSERT_EQ(canvas.Plan().nodes[i].cardRect, sub.cards[i]) << i;
     }
 }
 

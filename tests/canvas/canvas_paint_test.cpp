@@ -28,7 +28,7 @@ struct SampleCanvas {
         canvas.resize(560, 1330);
         canvas.SetPlan(ParseOrFail(SamplePlanText));
     }
-    const CardRect &Card(int i) const { return canvas.m_plan.nodes[i].cardRect; }
+    const CardRect &Card(int i) const { return canvas.Plan().nodes[i].cardRect; }
 };
 
 TEST(CanvasPaint, EmptyStateShowsTheHintCentredOnTheBackground) {
@@ -108,11 +108,11 @@ TEST(CanvasPaint, HeatFallsBackToCost) {
         CPlanCanvasCtrl canvas;
         canvas.resize(1000, 600);
         canvas.SetPlan(ParseOrFail(c.text));
-        canvas.m_selectedIndex = -1;
+        canvas.SetSelectedIndex(-1);
         const QImage image = Render(canvas);
-        ASSERT_EQ(canvas.m_plan.nodes.size(), c.fills.size());
+        ASSERT_EQ(canvas.Plan().nodes.size(), c.fills.size());
         for (size_t i = 0; i < c.fills.size(); ++i) {
-            const QPoint at = FillPoint(canvas.m_plan.nodes[i].cardRect);
+            const QPoint at = FillPoint(canvas.Plan().nodes[i].cardRect);
             EXPECT_EQ(PixelAt(image, at.x(), at.y()), c.fills[i]) << "node " << i;
         }
     }
@@ -195,7 +195,7 @@ TEST(CanvasPaint, ConnectorsAreTwoPixelElbows) {
     CPlanCanvasCtrl canvas;
     canvas.resize(820, 320);
     canvas.SetPlan(PlanFromOutline(u"Append\n  A\n  B\n  C\n"));
-    ASSERT_DOUBLE_EQ(canvas.m_scale, 1.0);
+    ASSERT_DOUBLE_EQ(canvas.Scale(), 1.0);
     const QImage image = Render(canvas);
     struct Case {
         int x;
@@ -239,7 +239,7 @@ TEST(CanvasPaint, AtTheSmallestScalePensKeepTheirWidths) {
     CPlanCanvasCtrl canvas;
     canvas.resize(200, 400);
     canvas.SetPlan(PlanFromOutline(u"Append\n  A\n  B\n  C\n"));
-    ASSERT_DOUBLE_EQ(canvas.m_scale, 0.25);
+    ASSERT_DOUBLE_EQ(canvas.Scale(), 0.25);
     const QImage image = Render(canvas);
     // Root card maps to (70, 6, 127, 29); the elbow runs down at x 98 and across at y 35.
     struct Case {
@@ -271,7 +271,7 @@ TEST(CanvasPaint, FontsFollowTheScale) {
     ShowCanvas(canvas, 400, 300);
     canvas.SetPlan(ParseOrFail(SamplePlanText));
     for (const Case &c : cases) {
-        canvas.m_scale = c.scale;
+        CanvasTestAccess::SetScale(canvas, c.scale);
         Render(canvas);
         const QFont &title = CanvasTestAccess::TitleFont(canvas);
         const QFont &body = CanvasTestAccess::BodyFont(canvas);
@@ -288,9 +288,9 @@ TEST(CanvasPaint, FontsFollowTheScale) {
 // 62), metrics (12, 66)-(218, 84) relative to the card at scale 1; the rest is fill.
 TEST(CanvasPaint, CardTextsStayInTheirRectangles) {
     SampleCanvas sample;
-    sample.canvas.m_selectedIndex = -1;
+    sample.canvas.SetSelectedIndex(-1);
     const QImage image = Render(sample.canvas);
-    for (size_t i = 0; i < sample.canvas.m_plan.nodes.size(); ++i) {
+    for (size_t i = 0; i < sample.canvas.Plan().nodes.size(); ++i) {
         const CardRect &r = sample.Card(static_cast<int>(i));
         const QColor fill = PixelAt(image, r.left + 6, r.top + 46);
         const QRect heading(r.left + 12, r.top + 10, 206, 22);
@@ -333,7 +333,7 @@ TEST(CanvasPaint, TextsHaveTheirColours) {
 
 TEST(CanvasPaint, HighlightFollowsTheSelection) {
     SampleCanvas sample;
-    sample.canvas.m_selectedIndex = 8; // Hash (280, 1046, 510, 1138)
+    sample.canvas.SetSelectedIndex(8); // Hash (280, 1046, 510, 1138)
     const QImage image = Render(sample.canvas);
     EXPECT_EQ(PixelAt(image, 279, 1090), kSelected);
     EXPECT_EQ(PixelAt(image, 153, 70), kHottest); // Limit no longer highlighted
@@ -342,9 +342,11 @@ TEST(CanvasPaint, HighlightFollowsTheSelection) {
 
 TEST(CanvasPaint, ScrollingMovesThePicture) {
     SampleCanvas sample;
+    // Shown, so that it has handled its resize: a resize holds the offsets within the
+    // content, and these run past it.
+    sample.canvas.show();
     const QImage whole = Render(sample.canvas);
-    sample.canvas.m_scrollX = 100;
-    sample.canvas.m_scrollY = 900;
+    CanvasTestAccess::SetScrollUnclamped(sample.canvas, 100, 900);
     const QImage scrolled = Render(sample.canvas);
     for (int y = 0; y < 400; y += 7)
         for (int x = 0; x < 430; x += 5)

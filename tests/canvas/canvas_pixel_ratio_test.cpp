@@ -21,7 +21,7 @@ struct SampleCanvas {
 // Where the three texts of a card are drawn (clipped to), at scale 1.
 QRegion TextAreas(const CPlanCanvasCtrl &canvas) {
     QRegion text;
-    for (const PlanNode &node : canvas.m_plan.nodes) {
+    for (const PlanNode &node : canvas.Plan().nodes) {
         const CardRect &r = node.cardRect;
         text += QRect(QPoint(r.left + 12, r.top + 10), QPoint(r.right - 12 - 1, r.bottom - 8 - 1));
     }
@@ -55,7 +55,7 @@ TEST(CanvasPixelRatio, CardBordersAreTwoDevicePixelsWithoutIntermediateColours) 
     const QColor background(244, 245, 247);
     const QColor border(205, 210, 218);
     // The last scan: a leaf, not selected, no connector on its bottom edge.
-    const CardRect &r = sample.canvas.m_plan.nodes[9].cardRect;
+    const CardRect &r = sample.canvas.Plan().nodes[9].cardRect;
     const QColor fill(236, 246, 254);
     const int midY = 2 * ((r.top + r.bottom) / 2);
     // Across the left edge: background, two border pixels, then fill.
@@ -83,7 +83,7 @@ TEST(CanvasPixelRatio, CardBordersAreTwoDevicePixelsWithoutIntermediateColours) 
 TEST(CanvasPixelRatio, TextIsDrawnAtDeviceResolution) {
     SampleCanvas sample;
     const QImage two = CanvasTestAccess::PaintClient(sample.canvas, 2.0);
-    const CardRect &r = sample.canvas.m_plan.nodes[0].cardRect;
+    const CardRect &r = sample.canvas.Plan().nodes[0].cardRect;
     int mixedBlocks = 0;
     for (int y = r.top + 10; y < r.top + 32; ++y)
         for (int x = r.left + 12; x < r.right - 12; ++x) {

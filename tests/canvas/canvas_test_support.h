@@ -4,6 +4,7 @@
 
 #include "canvas/CPlanCanvasCtrl.h"
 #include "canvas/canvas_select_event.h"
+#include "canvas_test_access.h"
 #include "plan/plan_parser.h"
 
 #include <QEvent>
@@ -17,19 +18,6 @@
 #include <vector>
 
 namespace vendrel {
-
-// Reaches the canvas's private parts that tests must see: the fonts of the last paint
-// and the switch that turns culling off to compare against a full paint.
-class CanvasTestAccess {
-public:
-    static const QFont &TitleFont(const CPlanCanvasCtrl &canvas) { return canvas.m_titleFont; }
-    static const QFont &BodyFont(const CPlanCanvasCtrl &canvas) { return canvas.m_bodyFont; }
-    static void SetCulling(CPlanCanvasCtrl &canvas, bool on) { canvas.m_cullHidden = on; }
-    // The client area as a paint at the given device pixel ratio draws it.
-    static QImage PaintClient(CPlanCanvasCtrl &canvas, qreal ratio) {
-        return canvas.PaintClient(ratio).convertToFormat(QImage::Format_RGB32);
-    }
-};
 
 inline ParsedPlan ParseOrFail(std::u16string_view text) {
     ParsedPlan plan;

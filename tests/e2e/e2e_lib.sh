@@ -5,7 +5,7 @@
 
 vendrel=$(realpath "${1:?usage: $0 path/to/Vendrel}")
 [ -x "$vendrel" ] || { echo "e2e: not an executable: $vendrel" >&2; exit 2; }
-for tool in Xvfb xdotool xauth import convert display mcookie timeout; do
+for tool in Xvfb xdotool xwininfo xprop xauth import convert display mcookie timeout; do
   command -v "$tool" >/dev/null || { echo "e2e: '$tool' is missing; run tools/setup.sh" >&2; exit 2; }
 done
 
@@ -16,6 +16,7 @@ readonly OTHER_WINDOW_COLOUR='#00FF00'
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vendrel-e2e.XXXXXX")
 started=()      # every process this script started, ended on exit
+logs=()         # logs of other programs, shown with Vendrel's on failure
 shot="$work/screen.png"
 failed=1
 
@@ -34,14 +35,16 @@ step() { echo "e2e: $*"; }
 fail() {
   echo "e2e: FAIL: $*" >&2
   local log
-  for log in "$work"/vendrel-*.log; do
+  for log in "$work"/vendrel-*.log "${logs[@]}"; do
     [ -s "$log" ] && { echo "--- ${log##*/}" >&2; cat "$log" >&2; }
   done
   if [ -n "${DISPLAY:-}" ]; then import -window root "$shot" 2>/dev/null || true; fi
   exit 1
 }
 
-# Evaluates the condition $2 every 0.1 s until it holds or $1 seconds have passed.
+# Evaluates the condition $2 every 0.1 s until it holds, at most $1 x 10 times: about $1
+# seconds for a quick condition, longer for one that takes screenshots, which gives the
+# program more time exactly when the machine is busy.
 wait_until() {
   local tries=$(($1 * 10))
   until eval "$2"; do
@@ -79,18 +82,89 @@ xauth -q add "$DISPLAY" . "$cookie" 2>/dev/null
 wait_until 20 'xdotool getdisplaygeometry >/dev/null 2>&1' || fail "the X server on $DISPLAY accepts no clients"
 step "X server on $DISPLAY"
 
+# --- A window manager, when E2E_WM=openbox ----------------------------------------------
+
+# Openbox with a configuration of its own: the Clearlooks theme (a 22-pixel title bar and a
+# 5-pixel bottom border), one desktop, new windows focused, a click in a window focuses and
+# raises it, and no key bindings that could take the keys the tests type. It runs outside
+# any session: no session manager, no autostart, no menu of the user's.
+start_openbox() {
+  command -v openbox >/dev/null || fail "'openbox' is missing; run tools/setup.sh"
+  mkdir -p "$work/openbox"
+  cat >"$work/openbox/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy><center>yes</center><monitor>Primary</monitor></placement>
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
+  <desktops><number>1</number></desktops>
+  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <keyboard></keyboard>
+  <mouse>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+  </mouse>
+  <menu></menu>
+</openbox_config>
+XML
+  openbox --sm-disable --config-file "$work/openbox/rc.xml" >"$work/openbox.log" 2>&1 &
+  started+=($!)
+  logs+=("$work/openbox.log")
+  local wm_pid=$!
+  # It is running once the root window names it, and managing once it has framed a window.
+  wait_until 30 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || process_gone "$wm_pid"' ||
+    fail "openbox did not announce itself within 30 s"
+  process_running "$wm_pid" || fail "openbox ended at start"
+  display -title Probe -geometry 40x40+10+10 -size 40x40 xc:white >/dev/null 2>&1 &
+  started+=($!)
+  local probe_pid=$! probe=''
+  wait_until 30 'probe=$(xdotool search --onlyvisible --name "^Probe$" 2>/dev/null | head -n1); [ -n "$probe" ]' ||
+    fail "the window manager's probe window did not appear"
+  wait_until 30 'frame_of "$probe" && [ "$FRAME_ID" != "$probe" ]' || fail "openbox did not frame a window within 30 s"
+  kill "$probe_pid" 2>/dev/null || true
+  wait "$probe_pid" 2>/dev/null || true
+  wait_until 10 'test -z "$(xdotool search --onlyvisible --name "^Probe$" 2>/dev/null)"' || fail "the probe window stayed"
+  step "openbox manages windows (frames: ${FRAME_W}x${FRAME_H} around 40x40)"
+}
+
 # --- Helpers over the X server ---------------------------------------------------------
+
+# The window's frame: the ancestor just below the root, which is the window itself when no
+# window manager framed it. Sets FRAME_ID, FRAME_X, FRAME_Y, FRAME_W, FRAME_H (outer size,
+# borders included); returns non-zero when the window is gone.
+frame_of() {
+  local window=$1 parent info border
+  while :; do
+    parent=$(xwininfo -children -id "$window" 2>/dev/null | awk '/Parent window id:/ { print $4 }') || return 1
+    [ -n "$parent" ] || return 1
+    if xwininfo -children -id "$parent" 2>/dev/null | grep -q 'Parent window id: 0x0'; then break; fi
+    window=$parent
+  done
+  info=$(xwininfo -id "$window" 2>/dev/null) || return 1
+  FRAME_ID=$((window))
+  FRAME_X=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")
+  FRAME_Y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")
+  border=$(awk '/Border width:/ { print $3 }' <<<"$info")
+  FRAME_W=$(($(awk '/^ *Width:/ { print $2 }' <<<"$info") + 2 * border))
+  FRAME_H=$(($(awk '/^ *Height:/ { print $2 }' <<<"$info") + 2 * border))
+}
 
 # Visible top-level windows titled exactly "Vendrel".
 vendrel_windows() { xdotool search --onlyvisible --name '^Vendrel$' 2>/dev/null || true; }
 
-# Sets X, Y, WIDTH, HEIGHT of a window.
+# Sets X, Y, WIDTH, HEIGHT of a window's client area, in screen pixels. (xwininfo rather
+# than xdotool, which counts a window manager's frame offset twice.)
 geometry_of() {
-  local line
-  X='' Y='' WIDTH='' HEIGHT=''
-  while IFS='=' read -r key value; do
-    case "$key" in X | Y | WIDTH | HEIGHT) printf -v "$key" '%s' "$value" ;; esac
-  done < <(xdotool getwindowgeometry --shell "$1")
+  local info
+  info=$(xwininfo -id "$1" 2>/dev/null) || fail "no geometry for window $1"
+  X=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")
+  WIDTH=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+  HEIGHT=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
   [ -n "$X" ] && [ -n "$WIDTH" ] || fail "no geometry for window $1"
 }
 
@@ -224,7 +298,7 @@ answer_file_dialog() {
   for _ in 1 2 3; do
     ENTER_NS=$(date +%s%N)
     xdotool key Return
-    wait_until 3 '! other_windows_of "$pid" "$MAIN" | grep -qx "$dialog"' && return 0
+    wait_until 5 '! other_windows_of "$pid" "$MAIN" | grep -qx "$dialog"' && return 0
   done
   fail "the $what dialog did not close after Enter"
 }

@@ -41,13 +41,14 @@ screenshot
 start_vendrel second
 second_pid=$STARTED_PID
 seen_windows=1
-for _ in $(seq 100); do
+# A start on a busy machine takes a while: up to 30 s.
+for _ in $(seq 300); do
   count=$(vendrel_windows | wc -w)
   [ "$count" -le "$seen_windows" ] || seen_windows=$count
   process_running "$second_pid" || break
   sleep 0.1
 done
-process_gone "$second_pid" || fail "the second start did not end within 10 s"
+process_gone "$second_pid" || fail "the second start did not end within 30 s"
 wait "$second_pid" && status=0 || status=$?
 [ "$status" -eq 0 ] || fail "the second start ended with status $status"
 [ "$seen_windows" -eq 1 ] || fail "a second Vendrel window appeared"

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -310,4 +311,35 @@ TEST(ExplainInputDialog, ConfirmedBeforeShowingGivesBackTheText) {
         static_cast<QDialog &>(dialog).accept(); // what OK does
     }
     EXPECT_EQ(text, u"Limit\r\n  ->  Sort");
+}
+
+// An edit too big to undo is said once, on the buttons' line; small edits say nothing.
+TEST(ExplainInputDialog, AnEditTooBigToUndoIsSaid) {
+    std::u16string text(CPasteEdit::kMaxUndoChars + 1, u'x');
+    CExplainInputDlg dialog(text);
+    dialog.show();
+    const QLabel *note = dialog.UndoNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    QTest::keyClicks(dialog.Edit(), QStringLiteral("ab"));
+    QTest::keyClick(dialog.Edit(), Qt::Key_Backspace);
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(dialog.Edit()->IsUndoAvailable());
+
+    QTest::keyClick(dialog.Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.Edit(), QStringLiteral("L"));
+    EXPECT_FALSE(dialog.Edit()->IsUndoAvailable());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdU16String(), u"この編集は大きすぎるため元に戻せません。");
+    // Whole, inside the dialog, clear of the edit and the buttons.
+    EXPECT_GE(note->width(), note->sizeHint().width());
+    EXPECT_TRUE(dialog.rect().contains(note->geometry()));
+    EXPECT_FALSE(note->geometry().intersects(dialog.Edit()->geometry()));
+    for (const QPushButton *button : dialog.findChildren<QPushButton *>())
+        EXPECT_FALSE(note->geometry().intersects(button->geometry()))
+            << button->text().toStdString();
+    // It stays: the edits before it remain out of reach.
+    QTest::keyClicks(dialog.Edit(), QStringLiteral("imit"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(dialog.Edit()->GetWindowText(), u"Limit");
 }

@@ -3,15 +3,19 @@
 #include "mainwindow/COrvantaDlg.h"
 
 #include "analysis/node_report.h"
+#include "bench/big_input_plans.h"
 #include "mainwindow/CFindBox.h"
 #include "mainwindow/CReportEdit.h"
 #include "mainwindow/control_ids.h"
 #include "window_test_support.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -42,7 +46,7 @@ std::vector<NodeIndex> Outlined(const COrvantaDlg &window) {
 
 // Selected in every view: the canvas, the tree and the report pane.
 void ExpectSelected(const COrvantaDlg &window, NodeIndex index) {
-    EXPECT_EQ(window.m_canvas->m_selectedIndex, index);
+    EXPECT_EQ(window.m_canvas->SelectedIndex(), index);
     EXPECT_EQ(window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex()), index);
     EXPECT_EQ(window.m_detailEdit->GetWindowText(), BuildNodeReport(*window.m_plan, index));
 }
@@ -86,8 +90,8 @@ TEST(Find, ReturnAndShiftReturnGoThroughTheMatchesInPlanOrderWrapping) {
     auto window = SampleWindow();
     window->OnFind();
     Type(*window, QStringLiteral("book"));
-    EXPECT_EQ(window->m_findMatches, kBookMatches);
-    EXPECT_EQ(Status(*window), u"検索: 0 / 6 件"); // the root is no match
+    EXPECT_EQ(window->m_findBox->Matches(), kBookMatches);
+    EXPECT_EQ(Status(*window), u"検索: 6 件"); // the root is no match
     ExpectSelected(*window, 0);
 
     const struct {
@@ -214,30 +218,31 @@ TEST(Find, GoingToAMatchScrollsTheCanvasSoTheCardIsWhollyInViewAndTheBarsAgree) 
     auto window = MakeShownWindow(1000, 700);
     LoadText(*window, WideAndDeepPlan());
     const CPlanCanvasCtrl &canvas = *window->m_canvas;
-    ASSERT_EQ(canvas.m_scale, 0.25);
+    ASSERT_EQ(canvas.Scale(), 0.25);
     window->OnFind();
 
     for (const QString &text : {QStringLiteral("Deep 19"), QStringLiteral("Leaf 0"),
                                 QStringLiteral("Deep 10"), QStringLiteral("Leaf 20")}) {
         Type(*window, text);
         window->OnFindNext();
-        const NodeIndex index = canvas.m_selectedIndex;
-        ASSERT_EQ(window->m_findMatches, std::vector<NodeIndex>{index}) << text.toStdString();
-        const CardRect &card = canvas.m_plan.nodes[static_cast<size_t>(index)].cardRect;
+        const NodeIndex index = canvas.SelectedIndex();
+        ASSERT_EQ(window->m_findBox->Matches(), std::vector<NodeIndex>{index})
+            << text.toStdString();
+        const CardRect &card = canvas.Plan().nodes[static_cast<size_t>(index)].cardRect;
         const QRect view = canvas.contentsRect();
         // The card's corners map inside the canvas window.
         const auto mapX = [&](int x) {
-            return static_cast<int>((x - canvas.m_scrollX) * canvas.m_scale);
+            return static_cast<int>((x - canvas.ScrollX()) * canvas.Scale());
         };
         const auto mapY = [&](int y) {
-            return static_cast<int>((y - canvas.m_scrollY) * canvas.m_scale);
+            return static_cast<int>((y - canvas.ScrollY()) * canvas.Scale());
         };
         EXPECT_GE(mapX(card.left), 0) << text.toStdString();
         EXPECT_LE(mapX(card.right), view.width()) << text.toStdString();
         EXPECT_GE(mapY(card.top), 0) << text.toStdString();
         EXPECT_LE(mapY(card.bottom), view.height()) << text.toStdString();
-        EXPECT_EQ(window->m_hScrollBar->value(), canvas.m_scrollX);
-        EXPECT_EQ(window->m_vScrollBar->value(), canvas.m_scrollY);
+        EXPECT_EQ(window->m_hScrollBar->value(), canvas.ScrollX());
+        EXPECT_EQ(window->m_vScrollBar->value(), canvas.ScrollY());
     }
     // The last jump went back up from the deep end of the plan.
     EXPECT_GT(window->m_hScrollBar->value(), 0);
@@ -249,8 +254,185 @@ TEST(Find, ACardAlreadyInViewDoesNotScroll) {
     window->OnFind();
     Type(*window, QStringLiteral("Leaf 1"));
     window->OnFindNext(); // "Leaf 1", near the origin
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
-    EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
+}
+
+// The window point inside a node's card, from the canvas's own layout and mapping.
+QPoint CardPoint(const COrvantaDlg &window, NodeIndex index) {
+    const CPlanCanvasCtrl &canvas = *window.m_canvas;
+    const CardRect &card = canvas.Plan().nodes[static_cast<size_t>(index)].cardRect;
+    return canvas.ClientRect().topLeft() +
+           QPoint(static_cast<int>((card.left + 40 - canvas.ScrollX()) * canvas.Scale()),
+                  static_cast<int>((card.top + 40 - canvas.ScrollY()) * canvas.Scale()));
+}
+
+void ClickCard(COrvantaDlg &window, NodeIndex index) {
+    const QPoint at = CardPoint(window, index);
+    ASSERT_TRUE(window.m_canvas->ClientRect().contains(at)) << index;
+    QTest::mouseClick(window.m_canvas, Qt::LeftButton, {}, at);
+}
+
+void ChooseInTree(COrvantaDlg &window, NodeIndex index) {
+    window.m_tree->setCurrentIndex(window.m_treeModel->IndexOfNode(index));
+}
+
+// After a jump to a match the count follows the selection, wherever it is made: the
+// selected node's place among the matches, or only their number when it is none.
+TEST(Find, TheCountFollowsTheSelectionMadeInAnyView) {
+    auto window = SampleWindow();
+    window->OnFind();
+    Type(*window, QStringLiteral("book"));
+    window->OnFindNext();
+    ASSERT_EQ(Status(*window), u"検索: 1 / 6 件");
+
+    const struct {
+        bool onCanvas;
+        NodeIndex node;
+        const char16_t *status;
+    } steps[] = {
+        {true, 7, u"検索: 6 件"},     {false, 4, u"検索: 3 / 6 件"}, {false, 8, u"検索: 6 件"},
+        {true, 9, u"検索: 6 / 6 件"}, {true, 3, u"検索: 6 件"},      {true, 2, u"検索: 2 / 6 件"},
+        {false, 0, u"検索: 6 件"},
+    };
+    for (const auto &step : steps) {
+        if (step.onCanvas)
+            ClickCard(*window, step.node);
+        else
+            ChooseInTree(*window, step.node);
+        ExpectSelected(*window, step.node);
+        EXPECT_EQ(Status(*window), step.status) << step.node;
+    }
+    // Next goes on from the node chosen last.
+    window->OnFindNext();
+    ExpectSelected(*window, 1);
+    EXPECT_EQ(Status(*window), u"検索: 1 / 6 件");
+    window->CloseFind();
+    EXPECT_EQ(Status(*window), kSampleStatus);
+}
+
+// A line written since the find's (here a load's) is not overwritten by a click; the
+// next jump brings the count back, and it follows the selection again.
+TEST(Find, ALineWrittenSinceStaysUntilTheNextJump) {
+    auto window = SampleWindow();
+    window->OnFind();
+    Type(*window, QStringLiteral("scan"));
+    window->OnFindNext();
+    ASSERT_EQ(Status(*window), u"検索: 1 / 2 件");
+    LoadText(*window, u"Hash Join  (cost=0.00..2.00 rows=1 width=4)\n"
+                      u"  ->  Seq Scan on a  (cost=0.00..1.00 rows=1 width=4)\n"
+                      u"  ->  Seq Scan on b  (cost=0.00..1.00 rows=1 width=4)\n");
+    EXPECT_EQ(window->m_findBox->Matches(), (std::vector<NodeIndex>{1, 2}));
+    ChooseInTree(*window, 2);
+    EXPECT_EQ(Status(*window), u"3 nodes parsed.  ");
+    window->OnFindNext();
+    ExpectSelected(*window, 1); // the next match after the tree's choice, wrapping
+    EXPECT_EQ(Status(*window), u"検索: 1 / 2 件");
+    ChooseInTree(*window, 0);
+    EXPECT_EQ(Status(*window), u"検索: 2 件");
+}
+
+TEST(Find, WithNoPlanLoadedNothingIsFound) {
+    auto window = MakeShownWindow();
+    window->OnFind();
+    Type(*window, QStringLiteral("Limit"));
+    EXPECT_EQ(Status(*window), u"見つかりません: Limit");
+    EXPECT_TRUE(window->m_findBox->Matches().empty());
+    window->OnFindNext();
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), -1);
+    // A plan loaded while the box is open is searched at once.
+    window->OnSample();
+    EXPECT_EQ(window->m_findBox->Matches(), std::vector<NodeIndex>{0});
+}
+
+// Esc gives the focus back where Ctrl+F took it from, so that a key pressed next goes
+// where the user left off, not to the first button.
+TEST(Find, EscGivesTheFocusBackToTheControlThatHadIt) {
+    auto window = SampleWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget *const controls[] = {window->m_tree, window->m_detailEdit, window->m_assessmentEdit};
+    for (QWidget *control : controls) {
+        const char *name = control->metaObject()->className();
+        control->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(control->hasFocus()) << name;
+        QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(window->m_findBox->hasFocus()) << name;
+        Type(*window, QStringLiteral("book"));
+        // Going through the matches keeps the control to go back to.
+        QTest::keyClick(window->m_findBox, Qt::Key_Return);
+        QTest::keyClick(window->m_findBox, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(window->m_findBox, Qt::Key_Escape);
+        EXPECT_FALSE(window->m_findBox->isVisible()) << name;
+        EXPECT_TRUE(control->hasFocus()) << name;
+        EXPECT_EQ(QApplication::focusWidget(), control) << name;
+    }
+
+    // Chosen while the box stays open, another control is the one to go back to.
+    window->m_tree->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window->m_tree, Qt::Key_F, Qt::ControlModifier);
+    window->m_detailEdit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(window->m_findBox->isVisible());
+    QTest::keyClick(window->m_detailEdit, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(window->m_findBox, Qt::Key_Escape);
+    EXPECT_TRUE(window->m_detailEdit->hasFocus());
+}
+
+// When the control that had the focus is hidden or disabled meanwhile, the focus goes
+// to no control rather than to a button that a Space would press.
+TEST(Find, EscWithTheControlGoneLeavesNoButtonFocused) {
+    auto window = SampleWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const std::function<void(QWidget *)> takeAway[] = {
+        [](QWidget *control) { control->hide(); },
+        [](QWidget *control) { control->setEnabled(false); },
+    };
+    for (const auto &away : takeAway) {
+        window->m_assessmentEdit->setEnabled(true);
+        window->m_assessmentEdit->show();
+        window->m_assessmentEdit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(window->m_assessmentEdit, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(window->m_findBox->hasFocus());
+        away(window->m_assessmentEdit);
+        QTest::keyClick(window->m_findBox, Qt::Key_Escape);
+        EXPECT_FALSE(window->m_findBox->isVisible());
+        QWidget *focused = QApplication::focusWidget();
+        EXPECT_EQ(qobject_cast<QPushButton *>(focused), nullptr)
+            << (focused ? focused->metaObject()->className() : "none");
+        EXPECT_EQ(window->focusWidget(), nullptr);
+    }
+}
+
+// The box takes up to kMaxLength characters, so that typing never lags; a paste beyond
+// it is cut, the status line says so, and the cut text is what is searched.
+TEST(Find, APasteBeyondTheLengthLimitIsCutAndTheStatusLineSaysSo) {
+    constexpr int kLimit = CFindBox::kMaxLength;
+    constexpr char16_t kCutNotice[] = u"検索文字列が長すぎるため、先頭の 32767 文字で検索します";
+    auto window = MakeShownWindow();
+    LoadText(*window, GenerateLongNamePlan(kLimit + 10000));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->OnFind();
+    QGuiApplication::clipboard()->setText(QString(kLimit + 5000, u'N'));
+    QTest::keyClick(window->m_findBox, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->m_findBox->text().size(), kLimit);
+    EXPECT_EQ(Status(*window), kCutNotice);
+    EXPECT_EQ(window->m_findBox->Matches(), std::vector<NodeIndex>{1});
+    EXPECT_EQ(Outlined(*window), std::vector<NodeIndex>{1});
+    QTest::keyClick(window->m_findBox, Qt::Key_Return);
+    ExpectSelected(*window, 1);
+    EXPECT_EQ(Status(*window), u"検索: 1 / 1 件");
+
+    // A key at the limit adds nothing, and says why.
+    QTest::keyClick(window->m_findBox, Qt::Key_End);
+    QTest::keyClick(window->m_findBox, Qt::Key_X);
+    EXPECT_EQ(window->m_findBox->text().size(), kLimit);
+    EXPECT_EQ(Status(*window), kCutNotice);
+    QTest::keyClick(window->m_findBox, Qt::Key_Backspace);
+    EXPECT_EQ(Status(*window), u"検索: 1 / 1 件");
+    window->CloseFind();
+    EXPECT_EQ(Status(*window), u"3 nodes parsed.  ");
 }
 
 } // namespace

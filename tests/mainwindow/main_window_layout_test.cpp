@@ -6,6 +6,7 @@
 #include "mainwindow/scroll_model.h"
 #include "plan/sample_plan.h"
 #include "platform/dialog_units.h"
+#include "tests/canvas/canvas_test_access.h"
 #include "window_test_support.h"
 
 #include <QAction>
@@ -34,8 +35,7 @@ QString Q(const char16_t *text) {
 // Gives the empty canvas a content size directly; without a plan the scale stays 1.0, so
 // a page is exactly the canvas width or height in pixels.
 void SetContent(COrvantaDlg &window, int32_t width, int32_t height) {
-    window.m_canvas->m_contentWidth = width;
-    window.m_canvas->m_contentHeight = height;
+    CanvasTestAccess::SetContentSize(*window.m_canvas, width, height);
     window.UpdateScrollBars();
 }
 
@@ -176,7 +176,7 @@ TEST(MainWindow, CanvasFitsAndPagesInsideItsFrame) {
     ASSERT_EQ(canvas.size(), QSize(858, 500));
     EXPECT_EQ(canvas.ClientRect(), QRect(1, 1, 856, 498));
     // The sample's 534 x 1308 content: s = min(840 / 534, 482 / 1308).
-    EXPECT_DOUBLE_EQ(canvas.m_scale, 482.0 / 1308.0);
+    EXPECT_DOUBLE_EQ(canvas.Scale(), 482.0 / 1308.0);
     EXPECT_EQ(window->m_vScrollBar->pageStep(), static_cast<int>(498 / (482.0 / 1308.0)));
     EXPECT_EQ(window->m_hScrollBar->pageStep(), static_cast<int>(856 / (482.0 / 1308.0)));
 
@@ -213,7 +213,7 @@ TEST(MainWindow, NarrowAndShortWindowsKeepTheMinimumPanes) {
 TEST(MainWindow, ScrollBarsFollowTheContent) {
     auto window = MakeShownWindow(700, 803); // canvas client area 400 x 500 pixels
     ASSERT_EQ(window->m_canvas->ClientRect().size(), QSize(400, 500));
-    ASSERT_EQ(window->m_canvas->m_scale, 1.0);
+    ASSERT_EQ(window->m_canvas->Scale(), 1.0);
     QScrollBar *h = window->m_hScrollBar;
     QScrollBar *v = window->m_vScrollBar;
 
@@ -221,8 +221,8 @@ TEST(MainWindow, ScrollBarsFollowTheContent) {
     SetContent(*window, 300, 450);
     EXPECT_FALSE(h->isEnabled());
     EXPECT_FALSE(v->isEnabled());
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
-    EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
 
     // 1000 units across with a page of 400: range 0..999 including the page, offsets 0..600.
     SetContent(*window, 1000, 450);
@@ -243,41 +243,41 @@ TEST(MainWindow, ScrollBarsFollowTheContent) {
                           {200, SB_LEFT, 200},      {200, SB_ENDSCROLL, 200}};
     for (const Step &s : steps) {
         h->setValue(s.from);
-        window->m_canvas->m_scrollX = s.from;
+        window->m_canvas->SetScroll(s.from, window->m_canvas->ScrollY());
         window->ScrollCanvas(true, s.code);
         EXPECT_EQ(h->value(), s.to) << s.from << " code " << s.code;
-        EXPECT_EQ(window->m_canvas->m_scrollX, s.to) << s.from << " code " << s.code;
-        EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+        EXPECT_EQ(window->m_canvas->ScrollX(), s.to) << s.from << " code " << s.code;
+        EXPECT_EQ(window->m_canvas->ScrollY(), 0);
     }
 
     // The bars route their own actions: an arrow, a page, a drag.
     h->setValue(590);
-    window->m_canvas->m_scrollX = 590;
+    window->m_canvas->SetScroll(590, window->m_canvas->ScrollY());
     h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(window->m_canvas->m_scrollX, 600);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 600);
     EXPECT_EQ(h->value(), 600);
     h->triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(window->m_canvas->m_scrollX, 200);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 200);
     h->setSliderPosition(350); // a thumb drag, tracked live
-    EXPECT_EQ(window->m_canvas->m_scrollX, 350);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 350);
     EXPECT_EQ(h->value(), 350);
     // Top and bottom (the context menu's entries, Home and End) move bar and view together.
     h->triggerAction(QAbstractSlider::SliderToMinimum);
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
     EXPECT_EQ(h->value(), 0);
     h->triggerAction(QAbstractSlider::SliderToMaximum);
-    EXPECT_EQ(window->m_canvas->m_scrollX, 600);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 600);
     EXPECT_EQ(h->value(), 600);
 
     // Enlarging the window past the remaining content pulls the offset back.
-    window->m_canvas->m_scrollX = 600;
+    window->m_canvas->SetScroll(600, window->m_canvas->ScrollY());
     h->setValue(600);
     ResizeClient(*window, 800, 803); // canvas client 500 wide: offsets now run to 500
     ASSERT_EQ(window->m_canvas->ClientRect().width(), 500);
-    EXPECT_EQ(window->m_canvas->m_scrollX, 500);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 500);
     EXPECT_EQ(h->value(), 500);
     ResizeClient(*window, 1400, 803); // the canvas is wider than the content
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
     EXPECT_FALSE(h->isEnabled());
 }
 
@@ -288,10 +288,10 @@ TEST(MainWindow, ThumbTracksBeyond65535) {
     ASSERT_TRUE(v->isEnabled());
     EXPECT_EQ(v->maximum(), 200000 - 500);
     v->setSliderPosition(70000);
-    EXPECT_EQ(window->m_canvas->m_scrollY, 70000);
+    EXPECT_EQ(window->m_canvas->ScrollY(), 70000);
     v->setSliderPosition(199999);
-    EXPECT_EQ(window->m_canvas->m_scrollY, 199500);
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_EQ(window->m_canvas->ScrollY(), 199500);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
 }
 
 TEST(MainWindow, EnterAndEscapeLeaveTheWindowOpen) {

@@ -3,6 +3,7 @@
 #include "mainwindow/COrvantaDlg.h"
 
 #include "plan/sample_plan.h"
+#include "tests/canvas/canvas_test_access.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -24,14 +25,13 @@ namespace {
 // 1000 x 2000 units: both bars enabled, offsets 0..600 and 0..1500.
 std::unique_ptr<COrvantaDlg> ScrollableWindow() {
     auto window = MakeShownWindow(700, 803);
-    window->m_canvas->m_contentWidth = 1000;
-    window->m_canvas->m_contentHeight = 2000;
+    CanvasTestAccess::SetContentSize(*window->m_canvas, 1000, 2000);
     window->UpdateScrollBars();
     return window;
 }
 
 int32_t Offset(const COrvantaDlg &window, const QScrollBar *bar) {
-    return bar == window.m_hScrollBar ? window.m_canvas->m_scrollX : window.m_canvas->m_scrollY;
+    return bar == window.m_hScrollBar ? window.m_canvas->ScrollX() : window.m_canvas->ScrollY();
 }
 
 // Opens the bar's context menu at `at` (bar coordinates) and chooses entry `entry`
@@ -74,8 +74,8 @@ TEST(ScrollBars, TheWheelOverEitherBarMovesNothing) {
             EXPECT_EQ(Offset(*window, bar), before);
         }
     }
-    EXPECT_EQ(window->m_canvas->m_scrollX, 400);
-    EXPECT_EQ(window->m_canvas->m_scrollY, 500);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 400);
+    EXPECT_EQ(window->m_canvas->ScrollY(), 500);
 }
 
 TEST(ScrollBars, ContextMenuEntriesMoveTheViewWithTheBar) {
@@ -114,9 +114,9 @@ TEST(ScrollBars, KeysOnAFocusedBarMoveTheViewWithIt) {
     for (const Case &c : cases) {
         QTest::keyClick(v, c.key);
         EXPECT_EQ(v->value(), c.expected) << c.key;
-        EXPECT_EQ(window->m_canvas->m_scrollY, c.expected) << c.key;
+        EXPECT_EQ(window->m_canvas->ScrollY(), c.expected) << c.key;
     }
-    EXPECT_EQ(window->m_canvas->m_scrollX, 0);
+    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
 }
 
 TEST(ScrollBars, ALoadThatResetsTheViewResetsTheBarsWithoutMovingTheViewAgain) {
@@ -125,8 +125,8 @@ TEST(ScrollBars, ALoadThatResetsTheViewResetsTheBarsWithoutMovingTheViewAgain) {
     QScrollBar *v = window->m_vScrollBar;
     ASSERT_TRUE(v->isEnabled());
     v->triggerAction(QAbstractSlider::SliderToMaximum);
-    ASSERT_GT(window->m_canvas->m_scrollY, 0);
+    ASSERT_GT(window->m_canvas->ScrollY(), 0);
     LoadText(*window, SamplePlanText);
     EXPECT_EQ(v->value(), 0);
-    EXPECT_EQ(window->m_canvas->m_scrollY, 0);
+    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
 }

@@ -1,20 +1,27 @@
 // The paste edit: its text store against a plain string, and typing, deleting, the
-// clipboard, undo, the input method and the horizontal bar on the real widget.
+// clipboard, undo, the input method, drops and the horizontal bar on the real widget.
 #include "mainwindow/CPasteEdit.h"
 #include "mainwindow/paste_text.h"
+#include "mainwindow/plan_file_reader.h"
+#include "window_test_support.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -50,6 +57,14 @@ void ExpectSameText(const PasteText &text, const std::u16string &expected) {
         EXPECT_EQ(text.LineOf(start + lines[line].size()), line);
         start += lines[line].size() + 2;
     }
+}
+
+// Runs the event loop until `done` holds (true) or two seconds have passed (false).
+bool WaitUntil(const std::function<bool()> &done) {
+    const QDeadlineTimer deadline(2000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 
 std::unique_ptr<CPasteEdit> ShownEdit(std::u16string_view text) {
@@ -299,4 +314,111 @@ TEST(PasteEdit, DroppedTextGoesInWhereItIsDropped) {
     QDragEnterEvent refused(onSecondLine, Qt::CopyAction, &image, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(edit->viewport(), &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// A text editor proposes Move, and would delete what was dragged once the drop accepts
+// it; every drop event answers Copy instead, for texts and files alike.
+TEST(PasteEdit, DropsAreCopiesWhateverTheSourceProposes) {
+    auto edit = ShownEdit(u"Limit\r\nSort");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Hash");
+    file.close();
+    QMimeData text;
+    text.setText(QStringLiteral("Hash"));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at(6, 6);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    // Shift makes the toolkit propose Move, as a text editor's drag does without it.
+    const Qt::KeyboardModifiers moving = Qt::ShiftModifier;
+    for (QMimeData *data : {&text, &files}) {
+        QDragEnterEvent enter(at, offered, data, Qt::LeftButton, moving);
+        ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+        QApplication::sendEvent(edit->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        QDragMoveEvent move(at, offered, data, Qt::LeftButton, moving);
+        ASSERT_EQ(move.proposedAction(), Qt::MoveAction);
+        QApplication::sendEvent(edit->viewport(), &move);
+        EXPECT_TRUE(move.isAccepted());
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(at), offered, data, Qt::LeftButton, moving);
+        ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+        QApplication::sendEvent(edit->viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return edit->GetWindowText() == u"HashHashLimit\r\nSort"; }))
+        << edit->toPlainText().toStdString();
+}
+
+// A file manager's drop carries the file's URL as text as well: the file's content goes in
+// where it is dropped, decoded as 開く... decodes it, and never the URL.
+TEST(PasteEdit, ADroppedFileGoesInWithItsContent) {
+    auto edit = ShownEdit(u"Limit\r\nSort");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // UTF-16 with its byte order mark: "Hash\n  ->  日本\n"
+    const std::u16string content = u"Hash\n  ->  \u65E5\u672C\n";
+    file.write("\xFF\xFE");
+    file.write(reinterpret_cast<const char *>(content.data()),
+               static_cast<qint64>(content.size() * 2));
+    file.close();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    data.setText(QUrl::fromLocalFile(path).toString());
+    const QPoint onSecondLine(6, 4 + edit->fontMetrics().height() * 3 / 2);
+    QDragEnterEvent enter(onSecondLine, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(onSecondLine), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &drop);
+    const std::u16string expected = u"Limit\r\nHash\r\n  ->  \u65E5\u672C\r\nSort";
+    EXPECT_TRUE(WaitUntil([&] { return edit->GetWindowText() == expected; }))
+        << edit->toPlainText().toStdString();
+    EXPECT_EQ(edit->CaretPos(), (Pos{3, 0}));
+    QTest::keyClick(edit.get(), Qt::Key_Z, Qt::ControlModifier); // one edit
+    EXPECT_EQ(edit->GetWindowText(), u"Limit\r\nSort");
+
+    // Several files are refused, as the main window refuses them.
+    QMimeData several;
+    several.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
+    QDragEnterEvent refused(onSecondLine, Qt::CopyAction, &several, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+// A file 開く... could not read gives the message 開く... gives, and the text stays.
+TEST(PasteEdit, ADroppedFileThatCannotBeReadGivesTheOpenMessage) {
+    QTemporaryDir dir;
+    const QString tooBig = dir.filePath(QStringLiteral("big.txt"));
+    QFile file(tooBig);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(static_cast<qint64>(kPlanFileSizeLimit) + 1)); // sparse
+    file.close();
+    for (const QString &path : {dir.filePath(QStringLiteral("missing.txt")), tooBig, dir.path()}) {
+        std::u16string text;
+        std::u16string error;
+        ASSERT_FALSE(ReadPlanFile(path.toStdU16String(), text, error));
+        auto edit = ShownEdit(u"Limit");
+        test::ModalCatcher catcher;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &drop);
+        ASSERT_TRUE(WaitUntil([&] { return !catcher.Seen().empty(); })) << path.toStdString();
+        const test::SeenModal &box = catcher.Seen().front();
+        EXPECT_EQ(box.text.toStdU16String(), error);
+        EXPECT_EQ(box.title, QStringLiteral("Vendrel"));
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(edit->GetWindowText(), u"Limit");
+    }
 }

@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -187,4 +189,48 @@ TEST(ReportEdit, DragBeyondTheEdgeKeepsScrolling) {
     const size_t stopped = pane->FirstVisibleLine();
     QTest::qWait(200);
     EXPECT_EQ(pane->FirstVisibleLine(), stopped);
+}
+
+// A tab reaches the next stop of eight spaces: the text after it is drawn there, and the
+// caret, clicks and the selection agree with the drawing.
+TEST(ReportEdit, TabsReachStopsOfEightColumns) {
+    auto pane = ShownPane(u"\tW\r\nx");
+    QFont drawn = pane->font();
+    drawn.setKerning(false);
+    const QFontMetricsF metrics(drawn);
+    const double stop = 8 * metrics.horizontalAdvance(QLatin1Char(' '));
+    const int margin = 4;
+    const int height = pane->fontMetrics().height();
+    EXPECT_NEAR(pane->XOfColumn(0, 1), stop, 1e-6);
+
+    pane->clearFocus(); // no caret in the picture
+    const QImage image = pane->viewport()->grab().toImage();
+    const QRgb base = pane->palette().color(QPalette::Base).rgb();
+    const auto inkBetween = [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            for (int y = margin; y < margin + height; ++y)
+                if (image.pixel(x, y) != base)
+                    return true;
+        return false;
+    };
+    const int w = static_cast<int>(std::ceil(metrics.horizontalAdvance(QLatin1Char('W'))));
+    EXPECT_FALSE(inkBetween(0, margin + static_cast<int>(stop) - 1)); // the tab's blank
+    EXPECT_TRUE(inkBetween(margin + static_cast<int>(stop), margin + static_cast<int>(stop) + w));
+
+    // Clicks on the tab's first half land before it, on its second half after it.
+    pane->setFocus();
+    const int y = margin + height / 2;
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, QPoint(margin + 2, y));
+    EXPECT_EQ(pane->CaretPos(), (Pos{0, 0}));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {},
+                      QPoint(margin + static_cast<int>(stop) - 2, y));
+    EXPECT_EQ(pane->CaretPos(), (Pos{0, 1}));
+    // The selected tab is highlighted across its whole width.
+    pane->SetCaretPos({0, 0});
+    pane->SetCaretPos({0, 1}, true);
+    pane->clearFocus();
+    const QImage selected = pane->viewport()->grab().toImage();
+    const QRgb highlight = pane->palette().color(QPalette::Highlight).rgb();
+    EXPECT_EQ(selected.pixel(margin + static_cast<int>(stop) - 2, y), highlight);
+    EXPECT_NE(selected.pixel(margin + static_cast<int>(stop) + w + 2, y), highlight);
 }
