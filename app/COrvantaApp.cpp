@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kHandOverTimeoutMs = 2000;
 
+// The main window, kept until the process ends (see InitInstance).
+COrvantaDlg *g_mainWindow = nullptr;
+
 std::string LockFilePath() {
     return QFile::encodeName(QDir::tempPath()).toStdString() + '/' +
            SingleInstanceFileName(kSingleInstanceMutexName, ".lock");
@@ -53,9 +56,14 @@ bool COrvantaApp::InitInstance() {
     QObject::connect(&activation, &ActivationServer::ActivationRequested,
                      [this] { ActivateMainWindow(); });
 
-    COrvantaDlg dlg;
-    m_pMainWnd = &dlg;
-    dlg.DoModal();
+    // The window is never destroyed: the process ends right after it closes, and taking a
+    // plan of millions of nodes and its views apart would keep the machine busy for seconds
+    // after the window has gone, only to free memory the system takes back at once. Nothing
+    // it holds is written anywhere at exit. The toolkit itself still shuts down when main
+    // returns, so a text on the clipboard is handed to a clipboard manager as usual.
+    g_mainWindow = new COrvantaDlg;
+    m_pMainWnd = g_mainWindow;
+    g_mainWindow->DoModal();
     m_pMainWnd = nullptr;
 
     // The socket first: once the lock is free its path may belong to the next instance.

@@ -131,16 +131,27 @@ QString WriteRealPlanFile(const QTemporaryDir &dir) {
     return path;
 }
 
-// 64 MiB of one-line nodes (about 7.4 million), written as a UTF-8 file.
-QString WriteOneLineNodesFile(const QTemporaryDir &dir) {
-    // One line fewer than 64 MiB: the file limit is inclusive of 64 MiB, not beyond.
-    const QByteArray text =
-        QString::fromStdU16String(GenerateOneLineNodes((size_t{64} << 20) - 9)).toUtf8();
-    const QString path = dir.filePath(QStringLiteral("one-line-nodes-64MiB.txt"));
+// The text written as a UTF-8 file named `name` in dir; an empty path when it cannot be.
+QString WriteUtf8File(const QTemporaryDir &dir, const QString &name, const std::u16string &text) {
+    const QByteArray bytes = QString::fromStdU16String(text).toUtf8();
+    const QString path = dir.filePath(name);
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return {};
     return path;
+}
+
+// 64 MiB of one-line nodes (about 7.4 million). One line fewer than 64 MiB: the file limit
+// is inclusive of 64 MiB, not beyond.
+QString WriteOneLineNodesFile(const QTemporaryDir &dir) {
+    return WriteUtf8File(dir, QStringLiteral("one-line-nodes-64MiB.txt"),
+                         GenerateOneLineNodes((size_t{64} << 20) - 9));
+}
+
+// 64 MiB of one root and its one-line children (about 6.7 million).
+QString WriteOneLineChildrenFile(const QTemporaryDir &dir) {
+    return WriteUtf8File(dir, QStringLiteral("one-line-children-64MiB.txt"),
+                         GenerateOneLineChildren((size_t{64} << 20) - 10));
 }
 
 // Open as the Open command does it: the file read and decoded into the carrier, the load,
@@ -199,6 +210,15 @@ void BM_OpenOneLineNodes64MiB(benchmark::State &state) {
     QTemporaryDir dir;
     OpenFile(state, WriteOneLineNodesFile(dir));
 }
-BENCHMARK(BM_OpenOneLineNodes64MiB)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Arg(2): the second load holds the first plan while it reads the new one, the most memory
+// a load of this file ever needs.
+BENCHMARK(BM_OpenOneLineNodes64MiB)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every node in the tree view.
+void BM_OpenOneLineChildren64MiB(benchmark::State &state) {
+    QTemporaryDir dir;
+    OpenFile(state, WriteOneLineChildrenFile(dir));
+}
+BENCHMARK(BM_OpenOneLineChildren64MiB)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

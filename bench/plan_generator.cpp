@@ -147,4 +147,16 @@ std::u16string GenerateOneLineNodes(size_t minChars) {
     return out;
 }
 
+std::u16string GenerateOneLineChildren(size_t minChars) {
+    static constexpr std::u16string_view kRoot = u"r(cost=)\n";
+    static constexpr std::u16string_view kChild = u" n(cost=)\n";
+    std::u16string out(kRoot);
+    const size_t children =
+        minChars > kRoot.size() ? (minChars - kRoot.size() + kChild.size() - 1) / kChild.size() : 0;
+    out.reserve(kRoot.size() + children * kChild.size());
+    for (size_t i = 0; i < children; ++i)
+        out += kChild;
+    return out;
+}
+
 } // namespace vendrel

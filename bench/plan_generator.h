@@ -25,4 +25,9 @@ std::u16string GenerateWidePlan(int nodeCount, size_t charsPerNode);
 // "n(cost=)\n", each a node without figures (7,456,540 of them in 64 MiB).
 std::u16string GenerateOneLineNodes(size_t minChars);
 
+// The widest tree a text of minChars characters can hold: one root, "r(cost=)", and lines
+// of 10 characters, " n(cost=)\n", each a child of it (6,710,886 nodes in 64 MiB). Every
+// node is in the tree view, where the plan of GenerateOneLineNodes shows only its root.
+std::u16string GenerateOneLineChildren(size_t minChars);
+
 } // namespace vendrel

@@ -27,7 +27,8 @@ void CPlanCanvasCtrl::SetPlan(const ParsedPlan &plan) {
     m_scrollY = 0;
     m_contentWidth = 0;
     m_contentHeight = 0;
-    m_subtreeWidths.assign(m_plan.nodes.size(), CardWidth);
+    // A fresh vector, so that a smaller plan gives the old one's memory back.
+    m_subtreeWidths = std::vector<int32_t>(m_plan.nodes.size(), CardWidth);
 
     if (m_plan.HasRoot()) {
         MeasureSubtree(m_plan.rootIndex);

@@ -7,9 +7,12 @@ namespace vendrel {
 PlanNode &PlanAssembler::AddNode(std::u16string_view name, NodeIndex parentIndex) {
     PlanNode &node = m_nodes.emplace_back();
     node.parentIndex = parentIndex;
-    PlanNodeWriter::SetLine(node, static_cast<uint32_t>(m_text.size()),
-                            static_cast<uint32_t>(name.size()), static_cast<uint32_t>(name.size()));
-    PlanNodeWriter::StartDetails(node, static_cast<uint32_t>(m_lines.size()));
+    NodeRanges ranges;
+    ranges.lineOffset = static_cast<uint32_t>(m_text.size());
+    ranges.lineLength = static_cast<uint32_t>(name.size());
+    ranges.nameLength = static_cast<uint32_t>(name.size());
+    ranges.detailFirst = static_cast<uint32_t>(m_lines.size());
+    m_ranges.push_back(ranges);
     m_text += name;
     return node;
 }
@@ -23,13 +26,15 @@ void PlanAssembler::AddDetailLine(std::u16string_view line) {
     range.kind = static_cast<uint32_t>(ClassifyDetailLine(line));
     m_lines.push_back(range);
     m_text += line;
-    PlanNodeWriter::AddDetail(m_nodes.back());
 }
 
 ParsedPlan PlanAssembler::Finish() {
-    auto store = std::make_shared<PlanStore>();
+    auto *store = new PlanStore;
+    const StoreRef storeRef(store);
     store->text = std::make_shared<const std::u16string>(std::move(m_text));
+    store->nodes = std::move(m_ranges);
     store->lines = std::move(m_lines);
+    CloseNodeRanges(*store);
     ParsedPlan plan;
     plan.nodes = std::move(m_nodes);
     for (size_t i = 0; i < plan.nodes.size(); ++i) {
@@ -37,7 +42,7 @@ ParsedPlan PlanAssembler::Finish() {
         node.index = static_cast<NodeIndex>(i);
         if (node.parentIndex < 0)
             plan.rootIndex = node.index;
-        PlanNodeWriter::SetStore(node, store);
+        PlanNodeWriter::Attach(node, storeRef, static_cast<uint32_t>(i));
     }
     LinkChildren(plan.nodes, *store);
     *this = PlanAssembler();

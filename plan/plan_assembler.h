@@ -26,6 +26,7 @@ public:
 
 private:
     std::u16string m_text;
+    std::vector<NodeRanges> m_ranges;
     std::vector<LineRange> m_lines;
     std::vector<PlanNode> m_nodes;
 };

@@ -24,16 +24,26 @@ LineKind ClassifyDetailLine(std::u16string_view line) {
     return LineKind::Other;
 }
 
+void StoreRef::Release() {
+    if (m_store && m_store->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete m_store;
+    m_store = nullptr;
+}
+
 std::u16string_view PlanNode::lineText() const {
-    if (!m_store)
+    const PlanStore *store = m_store.get();
+    if (!store)
         return {};
-    return std::u16string_view(*m_store->text).substr(m_lineOffset, m_lineLength);
+    const NodeRanges &r = store->nodes[m_slot];
+    return std::u16string_view(*store->text).substr(r.lineOffset, r.lineLength);
 }
 
 std::u16string_view PlanNode::name() const {
-    if (!m_store)
+    const PlanStore *store = m_store.get();
+    if (!store)
         return {};
-    return std::u16string_view(*m_store->text).substr(m_lineOffset, m_nameLength);
+    const NodeRanges &r = store->nodes[m_slot];
+    return std::u16string_view(*store->text).substr(r.lineOffset, r.nameLength);
 }
 
 std::u16string_view PlanNode::cardText() const {
@@ -44,34 +54,43 @@ std::u16string PlanNode::detailText() const {
     return BuildDetailText(*this);
 }
 
-static LineList Lines(const std::shared_ptr<const PlanStore> &store, uint32_t first, uint32_t count,
-                      int filter) {
-    if (!store || count == 0)
+LineList PlanNode::Lines(int filter) const {
+    const PlanStore *store = m_store.get();
+    if (!store)
         return {};
-    const LineRange *begin = store->lines.data() + first;
-    return LineList(store->text->data(), begin, begin + count, filter);
+    const uint32_t first = store->nodes[m_slot].detailFirst;
+    const uint32_t last = store->nodes[m_slot + 1].detailFirst;
+    if (first == last)
+        return {};
+    return LineList(store->text->data(), store->lines.data() + first, store->lines.data() + last,
+                    filter);
 }
 
 LineList PlanNode::detailLines() const {
-    return Lines(m_store, m_detailFirst, m_detailCount, LineList::kAllKinds);
+    return Lines(LineList::kAllKinds);
 }
 
 LineList PlanNode::bufferLines() const {
-    return Lines(m_store, m_detailFirst, m_detailCount, static_cast<int>(LineKind::Buffer));
+    return Lines(static_cast<int>(LineKind::Buffer));
 }
 
 LineList PlanNode::outputLines() const {
-    return Lines(m_store, m_detailFirst, m_detailCount, static_cast<int>(LineKind::Output));
+    return Lines(static_cast<int>(LineKind::Output));
 }
 
 LineList PlanNode::otherLines() const {
-    return Lines(m_store, m_detailFirst, m_detailCount, static_cast<int>(LineKind::Other));
+    return Lines(static_cast<int>(LineKind::Other));
 }
 
 ChildList PlanNode::childIndices() const {
-    if (!m_store || m_childCount == 0)
+    const PlanStore *store = m_store.get();
+    if (!store)
         return {};
-    return {m_store->children.data() + m_childFirst, m_childCount};
+    const uint32_t first = store->nodes[m_slot].childFirst;
+    const uint32_t last = store->nodes[m_slot + 1].childFirst;
+    if (first == last)
+        return {};
+    return {store->children.data() + first, last - first};
 }
 
 ParsedPlan::ParsedPlan(const ParsedPlan &other)
@@ -105,33 +124,44 @@ ParsedPlan &ParsedPlan::operator=(const ParsedPlan &other) {
     return *this;
 }
 
-void LinkChildren(std::vector<PlanNode> &nodes, PlanStore &store) {
-    // Count each node's children, give each node its range by running sums, then fill the
-    // ranges in node order, which keeps every child list increasing. `slots` holds the
-    // counts first, then each range's next free place.
-    std::vector<uint32_t> slots(nodes.size(), 0);
-    size_t total = 0;
-    for (const PlanNode &node : nodes) {
-        if (node.parentIndex < 0 || static_cast<size_t>(node.parentIndex) >= nodes.size())
-            continue;
-        ++slots[static_cast<size_t>(node.parentIndex)];
-        ++total;
+void CloseNodeRanges(PlanStore &store) {
+    NodeRanges end;
+    end.detailFirst = static_cast<uint32_t>(store.lines.size());
+    store.nodes.push_back(end);
+}
+
+void LinkChildren(const std::vector<PlanNode> &nodes, PlanStore &store) {
+    // Counting sort of the children by parent, in place in the ranges' childFirst fields:
+    // first each node's count, then by running sums each node's first place, which filling
+    // the places in node order moves to the next node's first place (so every child list
+    // is increasing); one shift puts each first place back on its own node.
+    std::vector<NodeRanges> &ranges = store.nodes;
+    const size_t n = nodes.size();
+    for (NodeRanges &r : ranges)
+        r.childFirst = 0;
+    const auto parentOf = [&](size_t i) -> size_t {
+        const NodeIndex parent = nodes[i].parentIndex;
+        return parent >= 0 && static_cast<size_t>(parent) < n ? static_cast<size_t>(parent) : n;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (const size_t parent = parentOf(i); parent < n)
+            ++ranges[parent].childFirst;
     }
+    uint32_t total = 0;
+    for (size_t i = 0; i < n; ++i)
+        total += std::exchange(ranges[i].childFirst, total);
+    ranges[n].childFirst = total;
     std::vector<NodeIndex>().swap(store.children);
     ReserveAdvised(store.children, total);
     store.children.resize(total);
-    uint32_t first = 0;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        PlanNodeWriter::SetChildren(nodes[i], first, slots[i]);
-        const uint32_t count = slots[i];
-        slots[i] = first;
-        first += count;
+    for (size_t i = 0; i < n; ++i) {
+        if (const size_t parent = parentOf(i); parent < n)
+            store.children[ranges[parent].childFirst++] = static_cast<NodeIndex>(i);
     }
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const NodeIndex parent = nodes[i].parentIndex;
-        if (parent >= 0 && static_cast<size_t>(parent) < nodes.size())
-            store.children[slots[static_cast<size_t>(parent)]++] = static_cast<NodeIndex>(i);
-    }
+    for (size_t i = n; i-- > 1;)
+        ranges[i].childFirst = ranges[i - 1].childFirst;
+    if (n > 0)
+        ranges[0].childFirst = 0;
 }
 
 } // namespace vendrel

@@ -1,17 +1,19 @@
 // The parsed query plan: one vector of small node records that refer to each other by
 // index. The plan text is held once, immutable and shared: a node's strings (its line,
 // name and detail lines) are ranges of it, so copying a plan copies the records and
-// shares the text, and nothing can change the text behind a copy.
+// shares the text and the ranges, and nothing can change either behind a copy.
 #pragma once
 
 #include "plan/line_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vendrel {
@@ -29,12 +31,59 @@ struct CardRect {
     friend bool operator==(const CardRect &, const CardRect &) = default;
 };
 
+// Where one node's texts stand in its plan's store. A node's detail lines and children
+// end where the next node's begin, so the store holds one entry more than it has nodes.
+struct NodeRanges {
+    uint32_t lineOffset = 0; // in the text
+    uint32_t lineLength = 0;
+    uint32_t nameLength = 0;  // the name is a prefix of the line
+    uint32_t detailFirst = 0; // in PlanStore::lines
+    uint32_t childFirst = 0;  // in PlanStore::children
+};
+
 // What the nodes of one plan share and never change: the text their strings are ranges
-// of, every detail line (node by node, in input order) and every child list.
+// of, where each node's texts stand in it, every detail line (node by node, in input
+// order) and every child list. Everything a plan's copy would otherwise repeat per node
+// lives here once. Counted by the nodes that refer to it (StoreRef).
 struct PlanStore {
     std::shared_ptr<const std::u16string> text;
+    std::vector<NodeRanges> nodes;
     std::vector<LineRange> lines;
     std::vector<NodeIndex> children;
+    mutable std::atomic<uint64_t> refs{0};
+};
+
+// Shared ownership of a store in one pointer: the count lives in the store, so each node
+// pays 8 bytes for it where a shared_ptr takes 16.
+class StoreRef {
+public:
+    StoreRef() = default;
+    explicit StoreRef(const PlanStore *store) : m_store(store) { Retain(); }
+    StoreRef(const StoreRef &other) : m_store(other.m_store) { Retain(); }
+    StoreRef(StoreRef &&other) noexcept : m_store(std::exchange(other.m_store, nullptr)) {}
+    StoreRef &operator=(const StoreRef &other) {
+        if (m_store != other.m_store) {
+            StoreRef copy(other);
+            std::swap(m_store, copy.m_store);
+        }
+        return *this;
+    }
+    StoreRef &operator=(StoreRef &&other) noexcept {
+        std::swap(m_store, other.m_store);
+        return *this;
+    }
+    ~StoreRef() { Release(); }
+
+    const PlanStore *get() const { return m_store; }
+
+private:
+    void Retain() const {
+        if (m_store)
+            m_store->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    void Release();
+
+    const PlanStore *m_store = nullptr;
 };
 
 // A node's children: a view of the plan's child table that also compares with a vector.
@@ -49,18 +98,19 @@ struct ChildList : std::span<const NodeIndex> {
 
 class PlanNodeWriter;
 
-// The text fields of the plan model are read through accessors of the same names; the
-// ranges behind them are private, written only by the parser and the plan assembler.
-// A node keeps its store alive, so a node copied out of a plan stays whole.
+// The text fields of the plan model are read through accessors of the same names; where
+// they stand is kept in the node's store, written only by the parser and the plan
+// assembler. A node keeps its store alive, so a node copied out of a plan stays whole.
 struct PlanNode {
     NodeIndex index = -1;
     NodeIndex parentIndex = -1;
     int32_t indent = 0; // column of the name in the raw line, in UTF-16 units
 
 private:
-    uint32_t m_lineOffset = 0;
+    uint32_t m_slot : 31 = 0; // the node's entry in its store's NodeRanges
 
 public:
+    bool hasActual : 1 = false;
     double costStart = 0.0;
     double costTotal = 0.0;
     double actualStartMs = 0.0;
@@ -72,18 +122,7 @@ public:
     CardRect cardRect; // written only by the canvas layout, into its own copy
 
 private:
-    uint32_t m_lineLength = 0;
-    uint32_t m_nameLength : 31 = 0; // the name is a prefix of the line
-
-public:
-    bool hasActual : 1 = false;
-
-private:
-    uint32_t m_detailFirst = 0; // in PlanStore::lines
-    uint32_t m_detailCount = 0;
-    uint32_t m_childFirst = 0; // in PlanStore::children
-    uint32_t m_childCount = 0;
-    std::shared_ptr<const PlanStore> m_store;
+    StoreRef m_store;
 
     friend class PlanNodeWriter;
 
@@ -104,11 +143,14 @@ public:
     LineList otherLines() const;
     // The node's children, in increasing index order.
     ChildList childIndices() const;
+
+private:
+    LineList Lines(int filter) const;
 };
 
-// Small records: a plan of millions of one-line nodes, and the canvas's copy of it, must
-// fit in memory.
-static_assert(sizeof(PlanNode) <= 136);
+// Small records: a plan of millions of one-line nodes is held twice (the window's and the
+// canvas's copy) and a third time while a new one is parsed, all in the same memory.
+static_assert(sizeof(PlanNode) <= 104);
 
 struct ParsedPlan {
     std::u16string planningTime;

@@ -39,7 +39,7 @@ int32_t CountIndent(std::u16string_view raw) {
 
 class PlanBuilder {
 public:
-    PlanBuilder(ParsedPlan &plan, PlanStore &store, std::shared_ptr<const PlanStore> shared)
+    PlanBuilder(ParsedPlan &plan, PlanStore &store, StoreRef shared)
         : m_plan(plan), m_store(store), m_shared(std::move(shared)), m_base(m_store.text->data()) {}
 
     void AddLine(std::u16string_view line) {
@@ -95,10 +95,13 @@ private:
         const std::u16string_view lineText = StripArrow(trimmed);
         // The name is the line up to its cost group, so it starts where the line starts.
         const std::u16string_view name = ExtractNodeName(trimmed);
-        PlanNodeWriter::SetLine(node, Offset(lineText), static_cast<uint32_t>(lineText.size()),
-                                static_cast<uint32_t>(name.size()));
-        PlanNodeWriter::StartDetails(node, static_cast<uint32_t>(m_store.lines.size()));
-        PlanNodeWriter::SetStore(node, m_shared);
+        NodeRanges ranges;
+        ranges.lineOffset = Offset(lineText);
+        ranges.lineLength = static_cast<uint32_t>(lineText.size());
+        ranges.nameLength = static_cast<uint32_t>(name.size());
+        ranges.detailFirst = static_cast<uint32_t>(m_store.lines.size());
+        m_store.nodes.push_back(ranges);
+        PlanNodeWriter::Attach(node, m_shared, static_cast<uint32_t>(node.index));
         ParseNodeFigures(node, trimmed);
 
         // invariant: m_stack holds the chain of open nodes, indents strictly increasing.
@@ -123,7 +126,6 @@ private:
         line.length = static_cast<uint32_t>(trimmed.size());
         line.kind = static_cast<uint32_t>(ClassifyDetailLine(trimmed));
         m_store.lines.push_back(line);
-        PlanNodeWriter::AddDetail(m_plan.nodes[static_cast<size_t>(m_lastNodeIndex)]);
     }
 
     uint32_t Offset(std::u16string_view part) const {
@@ -132,7 +134,7 @@ private:
 
     ParsedPlan &m_plan;
     PlanStore &m_store;
-    std::shared_ptr<const PlanStore> m_shared;
+    StoreRef m_shared;
     const char16_t *m_base;
     SectionState m_state;
     std::vector<NodeIndex> m_stack;
@@ -169,20 +171,22 @@ bool ParsePlanText(std::shared_ptr<const std::u16string> shared, ParsedPlan &pla
         return false;
     }
 
-    auto store = std::make_shared<PlanStore>();
+    auto *store = new PlanStore;
+    const StoreRef storeRef(store);
     store->text = shared;
     // Every node line holds "(cost=", so this bounds the node count, and the line breaks
     // bound the detail lines; both vectors are sized once and trimmed to fit at the end.
     const size_t nodeBound = CountOccurrences(text, u"(cost=");
     const size_t lineBound = CountLineBreaks(text) + 1;
     ReserveAdvised(plan.nodes, nodeBound);
+    ReserveAdvised(store->nodes, nodeBound + 1);
     ReserveAdvised(store->lines, lineBound > nodeBound ? lineBound - nodeBound + 16 : 16);
 
     // Lines end at "\r\n", "\n" or a lone "\r"; a text ending in a break yields one last
     // empty line, which the classifier ignores. A zero character ends the text, as it ends
     // a string on the platform this format comes from: its line is read up to it, and
     // nothing behind it.
-    PlanBuilder builder(plan, *store, store);
+    PlanBuilder builder(plan, *store, storeRef);
     constexpr size_t kProgressStride = size_t{1} << 20;
     size_t pos = 0;
     size_t nextReport = kProgressStride;
@@ -198,7 +202,9 @@ bool ParsePlanText(std::shared_ptr<const std::u16string> shared, ParsedPlan &pla
         pos =
             end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
     }
+    CloseNodeRanges(*store);
     ShrinkToSize(plan.nodes);
+    ShrinkToSize(store->nodes);
     ShrinkToSize(store->lines);
 
     if (plan.nodes.empty() || plan.rootIndex < 0) {

@@ -144,6 +144,70 @@ TEST(PlanAssembler, LinksChildrenAndClassesLines) {
     EXPECT_EQ(plan.nodes[3].index, 3);
 }
 
+// Children given in any order of parents, and detail lines on the first, last and a
+// middle node with none between: every node reads exactly its own.
+TEST(PlanAssembler, ChildListsAndDetailLinesOfInterleavedNodes) {
+    PlanAssembler assembler;
+    const struct {
+        const char16_t *name;
+        NodeIndex parent;
+        std::vector<std::u16string_view> details;
+    } nodes[] = {
+        {u"A", -1, {u"a1", u"a2"}},
+        {u"B", 0, {}},
+        {u"C", 1, {u"c1"}},
+        {u"D", 0, {}},
+        {u"E", 2, {}},
+        {u"F", 1, {u"f1", u"f2", u"f3"}},
+        {u"G", -1, {}},
+        {u"H", 6, {u"h1"}},
+    };
+    for (const auto &n : nodes) {
+        assembler.AddNode(n.name, n.parent);
+        for (std::u16string_view line : n.details)
+            assembler.AddDetailLine(line);
+    }
+    const ParsedPlan plan = assembler.Finish();
+    const std::vector<std::vector<NodeIndex>> children = {{1, 3}, {2, 5}, {4}, {}, {}, {}, {7}, {}};
+    ASSERT_EQ(plan.nodes.size(), std::size(nodes));
+    EXPECT_EQ(plan.rootIndex, 6);
+    for (size_t i = 0; i < plan.nodes.size(); ++i) {
+        EXPECT_EQ(plan.nodes[i].name(), nodes[i].name) << i;
+        EXPECT_EQ(plan.nodes[i].childIndices(), children[i]) << i;
+        EXPECT_EQ(std::vector<std::u16string_view>(plan.nodes[i].detailLines().begin(),
+                                                   plan.nodes[i].detailLines().end()),
+                  nodes[i].details)
+            << i;
+    }
+}
+
+// Nodes of different plans mixed in one vector, assigned over each other and copied out:
+// each keeps reading its own plan's texts, whichever plan goes first.
+TEST(PlanModel, NodesOfDifferentPlansAssignedAndCopied) {
+    std::vector<PlanNode> kept;
+    {
+        ParsedPlan parsed;
+        std::u16string error;
+        ASSERT_TRUE(ParsePlanText(std::u16string(SamplePlanText), parsed, error));
+        PlanNode made = MakeNode(u"Result", {u"Output: 1"});
+        kept = {parsed.nodes[1], made, parsed.nodes[9]};
+        made = parsed.nodes[2]; // over a node of another plan
+        const PlanNode &same = made;
+        made = same; // onto itself
+        kept.push_back(made);
+        PlanNode moved = std::move(kept[1]);
+        kept[1] = std::move(moved);
+    }
+    EXPECT_EQ(kept[0].name(), u"Sort");
+    EXPECT_EQ(kept[0].detailLines().size(), 2u);
+    EXPECT_EQ(kept[1].name(), u"Result");
+    EXPECT_EQ(kept[1].outputLines(), std::vector<std::u16string>{u"Output: 1"});
+    EXPECT_EQ(kept[2].name(), u"Seq Scan on public.book b");
+    EXPECT_TRUE(kept[2].childIndices().empty());
+    EXPECT_EQ(kept[3].name(), u"Finalize GroupAggregate");
+    EXPECT_EQ(kept[3].childIndices(), std::vector<NodeIndex>{3});
+}
+
 TEST(PlanModel, LineClasses) {
     EXPECT_TRUE(IsBufferLine(u"Buffers: shared hit=115 read=10 dirtied=1"));
     EXPECT_TRUE(IsBufferLine(u"buffers: shared hit=1"));
