@@ -168,7 +168,7 @@ void OpenFile(benchmark::State &state, const QString &path) {
             QApplication::processEvents(); // the first paint
         }
     }
-    state.counters["nodes"] = static_cast<double>(window->m_plan.nodes.size());
+    state.counters["nodes"] = static_cast<double>(window->m_plan->nodes.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 
@@ -201,7 +201,7 @@ void BM_PasteRealPlans60MB(benchmark::State &state) {
         window->OnParse();
         QApplication::processEvents(); // the first paint
     }
-    state.counters["nodes"] = static_cast<double>(window->m_plan.nodes.size());
+    state.counters["nodes"] = static_cast<double>(window->m_plan->nodes.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 BENCHMARK(BM_PasteRealPlans60MB)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -194,7 +194,7 @@ void BM_FindBoxKeystroke(benchmark::State &state) {
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["nodes"] = static_cast<double>(window->m_plan.nodes.size());
+    state.counters["nodes"] = static_cast<double>(window->m_plan->nodes.size());
     state.counters["box_chars"] = static_cast<double>(box.text().size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }

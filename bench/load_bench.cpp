@@ -1,7 +1,9 @@
 // LoadPlanFromRawText on the largest plan a file may hold (64 MiB of text), in a real main
 // window under the offscreen platform: parse, tree, canvas, assessment, status and the
 // first paint. Then what the user does next on that plan: scrolling the canvas, clicking
-// a tree item, clicking a card, scrolling the tree.
+// a tree item, clicking a card, scrolling the tree. And the loads of the biggest trees a
+// 64 MiB text can hold, each in a process of its own (--benchmark_filter=NAME): the
+// peak_rss_MB counter is the process's peak.
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "canvas/canvas_select_event.h"
@@ -11,12 +13,18 @@
 #include "platform/raw_text_carrier.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -40,8 +48,12 @@ COrvantaDlg &Window() {
 }
 
 void EnsureLoaded(COrvantaDlg &window) {
-    if (window.m_plan.nodes.empty())
+    if (window.m_canvas->Plan().nodes.empty())
         window.LoadPlanFromRawText();
+}
+
+NodeIndex LoadedNodes(const COrvantaDlg &window) {
+    return static_cast<NodeIndex>(window.m_canvas->Plan().nodes.size());
 }
 
 void BM_LoadPlanFromRawText64MiB(benchmark::State &state) {
@@ -50,7 +62,7 @@ void BM_LoadPlanFromRawText64MiB(benchmark::State &state) {
         window.LoadPlanFromRawText();
         QApplication::processEvents(); // the first paint of the loaded window
     }
-    state.counters["nodes"] = static_cast<double>(window.m_plan.nodes.size());
+    state.counters["nodes"] = LoadedNodes(window);
     state.counters["chars"] = static_cast<double>(window.m_rawEdit->GetWindowText().size());
 }
 BENCHMARK(BM_LoadPlanFromRawText64MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -60,7 +72,7 @@ void BM_AddTreeItems64MiB(benchmark::State &state) {
     COrvantaDlg &window = Window();
     EnsureLoaded(window);
     for (auto _ : state) {
-        window.AddTreeItems(window.m_plan.rootIndex);
+        window.AddTreeItems(window.m_canvas->Plan().rootIndex);
         QApplication::processEvents();
     }
 }
@@ -86,7 +98,7 @@ BENCHMARK(BM_ScrollCanvasAfterLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 void BM_TreeChoiceAfterLoad(benchmark::State &state) {
     COrvantaDlg &window = Window();
     EnsureLoaded(window);
-    const auto count = static_cast<NodeIndex>(window.m_plan.nodes.size());
+    const NodeIndex count = LoadedNodes(window);
     NodeIndex next = 1;
     for (auto _ : state) {
         window.m_tree->setCurrentIndex(window.m_treeModel->IndexOfNode(next));
@@ -101,7 +113,7 @@ BENCHMARK(BM_TreeChoiceAfterLoad)->Unit(benchmark::kMicrosecond);
 void BM_CardChoiceAfterLoad(benchmark::State &state) {
     COrvantaDlg &window = Window();
     EnsureLoaded(window);
-    const auto count = static_cast<NodeIndex>(window.m_plan.nodes.size());
+    const NodeIndex count = LoadedNodes(window);
     NodeIndex next = 1;
     for (auto _ : state) {
         CCanvasSelectEvent select(next);
@@ -126,6 +138,67 @@ void BM_TreeScrollAfterLoad(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_TreeScrollAfterLoad)->Unit(benchmark::kMicrosecond);
+
+// The shapes of the biggest trees: one root over about 6.7 million scans (the most rows
+// at one level); a root over about 3.2 million branches of one scan each (the most items
+// with children); about 7.46 million top-level one-line nodes (the most nodes; only the
+// last is in the tree).
+std::u16string BigTreeText(int64_t shape) {
+    constexpr size_t kChars = (size_t{64} << 20) - 64;
+    if (shape == 2)
+        return GenerateOneLineNodes(kChars - 9);
+    const std::u16string_view branch = shape == 0 ? std::u16string_view(u" n(cost=)\n")
+                                                  : std::u16string_view(u" n(cost=)\n  n(cost=)\n");
+    std::u16string text = u"n(cost=)\n";
+    text.reserve(kChars);
+    while (text.size() + branch.size() <= kChars)
+        text += branch;
+    return text;
+}
+
+double PeakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// state.range(0): the shape; state.range(1): loads in a row, each after the first
+// replacing a tree as big as its own. The longest_stall_ms counter is the longest time in
+// which the load let no event through, so that no window (the progress window included)
+// could repaint.
+void BM_LoadBigTree(benchmark::State &state) {
+    const std::u16string text = BigTreeText(state.range(0));
+    auto window = std::make_unique<COrvantaDlg>();
+    window->show();
+    window->resize(1200, 800 + window->ClientOrigin().y());
+    QApplication::processEvents();
+    QElapsedTimer sinceEvents;
+    qint64 longestStall = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout,
+                     [&] { longestStall = std::max(longestStall, sinceEvents.restart()); });
+    for (auto _ : state) {
+        for (int64_t load = 0; load < state.range(1); ++load) {
+            state.PauseTiming();
+            window->m_rawEdit->SetWindowText(text);
+            probe.stop();
+            state.ResumeTiming();
+            sinceEvents.start();
+            probe.start();
+            window->LoadPlanFromRawText();
+            QApplication::processEvents(); // the first paint
+        }
+    }
+    probe.stop();
+    state.counters["nodes"] = LoadedNodes(*window);
+    state.counters["longest_stall_ms"] = static_cast<double>(longestStall);
+    state.counters["peak_rss_MB"] = PeakRssMegabytes();
+}
+BENCHMARK(BM_LoadBigTree)
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

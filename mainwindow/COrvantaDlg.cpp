@@ -149,6 +149,8 @@ void COrvantaDlg::BuildMenuBar() {
     QMenu *file = m_menuBar->addMenu(QStringLiteral("ファイル(&F)"));
     QAction *open = file->addAction(QStringLiteral("開く(&O)..."));
     open->setData(ID_FILE_OPEN);
+    // The menu shows the shortcut beside the item's own text.
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     QAction *savePicture = file->addAction(QStringLiteral("画像として保存(&S)...\tCtrl+S"));
     savePicture->setData(ID_FILE_SAVE_PICTURE);
     savePicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));

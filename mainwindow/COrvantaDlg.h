@@ -9,6 +9,7 @@
 #include <QIcon>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace vendrel {
 
 class CFindBox;
 class CPlanCanvasCtrl;
+class LoadProgress;
 class CRawTextCarrier;
 class CReportEdit;
 class PlanTreeModel;
@@ -44,6 +46,7 @@ public:
 
     // Loading and selection.
     void LoadPlanFromRawText();
+    // Gives the tree m_plan's items below rootIndex, fully expanded, and fits its column.
     void AddTreeItems(NodeIndex rootIndex);
     void SelectNode(NodeIndex index, bool syncTree);
     void ShowNodeReport(NodeIndex index);
@@ -56,6 +59,7 @@ public:
     void OnSavePicture();
 
     // The input commands after their dialogs, also reached by dropping a file or a text.
+    // Like the commands, they are refused while a load runs (the status line says so).
     void OpenPlanFile(const QString &path);
     void LoadPastedText(std::u16string text);
 
@@ -90,10 +94,11 @@ public:
     QScrollBar *m_hScrollBar = nullptr;
     QScrollBar *m_vScrollBar = nullptr;
     CPlanCanvasCtrl *m_canvas = nullptr;
-    ParsedPlan m_plan;
+    // The loaded plan, shared with the tree model, never null (an empty plan before the
+    // first load) and never changed: a load puts a new one in its place.
+    std::shared_ptr<const ParsedPlan> m_plan = std::make_shared<const ParsedPlan>();
     bool m_syncingTree = false;
     CFindBox *m_findBox = nullptr; // made on first use; holds the find's own state
-    bool m_loading = false;        // a load is running; a second one must not start inside it
 
 public slots:
     // Enter and Esc must not close the window, so the dialog's OK and Cancel do nothing.
@@ -106,13 +111,34 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    friend class WindowTestAccess;
+
+    // What the raw text came from, while the carrier still holds that text: the file's
+    // name (empty for a pasted text or the sample), and the whole text as given when it
+    // holds a zero character, where the carrier and the parser stop.
+    struct RawTextSource {
+        std::weak_ptr<const std::u16string> carried;
+        QString fileName;
+        std::shared_ptr<const std::u16string> whole;
+    };
+
     void CreateControls();
     void BuildMenuBar();
     void ConnectSignals();
     void OnInitDialog();
+    // Puts a command's text into the carrier and notes where it came from.
+    void PutRawText(std::u16string text, const QString &fileName);
+    // True, after saying so in the status line, while a load runs: a command that would
+    // replace the raw text must not start then.
+    bool RefuseWhileLoading();
+    // The parsed plan into every view; none repaints until all show it.
+    void ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress *progress);
+    void CollapseTree(LoadProgress *progress);
+    void ExpandTree(LoadProgress *progress);
     void OnTreeSelChanged(const QModelIndex &current);
     void OnScrollAction(QScrollBar *bar, int action);
     void OnScrollValueChanged(QScrollBar *bar, int value);
@@ -123,6 +149,9 @@ private:
     void FindPlanLoaded();
     void FindSelectionChanged(NodeIndex index);
     void ScrollCanvasToCard(NodeIndex index);
+
+    RawTextSource m_rawSource;
+    bool m_loading = false; // a load is running; a second one must not start inside it
 };
 
 } // namespace vendrel

@@ -1,5 +1,6 @@
 // The commands of the buttons and the menu: the three ways a plan comes in, and the
-// About box.
+// About box. None of them starts while a load runs: each would replace the raw text
+// under the plan being loaded.
 #include "COrvantaDlg.h"
 
 #include "CAboutDlg.h"
@@ -11,6 +12,8 @@
 #include "platform/raw_text_carrier.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 
 #include <string>
 #include <utility>
@@ -19,21 +22,51 @@ namespace vendrel {
 
 // The plan files first, then everything; the first filter is selected.
 inline constexpr char16_t kOpenFilter[] = u"Plan Files (*.txt *.plan);;All Files (*)";
+inline constexpr char16_t kBusyLoading[] =
+    u"読み込み中です。終わってから、もう一度お試しください。";
+
+bool COrvantaDlg::RefuseWhileLoading() {
+    if (!m_loading)
+        return false;
+    if (m_statusText)
+        m_statusText->setText(QString::fromUtf16(kBusyLoading));
+    return true;
+}
+
+void COrvantaDlg::PutRawText(std::u16string text, const QString &fileName) {
+    RawTextSource source;
+    source.fileName = fileName;
+    const size_t zero = text.find(u'\0');
+    if (zero == std::u16string::npos) {
+        m_rawEdit->SetWindowText(std::move(text));
+    } else {
+        // The carrier keeps the text up to the zero character; the whole text stays here,
+        // so that the paste dialog offers what was given.
+        m_rawEdit->SetWindowText(std::u16string_view(text).substr(0, zero));
+        source.whole = std::make_shared<const std::u16string>(std::move(text));
+    }
+    source.carried = m_rawEdit->SharedText();
+    m_rawSource = std::move(source);
+}
 
 // Reads a chosen file into m_rawEdit and loads it. A file that cannot be read leaves the
-// raw text and the loaded plan as they were.
+// raw text and the loaded plan as they were. A name typed without a suffix is taken as it
+// is: plan files often have none.
 void COrvantaDlg::OnOpen() {
+    if (RefuseWhileLoading())
+        return;
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QString::fromUtf16(kOpenFilter));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     OpenPlanFile(dialog.selectedFiles().constFirst());
 }
 
 void COrvantaDlg::OpenPlanFile(const QString &path) {
+    if (RefuseWhileLoading())
+        return;
     std::u16string text;
     std::u16string error;
     bool read = false;
@@ -46,23 +79,30 @@ void COrvantaDlg::OpenPlanFile(const QString &path) {
         ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Error);
         return;
     }
-    m_rawEdit->SetWindowText(std::move(text));
+    PutRawText(std::move(text), QFileInfo(path).fileName());
     LoadPlanFromRawText();
 }
 
 void COrvantaDlg::OnSample() {
-    m_rawEdit->SetWindowText(SamplePlanText);
+    if (RefuseWhileLoading())
+        return;
+    PutRawText(std::u16string(SamplePlanText), QString());
     LoadPlanFromRawText();
 }
 
-// Opens the paste dialog with the current text, so a plan can be corrected and parsed
-// again; Cancel changes nothing.
+// Opens the paste dialog with the current text as it was given, so a plan can be
+// corrected and parsed again; Cancel changes nothing.
 void COrvantaDlg::OnParse() {
+    if (RefuseWhileLoading())
+        return;
     // Receives the edited text; the dialog shows the current one without a copy of it here.
     std::u16string text;
     {
+        const bool whole =
+            m_rawSource.whole && m_rawSource.carried.lock() == m_rawEdit->SharedText();
         // The dialog's edit of a big text goes before the load needs the memory.
-        CExplainInputDlg dialog(text, m_rawEdit->GetWindowText(), this);
+        CExplainInputDlg dialog(text, whole ? *m_rawSource.whole : m_rawEdit->GetWindowText(),
+                                this);
         if (dialog.DoModal() != 1)
             return;
     }
@@ -70,7 +110,9 @@ void COrvantaDlg::OnParse() {
 }
 
 void COrvantaDlg::LoadPastedText(std::u16string text) {
-    m_rawEdit->SetWindowText(std::move(text));
+    if (RefuseWhileLoading())
+        return;
+    PutRawText(std::move(text), QString());
     LoadPlanFromRawText();
 }
 

@@ -1,8 +1,11 @@
 // Dropping on the window: one file opens as with "開く...", a text loads as from the
-// paste dialog; several files or anything else are refused.
+// paste dialog; several files or anything else are refused, and so is every drop while a
+// load runs. A drop is always a copy, whatever the source proposes: a text editor that
+// offers to move the text keeps it.
 #include "COrvantaDlg.h"
 
 #include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTimer>
@@ -19,45 +22,57 @@ struct DroppedInput {
     std::optional<QString> text;
 };
 
-// What a drop would bring; neither member for a drop that is refused. A file manager's
-// drop carries a text too (the path), so its file list decides.
-DroppedInput ReadDrop(const QMimeData *data) {
-    DroppedInput input;
+// Whether a drop brings something to load: one local file, or a text. A file manager's
+// drop carries a text too (the path), so its file list decides. Asks only for the list
+// and the formats, never for a text that may be megabytes long.
+bool Acceptable(const QMimeData *data) {
     if (!data)
-        return input;
+        return false;
     if (data->hasUrls()) {
         const QList<QUrl> urls = data->urls();
-        if (urls.size() == 1 && urls.front().isLocalFile())
-            input.file = urls.front().toLocalFile();
-        return input;
+        return urls.size() == 1 && urls.front().isLocalFile();
     }
-    if (data->hasText())
+    return data->hasText();
+}
+
+// What an acceptable drop brings.
+DroppedInput ReadDrop(const QMimeData *data) {
+    DroppedInput input;
+    if (data->hasUrls())
+        input.file = data->urls().front().toLocalFile();
+    else
         input.text = data->text();
     return input;
 }
 
-bool Acceptable(const DroppedInput &input) {
-    return input.file || input.text;
+// A drop taken is a copy, whatever the source proposed.
+bool AcceptAsCopy(QDropEvent *event, bool take) {
+    if (!take) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
 }
 
 } // namespace
 
 void COrvantaDlg::dragEnterEvent(QDragEnterEvent *event) {
-    if (Acceptable(ReadDrop(event->mimeData())))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    AcceptAsCopy(event, Acceptable(event->mimeData()) && !RefuseWhileLoading());
+}
+
+void COrvantaDlg::dragMoveEvent(QDragMoveEvent *event) {
+    AcceptAsCopy(event, Acceptable(event->mimeData()) && !RefuseWhileLoading());
 }
 
 void COrvantaDlg::dropEvent(QDropEvent *event) {
-    const DroppedInput input = ReadDrop(event->mimeData());
-    if (!Acceptable(input)) {
-        event->ignore();
+    if (!AcceptAsCopy(event, Acceptable(event->mimeData()) && !RefuseWhileLoading()))
         return;
-    }
-    event->acceptProposedAction();
+    const DroppedInput input = ReadDrop(event->mimeData());
     // The load may show a message box; it runs after the drop has finished, so that the
-    // program the drag came from does not wait for the box to close.
+    // program the drag came from does not wait for the box to close. A load that starts
+    // meanwhile refuses it.
     QTimer::singleShot(0, this, [this, input] {
         if (input.file)
             OpenPlanFile(*input.file);

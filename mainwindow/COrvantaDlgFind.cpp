@@ -52,8 +52,8 @@ CFindBox *COrvantaDlg::FindBox() {
 }
 
 void COrvantaDlg::FindPlanLoaded() {
-    if (m_findBox) // until the window shares its plan
-        m_findBox->PlanLoaded(std::shared_ptr<const ParsedPlan>(std::shared_ptr<void>(), &m_plan));
+    if (m_findBox)
+        m_findBox->PlanLoaded(m_plan);
 }
 
 void COrvantaDlg::FindSelectionChanged(NodeIndex index) {

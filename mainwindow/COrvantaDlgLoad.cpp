@@ -6,23 +6,23 @@
 #include "analysis/root_assessment.h"
 #include "busy_cursor.h"
 #include "canvas/CPlanCanvasCtrl.h"
+#include "load_progress.h"
 #include "plan/format.h"
 #include "plan/plan_parser.h"
 #include "plan_tree_model.h"
 #include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTreeView>
 
-#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vendrel {
 
@@ -31,113 +31,163 @@ namespace {
 // Texts from this many characters on get a progress window; below it a load is quick.
 constexpr size_t kProgressChars = 4u * 1024 * 1024;
 
-// A bar that advances while the text is parsed and then between the load's other steps.
-// The window repaints as it advances, but user input waits until the load is over, so
-// nothing can start a second load or act on a half-loaded window.
-class LoadProgress {
+// Tree items expanded or collapsed between two looks at the progress window.
+constexpr size_t kTreeBatch = 16384;
+
+// While alive, the given views do not repaint: the window goes on showing the previous
+// plan whole, from the pixels it has, until every view holds the new one. Then all
+// repaint together.
+class FrozenViews {
 public:
-    LoadProgress(QWidget *parent, size_t textChars, int steps)
-        : m_dialog(QString(), QString(), 0, kParseShare + steps * kStepShare, parent),
-          m_textChars(std::max<size_t>(textChars, 1)) {
-        m_dialog.setWindowTitle(QStringLiteral("Vendrel"));
-        m_dialog.setCancelButton(nullptr);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setValue(0);
-        m_dialog.show();
-        Repaint();
+    explicit FrozenViews(std::initializer_list<QWidget *> views) : m_views(views) {
+        for (QWidget *view : m_views)
+            view->setUpdatesEnabled(false);
     }
-
-    void Parsed(size_t charsRead) {
-        m_dialog.setValue(
-            static_cast<int>(kParseShare * std::min(charsRead, m_textChars) / m_textChars));
-        Repaint();
+    ~FrozenViews() {
+        for (QWidget *view : m_views)
+            view->setUpdatesEnabled(true);
     }
-
-    // One step after the parse.
-    void Step() {
-        m_dialog.setValue(std::max(m_dialog.value(), kParseShare) + kStepShare);
-        Repaint();
-    }
+    FrozenViews(const FrozenViews &) = delete;
+    FrozenViews &operator=(const FrozenViews &) = delete;
 
 private:
-    // The parse takes about as long as the other steps together.
-    static constexpr int kParseShare = 400;
-    static constexpr int kStepShare = 100;
-
-    static void Repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
-    QProgressDialog m_dialog;
-    size_t m_textChars;
+    std::vector<QWidget *> m_views;
 };
+
+// The line, counted from 1, on which the first zero character of the text stands; 0 when
+// there is none. Lines end as the parser ends them: at "\r\n", "\n" or a lone "\r".
+int32_t LineOfFirstZero(std::u16string_view text) {
+    const size_t zero = text.find(u'\0');
+    if (zero == std::u16string_view::npos)
+        return 0;
+    int32_t line = 1;
+    for (size_t i = 0; i < zero; ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= zero || text[i + 1] != u'\n')))
+            ++line;
+    }
+    return line;
+}
 
 } // namespace
 
 // Parses the text of m_rawEdit. On success the plan replaces the previous one in every
 // view and the root is selected; on failure only the status line changes, and a warning
-// box repeats the parser's message.
+// box repeats the parser's message. A text given with a zero character is read up to it,
+// and the status line says on which line reading stopped.
 void COrvantaDlg::LoadPlanFromRawText() {
     if (m_loading)
         return;
     m_loading = true;
     const auto done = qScopeGuard([this] { m_loading = false; });
     std::optional<BusyCursor> busy(std::in_place);
-    std::optional<LoadProgress> progress;
-    const size_t textChars = m_rawEdit->GetWindowText().size();
-    if (textChars >= kProgressChars)
-        progress.emplace(this, textChars, 4);
-    const auto step = [&progress] {
-        if (progress)
-            progress->Step();
+
+    const std::shared_ptr<const std::u16string> text = m_rawEdit->SharedText();
+    // The carrier may have been given its text by other means since the last command.
+    if (m_rawSource.carried.lock() != text)
+        m_rawSource = {};
+    const int32_t zeroLine = m_rawSource.whole ? LineOfFirstZero(*m_rawSource.whole) : 0;
+    const auto withStop = [zeroLine](std::u16string status) {
+        if (zeroLine > 0)
+            status += u"  " + Format(u"NUL 文字 (行 %d) で読み込みを止めました。", zeroLine);
+        return QString::fromStdU16String(status);
     };
+
+    std::optional<LoadProgress> progress;
+    if (text->size() >= kProgressChars)
+        progress.emplace(this, m_rawSource.fileName, text->size());
 
     ParsedPlan plan;
     std::u16string error;
     // The plan shares the raw text instead of copying it.
     const auto parsed = [&progress](size_t charsRead) { progress->Parsed(charsRead); };
-    if (!ParsePlanText(m_rawEdit->SharedText(), plan, error,
-                       progress ? ParseProgress(parsed) : ParseProgress())) {
+    if (!ParsePlanText(text, plan, error, progress ? ParseProgress(parsed) : ParseProgress())) {
         progress.reset();
         busy.reset();
         if (m_statusText)
-            m_statusText->setText(QString::fromStdU16String(error));
+            m_statusText->setText(withStop(error));
         ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Warning);
         return;
     }
-    step();
+    if (progress)
+        progress->Reach(LoadProgress::kParsed);
 
-    // The tree refers to m_plan, so it lets go of the old plan before m_plan changes.
-    m_treeModel->Clear();
-    m_plan = std::move(plan);
-    m_canvas->SetPlan(m_plan);
-    step();
-    if (m_plan.HasRoot())
-        AddTreeItems(m_plan.rootIndex);
-    step();
-    m_assessmentEdit->SetWindowText(BuildRootAssessment(m_plan));
-    UpdateScrollBars();
-    UpdateVisibility();
-    step();
-    SelectNode(m_plan.rootIndex, true);
+    ShowPlan(std::make_shared<const ParsedPlan>(std::move(plan)), progress ? &*progress : nullptr);
 
-    const std::u16string status =
-        Format(u"%d nodes parsed. %s %s", static_cast<int32_t>(m_plan.nodes.size()),
-               std::u16string_view(m_plan.planningTime), std::u16string_view(m_plan.executionTime));
+    const std::u16string status = Format(
+        u"%d nodes parsed. %s %s", static_cast<int32_t>(m_plan->nodes.size()),
+        std::u16string_view(m_plan->planningTime), std::u16string_view(m_plan->executionTime));
     if (m_statusText)
-        m_statusText->setText(QString::fromStdU16String(status));
+        m_statusText->setText(withStop(status));
     FindPlanLoaded();
 }
 
-// Gives the root and its whole subtree their tree items, fully expanded in plan order.
+void COrvantaDlg::ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress *progress) {
+    const FrozenViews frozen{m_tree,       m_canvas,     m_hScrollBar,
+                             m_vScrollBar, m_detailEdit, m_assessmentEdit};
+    const auto reach = [progress](int point) {
+        if (progress)
+            progress->Reach(point);
+    };
+
+    CollapseTree(progress);
+    reach(LoadProgress::kOldTreeGone);
+    m_plan = std::move(plan);
+    // The tree lets go of the old plan here, so that it is gone before the canvas copies
+    // the new one.
+    m_treeModel->SetPlan(m_plan);
+    m_canvas->SetPlan(*m_plan);
+    reach(LoadProgress::kCanvasDone);
+    ExpandTree(progress);
+    reach(LoadProgress::kTreeLaidOut);
+    m_assessmentEdit->SetWindowText(BuildRootAssessment(*m_plan));
+    UpdateScrollBars();
+    UpdateVisibility();
+    SelectNode(m_plan->rootIndex, true);
+}
+
 void COrvantaDlg::AddTreeItems(NodeIndex rootIndex) {
     m_treeModel->SetPlan(m_plan);
-    // One expandAll lays the whole tree out in a single pass (about 0.1 s for 165k nodes);
-    // expanding item by item would re-lay the rows after each one. Qt's layout recurses
-    // once per level: the deepest plan a 64 MiB text can hold (about 11,600 levels) needs
-    // about 4 MB of the usual 8 MB main-thread stack.
     if (m_treeModel->IndexOfNode(rootIndex).isValid())
-        m_tree->expandAll();
+        ExpandTree(nullptr);
+}
+
+// Lets go of the shown tree's expansion state in steps. The root goes first, which drops
+// its rows at once; every other item is then out of view, and collapsing it is a lookup
+// rather than a new layout.
+void COrvantaDlg::CollapseTree(LoadProgress *progress) {
+    const std::vector<NodeIndex> inner = m_treeModel->InnerNodes();
+    for (size_t k = 0; k < inner.size(); ++k) {
+        m_tree->collapse(m_treeModel->IndexOfNode(inner[k]));
+        if (progress && (k + 1) % kTreeBatch == 0)
+            progress->Between(LoadProgress::kParsed, LoadProgress::kOldTreeGone, k + 1,
+                              inner.size());
+    }
+}
+
+// Expands every item, so that the tree shows the whole plan in the order of its lines,
+// and fits the column. Children go first: an item whose parent is still collapsed is out
+// of view, so expanding it only notes it. The root goes last, with the view's layout
+// pending, and one pass then lays every row out; expanding a root in view would insert
+// each branch's rows in turn, moving every row behind it each time. Qt's layout recurses
+// once per level: the deepest plan a 64 MiB text can hold (about 11,600 levels) needs
+// about 4 MB of the usual 8 MB main-thread stack.
+void COrvantaDlg::ExpandTree(LoadProgress *progress) {
+    const std::vector<NodeIndex> inner = m_treeModel->InnerNodes();
+    for (size_t k = inner.size(); k > 1; --k) {
+        m_tree->expand(m_treeModel->IndexOfNode(inner[k - 1]));
+        if (progress && (inner.size() - k + 1) % kTreeBatch == 0)
+            progress->Between(LoadProgress::kCanvasDone, LoadProgress::kTreeExpanded,
+                              inner.size() - k + 1, inner.size());
+    }
+    if (progress)
+        progress->Reach(LoadProgress::kTreeExpanded);
+    if (!inner.empty()) {
+        // Setting the root index, unchanged, schedules a layout of the whole view, which a
+        // repaint of the progress window may have run meanwhile.
+        m_tree->setRootIndex(QModelIndex());
+        m_tree->expand(m_treeModel->IndexOfNode(inner.front()));
+    }
+    m_tree->doItemsLayout();
     m_tree->setColumnWidth(0, 0);
     FitTreeColumn();
 }
@@ -146,7 +196,7 @@ void COrvantaDlg::AddTreeItems(NodeIndex rootIndex) {
 // highlighted card and, when syncTree is set, its tree item, scrolled into view. The
 // canvas itself is not scrolled.
 void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
-    if (index < 0 || index >= static_cast<NodeIndex>(m_plan.nodes.size()))
+    if (index < 0 || index >= static_cast<NodeIndex>(m_plan->nodes.size()))
         return;
     ShowNodeReport(index);
     m_canvas->SetSelectedIndex(index);
@@ -182,7 +232,7 @@ void COrvantaDlg::OnTreeSelChanged(const QModelIndex &current) {
 }
 
 void COrvantaDlg::ShowNodeReport(NodeIndex index) {
-    m_detailEdit->SetWindowText(BuildNodeReport(m_plan, index));
+    m_detailEdit->SetWindowText(BuildNodeReport(*m_plan, index));
 }
 
 } // namespace vendrel

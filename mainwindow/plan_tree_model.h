@@ -1,12 +1,14 @@
-// The plan tree as an item model over the main window's ParsedPlan: one item per node
-// below the root, children in plan order, labels formatted when the view asks for them.
-// It builds nothing per node beyond two integers, so a plan of 300k nodes costs little.
+// The plan tree as an item model over a shared, immutable ParsedPlan: one item per node
+// of the root's subtree, children in plan order, labels formatted when the view asks for
+// them. The model holds the plan it shows, so no view can outlive its data, and it builds
+// nothing per node: a plan of millions of nodes costs it nothing until the view asks.
 #pragma once
 
 #include "plan/plan_model.h"
 
 #include <QAbstractItemModel>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,16 +33,21 @@ public:
 
     explicit PlanTreeModel(QObject *parent = nullptr);
 
-    // Removes every item; the model then refers to no plan.
+    // Shows an empty plan: no items.
     void Clear();
-    // Shows the subtree of plan.rootIndex. The plan must stay alive and unchanged until
-    // the next Clear or SetPlan.
-    void SetPlan(const ParsedPlan &plan);
+    // Shows the subtree of plan->rootIndex, holding the plan until the next Clear or
+    // SetPlan; a null plan is an empty one.
+    void SetPlan(std::shared_ptr<const ParsedPlan> plan);
+    // The plan shown; never null.
+    const std::shared_ptr<const ParsedPlan> &Plan() const { return m_plan; }
 
     // The item of a node, or an invalid index for a node outside the root's subtree.
     QModelIndex IndexOfNode(NodeIndex index) const;
     // The node of an item, or -1.
     NodeIndex NodeOfIndex(const QModelIndex &index) const;
+    // The nodes of the root's subtree that have children, every parent before its
+    // children: the items a fully expanded tree expands.
+    std::vector<NodeIndex> InnerNodes() const;
 
     QModelIndex index(int row, int column,
                       const QModelIndex &parent = QModelIndex()) const override;
@@ -49,16 +56,14 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A leaf says it never has children: a view then keeps no expansion state for it.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    void AddTreeItems(NodeIndex rootIndex);
+    // The item of a node known to be in the root's subtree.
+    QModelIndex ItemOf(NodeIndex node) const;
 
-    const ParsedPlan *m_plan = nullptr;
-    // Per node: its parent in the tree (-1 for the root) and its row under that parent;
-    // a row of -1 means the node has no item.
-    std::vector<NodeIndex> m_parentOf;
-    std::vector<int32_t> m_rowOf;
+    std::shared_ptr<const ParsedPlan> m_plan;
 };
 
 } // namespace vendrel

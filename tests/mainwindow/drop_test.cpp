@@ -6,6 +6,7 @@
 #include "window_test_support.h"
 
 #include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace vendrel;
 using namespace vendrel::test;
@@ -31,19 +35,34 @@ std::u16string Status(const COrvantaDlg &window) {
 
 struct DropResult {
     bool enterAccepted = false;
+    bool moveAccepted = false;
     bool dropAccepted = false;
+    Qt::DropAction proposed = Qt::IgnoreAction; // what the source proposed
+    // What the window answered to the enter, the move and the drop.
+    Qt::DropAction enterAction = Qt::IgnoreAction;
+    Qt::DropAction moveAction = Qt::IgnoreAction;
+    Qt::DropAction dropAction = Qt::IgnoreAction;
 };
 
-// Drags the data over the window and drops it, then lets the queued load run.
-DropResult Drop(COrvantaDlg &window, QMimeData &data) {
+// Drags the data over the window and drops it, then lets the queued load run. A source
+// that offers both and is dragged with Shift proposes to move.
+DropResult Drop(COrvantaDlg &window, QMimeData &data, Qt::DropActions actions = Qt::CopyAction,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     DropResult result;
     const QPoint at = window.m_canvas->geometry().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, modifiers);
+    result.proposed = enter.proposedAction();
     QCoreApplication::sendEvent(&window, &enter);
     result.enterAccepted = enter.isAccepted();
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    result.enterAction = enter.dropAction();
+    QDragMoveEvent move(at + QPoint(1, 1), actions, &data, Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(&window, &move);
+    result.moveAccepted = move.isAccepted();
+    result.moveAction = move.dropAction();
+    QDropEvent drop(at + QPoint(1, 1), actions, &data, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(&window, &drop);
     result.dropAccepted = drop.isAccepted();
+    result.dropAction = drop.dropAction();
     QTest::qWait(20);
     return result;
 }
@@ -69,7 +88,7 @@ TEST(Drop, OneFileOpensAsTheOpenCommandWould) {
     EXPECT_TRUE(result.enterAccepted);
     EXPECT_TRUE(result.dropAccepted);
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
@@ -97,7 +116,7 @@ TEST(Drop, TextLoadsAsThePasteDialogWould) {
     EXPECT_TRUE(result.enterAccepted);
     EXPECT_TRUE(result.dropAccepted);
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), kOneScan);
-    EXPECT_EQ(window->m_plan.nodes.size(), 1u);
+    EXPECT_EQ(window->m_plan->nodes.size(), 1u);
     EXPECT_EQ(Status(*window), u"1 nodes parsed.  ");
 }
 
@@ -110,7 +129,7 @@ TEST(Drop, TextThatIsNoPlanIsReportedByTheLoadAndKeepsThePlan) {
     Drop(*window, data);
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
 }
 
 TEST(Drop, SeveralFilesARemoteLinkOrOtherDataAreRefused) {
@@ -135,12 +154,54 @@ TEST(Drop, SeveralFilesARemoteLinkOrOtherDataAreRefused) {
         ModalCatcher catcher;
         const DropResult result = Drop(*window, *data);
         EXPECT_FALSE(result.enterAccepted) << data->formats().join(u' ').toStdString();
+        EXPECT_FALSE(result.moveAccepted);
         EXPECT_FALSE(result.dropAccepted);
         EXPECT_TRUE(catcher.Seen().empty());
         EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
         EXPECT_EQ(window->m_canvas->SelectedIndex(), 3);
         EXPECT_EQ(Status(*window), kSampleStatus);
     }
+}
+
+// A text editor offers to move a dragged text, which would delete it there once dropped;
+// the window takes every drop as a copy, so the editor keeps its text.
+TEST(Drop, AProposedMoveIsTakenAsACopy) {
+    QTemporaryDir dir;
+    const QString path =
+        WriteFile(dir, QStringLiteral("sample.plan"),
+                  QString::fromUtf16(SamplePlanText.data(), SamplePlanText.size()).toUtf8());
+    std::vector<std::unique_ptr<QMimeData>> offered;
+    offered.push_back(std::make_unique<QMimeData>());
+    offered.back()->setText(QString::fromUtf16(kOneScan));
+    offered.push_back(std::make_unique<QMimeData>());
+    offered.back()->setUrls({QUrl::fromLocalFile(path)});
+    for (const auto &data : offered) {
+        auto window = MakeShownWindow();
+        const DropResult result =
+            Drop(*window, *data, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+        ASSERT_EQ(result.proposed, Qt::MoveAction);
+        EXPECT_TRUE(result.enterAccepted);
+        EXPECT_TRUE(result.moveAccepted);
+        EXPECT_TRUE(result.dropAccepted);
+        EXPECT_EQ(result.enterAction, Qt::CopyAction);
+        EXPECT_EQ(result.moveAction, Qt::CopyAction);
+        EXPECT_EQ(result.dropAction, Qt::CopyAction);
+        EXPECT_FALSE(window->m_plan->nodes.empty()); // and the plan came in
+    }
+}
+
+// A dropped text is read up to a zero character in it, as a pasted one: the status line
+// says where, and the paste dialog offers the whole text.
+TEST(Drop, TextWithAZeroCharacterSaysWhereReadingStopped) {
+    auto window = MakeShownWindow();
+    const std::u16string given =
+        std::u16string(kOneScan) + u'\0' + u"Seq Scan on u  (cost=0.00..1.00 rows=1 width=4)\n";
+    QMimeData data;
+    data.setText(QString::fromStdU16String(given));
+    Drop(*window, data);
+    EXPECT_EQ(window->m_plan->nodes.size(), 1u);
+    EXPECT_EQ(Status(*window), u"1 nodes parsed.    NUL 文字 (行 2) で読み込みを止めました。");
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), kOneScan);
 }
 
 } // namespace

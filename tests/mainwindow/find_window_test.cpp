@@ -38,7 +38,7 @@ std::u16string Status(const COrvantaDlg &window) {
 
 std::vector<NodeIndex> Outlined(const COrvantaDlg &window) {
     std::vector<NodeIndex> outlined;
-    for (NodeIndex i = 0; i < static_cast<NodeIndex>(window.m_plan.nodes.size()); ++i)
+    for (NodeIndex i = 0; i < static_cast<NodeIndex>(window.m_plan->nodes.size()); ++i)
         if (window.m_canvas->IsFindMatch(i))
             outlined.push_back(i);
     return outlined;
@@ -48,7 +48,7 @@ std::vector<NodeIndex> Outlined(const COrvantaDlg &window) {
 void ExpectSelected(const COrvantaDlg &window, NodeIndex index) {
     EXPECT_EQ(window.m_canvas->SelectedIndex(), index);
     EXPECT_EQ(window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex()), index);
-    EXPECT_EQ(window.m_detailEdit->GetWindowText(), BuildNodeReport(window.m_plan, index));
+    EXPECT_EQ(window.m_detailEdit->GetWindowText(), BuildNodeReport(*window.m_plan, index));
 }
 
 std::unique_ptr<COrvantaDlg> SampleWindow() {

@@ -6,20 +6,30 @@
 #include "bench/plan_generator.h"
 #include "mainwindow/CReportEdit.h"
 #include "plan/plan_assembler.h"
+#include "plan/plan_parser.h"
+#include "plan/sample_plan.h"
 #include "window_test_support.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace vendrel;
 using namespace vendrel::test;
@@ -27,6 +37,34 @@ using namespace vendrel::test;
 namespace {
 
 constexpr size_t kTenMegabytes = 10'000'000;
+
+// Calls a function for every event sent to the objects it is installed on.
+class EventProbe : public QObject {
+public:
+    explicit EventProbe(std::function<void(QObject *, QEvent *)> seen) : m_seen(std::move(seen)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_seen;
+};
+
+// The items of a model, all levels.
+size_t ItemCount(const QAbstractItemModel &model) {
+    size_t count = 0;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            ++count;
+            pending.push_back(model.index(row, 0, parent));
+        }
+    }
+    return count;
+}
 
 size_t LongestLine(const CReportEdit &pane) {
     size_t longest = 0;
@@ -64,8 +102,8 @@ TEST(LongInputs, TreeLabelsAreCutOnlyWhenTooLongToShow) {
 TEST(LongInputs, TenMegabyteNodeNameLoadsAndSelects) {
     auto window = MakeShownWindow();
     LoadText(*window, GenerateLongNamePlan(kTenMegabytes));
-    ASSERT_EQ(window->m_plan.nodes.size(), 3u);
-    ASSERT_EQ(window->m_plan.nodes[1].name().size(), 12 + kTenMegabytes);
+    ASSERT_EQ(window->m_plan->nodes.size(), 3u);
+    ASSERT_EQ(window->m_plan->nodes[1].name().size(), 12 + kTenMegabytes);
 
     // Every node has its item; the long label is cut, the short ones are exact.
     const std::u16string tree = TreeAsText(*window->m_tree->model());
@@ -79,7 +117,7 @@ TEST(LongInputs, TenMegabyteNodeNameLoadsAndSelects) {
 
     ClickTreeItem(*window, 1);
     EXPECT_EQ(window->m_canvas->SelectedIndex(), 1);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 1));
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 1));
     window->m_tree->viewport()->repaint();
     window->m_detailEdit->viewport()->repaint();
 }
@@ -87,10 +125,10 @@ TEST(LongInputs, TenMegabyteNodeNameLoadsAndSelects) {
 TEST(LongInputs, TenMegabyteFilterLineIsReachableInTheReportPane) {
     auto window = MakeShownWindow();
     LoadText(*window, GenerateLongFilterPlan(kTenMegabytes));
-    ASSERT_EQ(window->m_plan.nodes.size(), 2u);
+    ASSERT_EQ(window->m_plan->nodes.size(), 2u);
     ClickTreeItem(*window, 1);
     CReportEdit &pane = *window->m_detailEdit;
-    ASSERT_EQ(pane.GetWindowText(), BuildNodeReport(window->m_plan, 1));
+    ASSERT_EQ(pane.GetWindowText(), BuildNodeReport(*window->m_plan, 1));
 
     EXPECT_EQ(pane.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_FALSE(pane.horizontalScrollBar()->isVisible());
@@ -143,7 +181,7 @@ TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
             if (auto *progress = qobject_cast<QProgressDialog *>(top);
                 progress && progress->isVisible()) {
                 bestProgress = std::max(bestProgress, progress->value());
-                if (window->m_plan.nodes.empty())
+                if (window->m_plan->nodes.empty())
                     valuesWhileParsing.insert(progress->value());
             }
         if (bestProgress >= 1 && !reentered) {
@@ -167,6 +205,167 @@ TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
     EXPECT_TRUE(window->m_statusText->text().contains(QStringLiteral("nodes parsed.")));
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<QProgressDialog *>(top), nullptr);
+}
+
+// The progress window says what it reads: the file's name, or nothing more for a text;
+// and its title bar offers no minimise, maximise or close.
+TEST(LongInputs, ProgressWindowSaysWhatItReadsAndHasNoTitleBarButtons) {
+    const std::u16string big = GenerateLargePlan(5u * 1024 * 1024);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big-plan.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString::fromStdU16String(big).toUtf8());
+    }
+    struct Case {
+        std::function<void(COrvantaDlg &)> load;
+        QString label;
+    };
+    const Case cases[] = {
+        {[&](COrvantaDlg &w) { w.OpenPlanFile(path); },
+         QStringLiteral("読み込み中... big-plan.txt")},
+        {[&](COrvantaDlg &w) { w.LoadPastedText(big); }, QStringLiteral("読み込み中...")},
+        {[&](COrvantaDlg &w) { LoadText(w, big); }, QStringLiteral("読み込み中...")},
+    };
+    for (const Case &c : cases) {
+        auto window = MakeShownWindow();
+        std::set<QString> labels;
+        Qt::WindowFlags flags;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *progress = qobject_cast<QProgressDialog *>(top);
+                    progress && progress->isVisible()) {
+                    labels.insert(progress->labelText());
+                    flags = progress->windowFlags();
+                }
+        });
+        probe.start();
+        c.load(*window);
+        probe.stop();
+        EXPECT_EQ(labels, std::set<QString>{c.label});
+        EXPECT_EQ(flags, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        EXPECT_TRUE(window->m_statusText->text().contains(QStringLiteral("nodes parsed.")));
+    }
+}
+
+// The tree and the canvas change together: whenever either is painted during and after a
+// big load, both show the same plan, the tree fully expanded. Meanwhile the progress
+// window goes on moving while the tree is built.
+TEST(LongInputs, TreeAndCanvasChangeTogether) {
+    auto window = MakeShownWindow();
+    window->OnSample();
+    QTest::qWait(20);
+    struct Painted {
+        size_t canvasNodes;
+        size_t treeItems;
+        bool expanded;
+    };
+    std::vector<Painted> painted;
+    EventProbe paints([&](QObject *, QEvent *event) {
+        if (event->type() == QEvent::Paint)
+            painted.push_back({window->m_canvas->Plan().nodes.size(),
+                               ItemCount(*window->m_tree->model()),
+                               FullyExpanded(*window->m_tree)});
+    });
+    window->m_canvas->installEventFilter(&paints);
+    window->m_tree->viewport()->installEventFilter(&paints);
+    std::set<int> progressWhileBuilding; // after the canvas has the plan
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *progress = qobject_cast<QProgressDialog *>(top);
+                progress && progress->isVisible() && window->m_canvas->Plan().nodes.size() > 10)
+                progressWhileBuilding.insert(progress->value());
+    });
+    probe.start();
+    // A tree of many branches, so that building it takes several steps.
+    std::u16string wide = u"Append  (cost=0.00..1.00 rows=1 width=4)\n";
+    while (wide.size() < 5u * 1024 * 1024)
+        wide += u"  ->  Hash  (cost=0.00..1.00 rows=1 width=4)\n"
+                u"        ->  Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)\n";
+    LoadText(*window, wide);
+    probe.stop();
+    QTest::qWait(20);
+    const size_t nodes = window->m_plan->nodes.size();
+    ASSERT_GT(nodes, 50000u);
+    EXPECT_GE(progressWhileBuilding.size(), 3u);
+    ASSERT_FALSE(painted.empty());
+    for (const Painted &p : painted) {
+        EXPECT_EQ(p.canvasNodes, p.treeItems);
+        EXPECT_TRUE(p.expanded);
+    }
+    EXPECT_EQ(painted.back().treeItems, nodes);
+}
+
+// While a big load runs, nothing replaces the text it reads: a file or a text dropped,
+// a file handed over, the sample, the paste dialog and the Open dialog are all refused
+// before they change anything, and the status line says why. This includes a drop taken
+// just before the load, whose file would otherwise come in halfway through it.
+TEST(LongInputs, NothingReplacesTheTextWhileALoadRuns) {
+    QTemporaryDir dir;
+    const QString samplePath = dir.filePath(QStringLiteral("sample.plan"));
+    {
+        QFile file(samplePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString::fromStdU16String(std::u16string(SamplePlanText)).toUtf8());
+    }
+    auto window = MakeShownWindow();
+    const QPoint at = window->m_canvas->geometry().center();
+    const auto drop = [&](QMimeData &data) {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &dropped);
+        return enter.isAccepted() || dropped.isAccepted();
+    };
+    QMimeData sampleFile;
+    sampleFile.setUrls({QUrl::fromLocalFile(samplePath)});
+    QMimeData someText;
+    someText.setText(QStringLiteral("Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)"));
+
+    window->m_rawEdit->SetWindowText(GenerateLargePlan(5u * 1024 * 1024));
+    const std::shared_ptr<const std::u16string> big = window->m_rawEdit->SharedText();
+    // Taken now; its load waits for the event loop, which the big load runs.
+    ASSERT_TRUE(drop(sampleFile));
+
+    int tries = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!WindowTestAccess::Loading(*window) || tries > 0)
+            return;
+        ++tries;
+        EXPECT_FALSE(drop(sampleFile));
+        EXPECT_FALSE(drop(someText));
+        window->OpenPlanFile(samplePath); // as a second start hands a file over
+        window->LoadPastedText(u"Result  (cost=0.00..0.01 rows=1 width=4)");
+        window->OnSample();
+        window->OnParse();
+        window->OnOpen();
+        EXPECT_EQ(window->m_rawEdit->SharedText(), big);
+        EXPECT_EQ(window->m_statusText->text(),
+                  QStringLiteral("読み込み中です。終わってから、もう一度お試しください。"));
+    });
+    probe.start();
+    ModalCatcher catcher;
+    window->LoadPlanFromRawText();
+    probe.stop();
+    QTest::qWait(20);
+
+    EXPECT_EQ(tries, 1);
+    EXPECT_TRUE(catcher.Seen().empty()); // no dialog was opened, no box shown
+    // The raw text is still the one the plan was read from.
+    EXPECT_EQ(window->m_rawEdit->SharedText(), big);
+    EXPECT_EQ(window->m_plan->sharedSourceText(), big);
+    ParsedPlan direct;
+    std::u16string error;
+    ASSERT_TRUE(ParsePlanText(*big, direct, error));
+    EXPECT_EQ(window->m_plan->nodes.size(), direct.nodes.size());
+    EXPECT_TRUE(window->m_statusText->text().contains(QStringLiteral("nodes parsed.")));
 }
 
 TEST(LongInputs, RawTextCarrierSharesItsTextAndGivesMemoryBack) {

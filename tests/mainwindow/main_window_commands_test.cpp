@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 using namespace vendrel;
 using namespace vendrel::test;
@@ -91,6 +93,21 @@ ModalCatcher::Handler ChooseFile(const QString &path) {
     };
 }
 
+// The text with each "\r\n", "\n" or lone "\r" written as "\r\n".
+std::u16string WithCrLfBreaks(std::u16string_view text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            out += u"\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(Commands, SampleButtonLoadsAndSampleTwiceResetsAgain) {
@@ -98,8 +115,8 @@ TEST(Commands, SampleButtonLoadsAndSampleTwiceResetsAgain) {
     QTest::mouseClick(window->m_sampleButton, Qt::LeftButton);
     EXPECT_EQ(Status(*window), kSampleStatus);
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-    ASSERT_EQ(window->m_plan.nodes.size(), 10u);
-    EXPECT_EQ(window->m_plan.nodes[0].name(), u"Limit");
+    ASSERT_EQ(window->m_plan->nodes.size(), 10u);
+    EXPECT_EQ(window->m_plan->nodes[0].name(), u"Limit");
     EXPECT_EQ(window->m_canvas->ContentWidth(), 534);
     EXPECT_EQ(window->m_canvas->ContentHeight(), 1308);
 
@@ -107,7 +124,7 @@ TEST(Commands, SampleButtonLoadsAndSampleTwiceResetsAgain) {
     window->ScrollCanvas(false, SB_PAGEDOWN);
     QTest::mouseClick(window->m_sampleButton, Qt::LeftButton);
     ExpectResetToTheRoot(*window);
-    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
 }
 
 TEST(Commands, ParseThenCancelChangesNothing) {
@@ -177,8 +194,8 @@ TEST(Commands, SeveralMegabytePasteIsAcceptedWhole) {
     ParsedPlan direct;
     std::u16string error;
     ASSERT_TRUE(ParsePlanText(plan, direct, error));
-    EXPECT_EQ(window->m_plan.nodes.size(), direct.nodes.size());
-    EXPECT_EQ(window->m_plan.executionTime, u"Execution Time: 9123.456 ms");
+    EXPECT_EQ(window->m_plan->nodes.size(), direct.nodes.size());
+    EXPECT_EQ(window->m_plan->executionTime, u"Execution Time: 9123.456 ms");
 }
 
 TEST(Commands, OpenReadsTheChosenFile) {
@@ -208,7 +225,7 @@ TEST(Commands, OpenReadsTheChosenFile) {
     ASSERT_NE(seenDialog, nullptr);
     EXPECT_EQ(filters, (QStringList{QStringLiteral("Plan Files (*.txt *.plan)"),
                                     QStringLiteral("All Files (*)")}));
-    EXPECT_EQ(suffix, QStringLiteral("txt"));
+    EXPECT_TRUE(suffix.isEmpty()) << suffix.toStdString(); // a name typed bare stays bare
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(Status(*window), kSampleStatus);
@@ -240,7 +257,7 @@ TEST(Commands, FailedOrCancelledOpenLeavesTheLoadedPlan) {
         ASSERT_EQ(catcher.Seen().size(), 1u);
     }
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-    EXPECT_EQ(window->m_plan.nodes.size(), 10u);
+    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
     EXPECT_EQ(window->m_canvas->SelectedIndex(), 7);
     EXPECT_EQ(TreeSelection(*window), 7);
     EXPECT_GT(window->m_canvas->ScrollY(), 0);
@@ -258,4 +275,132 @@ TEST(Commands, MenuItemsRunOpenAndTheAboutBox) {
     EXPECT_EQ(catcher.Seen()[1].className, QStringLiteral("vendrel::CAboutDlg"));
     EXPECT_EQ(catcher.Seen()[1].title, QStringLiteral("About"));
     EXPECT_TRUE(window->isVisible());
+}
+
+// Plan files often have no suffix. A name typed without one opens that very file, as a
+// name in the dialog's folder or as a whole path; the dialog adds no ".txt" to it (which
+// made a typed "/some/where/plan" a "plan.txt" that was not found).
+TEST(Commands, ANameTypedWithoutSuffixOpens) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("plan"));
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        file << QString::fromStdU16String(std::u16string(SamplePlanText)).toStdString();
+    }
+    for (const QString &typed : {QStringLiteral("plan"), path}) {
+        auto window = MakeShownWindow();
+        int dialogsSeen = 0;
+        ModalCatcher catcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog) {
+                ModalCatcher::CloseWithDefault(modal);
+                return;
+            }
+            if (++dialogsSeen > 1) {
+                dialog->reject(); // back after a "not found" box: give up
+                return;
+            }
+            dialog->setDirectory(dir.path());
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(typed);
+            // Later, so that a box the dialog may show meanwhile is caught too.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        window->OnOpen();
+        ASSERT_EQ(catcher.Seen().size(), 1u)
+            << typed.toStdString() << ": " << catcher.Seen().back().text.toStdString();
+        EXPECT_EQ(Status(*window), kSampleStatus);
+        EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    }
+}
+
+// Ctrl+O is 開く...: the File menu's item keeps its text and shows the shortcut beside it.
+TEST(Commands, CtrlOOpens) {
+    auto window = MakeShownWindow();
+    QAction *open = window->m_menuBar->actions()[0]->menu()->actions()[0];
+    EXPECT_EQ(open->text(), QStringLiteral("開く(&O)..."));
+    EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ModalCatcher catcher;
+    QTest::keyClick(window->m_tree, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(catcher.Seen()[0].className, QStringLiteral("QFileDialog"));
+}
+
+// A text with a zero character is read up to it, as the parser reads every text. The
+// status line says on which line reading stopped, after the usual count (or after the
+// parser's message when nothing before it was a plan), and the paste dialog offers the
+// whole text as it was given, so nothing the user gave is lost.
+TEST(Commands, TextWithAZeroCharacterSaysWhereReadingStoppedAndKeepsTheWhole) {
+    using namespace std::string_literals;
+    const std::u16string sample(SamplePlanText);
+    const std::u16string failed(kParseFailedMessage);
+    struct Case {
+        std::u16string given;
+        std::u16string status;
+    };
+    const Case cases[] = {
+        {sample + u"\0Seq Scan on u  (cost=0.00..1.00 rows=1 width=4)\r\n"s,
+         std::u16string(kSampleStatus) + u"  NUL 文字 (行 27) で読み込みを止めました。"},
+        // Line breaks count as the parser counts them: "\r\n", "\n" or a lone "\r".
+        {u"Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)\r\n\n\r\rtail\0more"s,
+         u"1 nodes parsed.    NUL 文字 (行 5) で読み込みを止めました。"},
+        {u"\0Limit  (cost=0.00..1.00 rows=1 width=4)\r\n"s,
+         failed + u"  NUL 文字 (行 1) で読み込みを止めました。"},
+    };
+    for (const Case &c : cases) {
+        auto window = MakeShownWindow();
+        {
+            ModalCatcher catcher; // confirms the parser's box
+            window->LoadPastedText(c.given);
+        }
+        EXPECT_EQ(Status(*window), c.status);
+        EXPECT_EQ(window->m_rawEdit->GetWindowText(), c.given.substr(0, c.given.find(u'\0')));
+
+        std::u16string offered;
+        ModalCatcher paste(
+            PasteDialog([&](CPasteEdit &edit) { offered = edit.GetWindowText(); }, false));
+        window->OnParse();
+        EXPECT_EQ(offered, WithCrLfBreaks(c.given)); // the edit writes every break as "\r\n"
+    }
+}
+
+// While a load runs, every way a new text comes in is refused before it changes anything,
+// and the status line says why.
+TEST(Commands, EveryInputIsRefusedWhileALoadRuns) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("one.plan"));
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        file << "Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)\n";
+    }
+    const std::function<void(COrvantaDlg &)> inputs[] = {
+        [&](COrvantaDlg &w) { w.OpenPlanFile(path); },
+        [](COrvantaDlg &w) { w.LoadPastedText(u"Result  (cost=0.00..0.01 rows=1 width=4)"); },
+        [](COrvantaDlg &w) { w.OnSample(); },
+        [](COrvantaDlg &w) { w.OnParse(); },
+        [](COrvantaDlg &w) { w.OnOpen(); },
+    };
+    auto window = MakeShownWindow();
+    window->LoadPastedText(u"Hash  (cost=0.00..1.00 rows=1 width=4)");
+    const auto text = window->m_rawEdit->SharedText();
+    const auto plan = window->m_plan;
+    WindowTestAccess::SetLoading(*window, true);
+    for (const auto &input : inputs) {
+        window->m_statusText->clear();
+        ModalCatcher catcher;
+        input(*window);
+        QTest::qWait(10);
+        EXPECT_TRUE(catcher.Seen().empty()); // no dialog, no message box
+        EXPECT_EQ(window->m_rawEdit->SharedText(), text);
+        EXPECT_EQ(window->m_plan, plan);
+        EXPECT_EQ(Status(*window), u"読み込み中です。終わってから、もう一度お試しください。");
+    }
+    WindowTestAccess::SetLoading(*window, false);
+    window->OnSample();
+    EXPECT_EQ(Status(*window), kSampleStatus);
 }

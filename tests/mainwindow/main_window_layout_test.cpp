@@ -56,7 +56,7 @@ TEST(MainWindow, TitleTextsIconAndStartState) {
     EXPECT_TRUE(window.m_detailEdit->GetWindowText().empty());
     EXPECT_TRUE(window.m_assessmentEdit->GetWindowText().empty());
     EXPECT_TRUE(window.m_rawEdit->GetWindowText().empty());
-    EXPECT_EQ(window.m_plan.rootIndex, -1);
+    EXPECT_EQ(window.m_plan->rootIndex, -1);
     EXPECT_FALSE(window.m_hScrollBar->isEnabled());
     EXPECT_FALSE(window.m_vScrollBar->isEnabled());
 

@@ -56,7 +56,7 @@ struct Snapshot {
     size_t canvasNodes;
 
     explicit Snapshot(const COrvantaDlg &w)
-        : nodes(w.m_plan.nodes.size()), tree(TreeText(w)), detail(w.m_detailEdit->GetWindowText()),
+        : nodes(w.m_plan->nodes.size()), tree(TreeText(w)), detail(w.m_detailEdit->GetWindowText()),
           assessment(w.m_assessmentEdit->GetWindowText()),
           canvasSelection(w.m_canvas->SelectedIndex()), treeSelection(TreeSelection(w)),
           scrollX(w.m_canvas->ScrollX()), scrollY(w.m_canvas->ScrollY()),
@@ -106,7 +106,7 @@ TEST(PlanLoading, SampleFillsEveryView) {
     EXPECT_EQ(Status(*window), kSampleStatus);
     EXPECT_EQ(TreeText(*window), kSampleTree);
     EXPECT_TRUE(FullyExpanded(*window->m_tree));
-    ASSERT_EQ(window->m_plan.nodes.size(), 10u);
+    ASSERT_EQ(window->m_plan->nodes.size(), 10u);
     EXPECT_EQ(window->m_canvas->Plan().nodes.size(), 10u);
 
     // The root is selected everywhere.
@@ -116,7 +116,7 @@ TEST(PlanLoading, SampleFillsEveryView) {
     EXPECT_FALSE(window->m_syncingTree);
 
     // The root's report, shown as lines, and the plan's assessment.
-    const std::u16string report = BuildNodeReport(window->m_plan, 0);
+    const std::u16string report = BuildNodeReport(*window->m_plan, 0);
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(window->m_detailEdit->GetWindowText(), report);
     QString shown = QString::fromStdU16String(report);
@@ -124,7 +124,7 @@ TEST(PlanLoading, SampleFillsEveryView) {
     EXPECT_EQ(window->m_detailEdit->toPlainText(), shown);
     EXPECT_FALSE(window->m_detailEdit->toPlainText().contains(QLatin1Char('\r')));
     EXPECT_GT(window->m_detailEdit->LineCount(), 3u);
-    EXPECT_EQ(window->m_assessmentEdit->GetWindowText(), BuildRootAssessment(window->m_plan));
+    EXPECT_EQ(window->m_assessmentEdit->GetWindowText(), BuildRootAssessment(*window->m_plan));
     EXPECT_FALSE(window->m_assessmentEdit->GetWindowText().empty());
 
     // The whole sample fits the canvas's 856 x 498 client area once shrunk: no scrolling.
@@ -158,7 +158,7 @@ TEST(PlanLoading, OnlyTheLastTopLevelPlanIsInTheTree) {
     EXPECT_EQ(TreeSelection(*window), 1);
     // The earlier plan's node can still be reported by index; the tree is left alone.
     window->SelectNode(0, true);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 0));
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 0));
     EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
     EXPECT_EQ(TreeSelection(*window), 1);
 }
@@ -179,7 +179,7 @@ TEST(PlanLoading, FailedParseChangesOnlyTheStatusLine) {
         EXPECT_EQ(window->m_tree->model()->rowCount(), 0);
         EXPECT_TRUE(window->m_detailEdit->GetWindowText().empty());
         EXPECT_TRUE(window->m_canvas->Plan().nodes.empty());
-        EXPECT_EQ(window->m_plan.rootIndex, -1);
+        EXPECT_EQ(window->m_plan->rootIndex, -1);
     }
 
     ResizeClient(*window, 700, 500); // small enough for the canvas to scroll
@@ -206,12 +206,12 @@ TEST(PlanLoading, CardClickSelectsAndRevealsTheTreeItem) {
     QTest::mouseClick(window->m_canvas, Qt::LeftButton, {}, CardPoint(*window, kHashNode));
     EXPECT_EQ(window->m_canvas->SelectedIndex(), kHashNode);
     EXPECT_EQ(TreeSelection(*window), kHashNode);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, kHashNode));
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, kHashNode));
     EXPECT_FALSE(window->m_syncingTree);
 
     // A node far down a large plan: its tree item is scrolled into view.
     LoadText(*window, GenerateLargePlan(400000));
-    const auto last = static_cast<NodeIndex>(window->m_plan.nodes.size() - 1);
+    const auto last = static_cast<NodeIndex>(window->m_plan->nodes.size() - 1);
     ASSERT_GT(last, 500);
     ASSERT_FALSE(ItemInView(*window, last));
     CCanvasSelectEvent select(last);
@@ -219,7 +219,7 @@ TEST(PlanLoading, CardClickSelectsAndRevealsTheTreeItem) {
     EXPECT_EQ(TreeSelection(*window), last);
     EXPECT_TRUE(ItemInView(*window, last));
     EXPECT_EQ(window->m_canvas->SelectedIndex(), last);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, last));
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, last));
 }
 
 TEST(PlanLoading, TreeClickHighlightsTheCardWithoutScrollingTheCanvas) {
@@ -233,7 +233,7 @@ TEST(PlanLoading, TreeClickHighlightsTheCardWithoutScrollingTheCanvas) {
     // The first card is now above the visible part of the canvas.
     ClickTreeItem(*window, 1);
     EXPECT_EQ(window->m_canvas->SelectedIndex(), 1);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 1));
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 1));
     EXPECT_EQ(window->m_canvas->ScrollX(), 0);
     EXPECT_EQ(window->m_canvas->ScrollY(), scrollY);
     EXPECT_EQ(window->m_vScrollBar->value(), scrollY);
@@ -247,7 +247,7 @@ TEST(PlanLoading, TreeClickHighlightsTheCardWithoutScrollingTheCanvas) {
     window->m_tree->setFocus();
     QTest::keyClick(window->m_tree, Qt::Key_Down);
     EXPECT_EQ(window->m_canvas->SelectedIndex(), 2);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 2));
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 2));
 }
 
 TEST(PlanLoading, SelectNodeIgnoresIndicesOutsideThePlan) {
@@ -259,7 +259,7 @@ TEST(PlanLoading, SelectNodeIgnoresIndicesOutsideThePlan) {
         EXPECT_EQ(window->m_canvas->SelectedIndex(), kBookScanNode);
         EXPECT_EQ(TreeSelection(*window), kBookScanNode);
         EXPECT_EQ(window->m_detailEdit->GetWindowText(),
-                  BuildNodeReport(window->m_plan, kBookScanNode));
+                  BuildNodeReport(*window->m_plan, kBookScanNode));
     }
     // The report alone empties its pane for such an index.
     window->ShowNodeReport(-1);
@@ -288,7 +288,7 @@ TEST(PlanLoading, SecondLoadResetsSelectionAndScrolling) {
     EXPECT_EQ(window->m_vScrollBar->value(), 0);
     EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
     EXPECT_EQ(TreeSelection(*window), 0);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(window->m_plan, 0));
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 0));
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 

@@ -10,17 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using namespace vendrel;
 using vendrel::test::kSampleTree;
 using vendrel::test::TreeAsText;
 
 namespace {
 
-ParsedPlan Parse(std::u16string_view text) {
+std::shared_ptr<const ParsedPlan> Parse(std::u16string_view text) {
     ParsedPlan plan;
     std::u16string error;
     EXPECT_TRUE(ParsePlanText(text, plan, error)) << QString::fromStdU16String(error).toStdString();
-    return plan;
+    return std::make_shared<const ParsedPlan>(std::move(plan));
 }
 
 PlanNode Node(std::u16string name, bool hasActual, double totalMs, int64_t actualRows,
@@ -55,18 +58,18 @@ TEST(TreeLabel, MeasuredAndEstimatedForms) {
 }
 
 TEST(PlanTreeModel, SampleTreeInPlanOrder) {
-    const ParsedPlan plan = Parse(SamplePlanText);
+    const auto plan = Parse(SamplePlanText);
     PlanTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetPlan(plan);
     EXPECT_EQ(TreeAsText(model), kSampleTree);
     // Every node maps to its item and back, and the item data is the node index.
-    for (NodeIndex i = 0; i < static_cast<NodeIndex>(plan.nodes.size()); ++i) {
+    for (NodeIndex i = 0; i < static_cast<NodeIndex>(plan->nodes.size()); ++i) {
         const QModelIndex item = model.IndexOfNode(i);
         ASSERT_TRUE(item.isValid()) << i;
         EXPECT_EQ(model.NodeOfIndex(item), i);
         EXPECT_EQ(model.data(item, PlanTreeModel::NodeIndexRole).toInt(), i);
-        EXPECT_EQ(model.data(item).toString().toStdU16String(), FormatTreeLabel(plan.nodes[i]));
+        EXPECT_EQ(model.data(item).toString().toStdU16String(), FormatTreeLabel(plan->nodes[i]));
     }
     model.Clear();
     EXPECT_EQ(model.rowCount(), 0);
@@ -74,10 +77,10 @@ TEST(PlanTreeModel, SampleTreeInPlanOrder) {
 }
 
 TEST(PlanTreeModel, OnlyTheLastTopLevelPlanHasItems) {
-    const ParsedPlan plan = Parse(u"Result  (cost=0.00..0.01 rows=1 width=4)\n"
-                                  u"Sort  (cost=1.00..2.00 rows=5 width=4)\n"
-                                  u"  ->  Seq Scan on t  (cost=0.00..1.00 rows=5 width=4)\n");
-    ASSERT_EQ(plan.nodes.size(), 3u);
+    const auto plan = Parse(u"Result  (cost=0.00..0.01 rows=1 width=4)\n"
+                            u"Sort  (cost=1.00..2.00 rows=5 width=4)\n"
+                            u"  ->  Seq Scan on t  (cost=0.00..1.00 rows=5 width=4)\n");
+    ASSERT_EQ(plan->nodes.size(), 3u);
     PlanTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetPlan(plan);
@@ -88,7 +91,7 @@ TEST(PlanTreeModel, OnlyTheLastTopLevelPlanHasItems) {
 }
 
 TEST(PlanTreeModel, DeepChainWithoutRecursion) {
-    const ParsedPlan plan = Parse(GenerateDeepChain(11000));
+    const auto plan = Parse(GenerateDeepChain(11000));
     PlanTreeModel model;
     model.SetPlan(plan);
     QModelIndex item = model.index(0, 0);
@@ -100,4 +103,60 @@ TEST(PlanTreeModel, DeepChainWithoutRecursion) {
     EXPECT_EQ(depth, 10999);
     EXPECT_EQ(model.NodeOfIndex(item), 10999);
     EXPECT_EQ(model.parent(item), model.IndexOfNode(10998));
+}
+
+// The model holds the plan it shows: the caller may let go of it at once, and the model
+// lets go of it only for the next plan, after its views have been reset.
+TEST(PlanTreeModel, HoldsThePlanItShows) {
+    PlanTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_NE(model.Plan(), nullptr); // an empty plan before the first
+    EXPECT_EQ(model.rowCount(), 0);
+
+    std::weak_ptr<const ParsedPlan> first;
+    {
+        auto plan = Parse(SamplePlanText);
+        first = plan;
+        model.SetPlan(std::move(plan));
+    }
+    ASSERT_FALSE(first.expired());
+    EXPECT_EQ(TreeAsText(model), kSampleTree);
+
+    bool heldDuringReset = false;
+    QObject::connect(&model, &QAbstractItemModel::modelReset,
+                     [&] { heldDuringReset = !first.expired(); });
+    model.SetPlan(Parse(GenerateDeepChain(3)));
+    EXPECT_TRUE(heldDuringReset);
+    EXPECT_TRUE(first.expired());
+    model.SetPlan(nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+// Leaves say they never have children, so that a view keeps no expansion state for them;
+// the inner nodes come parents first.
+TEST(PlanTreeModel, LeavesAndInnerNodes) {
+    PlanTreeModel model;
+    model.SetPlan(Parse(SamplePlanText));
+    const std::vector<NodeIndex> inner = model.InnerNodes();
+    EXPECT_EQ(inner.size(), 8u); // all but the two scans
+    for (NodeIndex i = 0; i < 10; ++i) {
+        const QModelIndex item = model.IndexOfNode(i);
+        const bool leaf = model.rowCount(item) == 0;
+        EXPECT_EQ(leaf, (model.flags(item) & Qt::ItemNeverHasChildren) != 0) << i;
+        EXPECT_EQ(leaf, std::find(inner.begin(), inner.end(), i) == inner.end()) << i;
+    }
+    for (size_t k = 1; k < inner.size(); ++k) {
+        const NodeIndex parent = model.NodeOfIndex(model.parent(model.IndexOfNode(inner[k])));
+        const auto at = std::find(inner.begin(), inner.end(), parent);
+        ASSERT_NE(at, inner.end());
+        EXPECT_LT(at - inner.begin(), static_cast<std::ptrdiff_t>(k));
+    }
+    EXPECT_EQ(inner.front(), 0);
+
+    // A plan whose root has no children has no inner nodes; nodes outside the root's
+    // subtree are none either.
+    model.SetPlan(Parse(u"Sort  (cost=1.00..2.00 rows=5 width=4)\n"
+                        u"  ->  Seq Scan on t  (cost=0.00..1.00 rows=5 width=4)\n"
+                        u"Result  (cost=0.00..0.01 rows=1 width=4)\n"));
+    EXPECT_TRUE(model.InnerNodes().empty());
 }

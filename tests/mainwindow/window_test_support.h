@@ -23,6 +23,18 @@
 #include <string>
 #include <vector>
 
+namespace vendrel {
+
+// The window's private state, for tests only.
+class WindowTestAccess {
+public:
+    static bool Loading(const COrvantaDlg &window) { return window.m_loading; }
+    // Makes the window behave as while a load runs, as far as its commands can tell.
+    static void SetLoading(COrvantaDlg &window, bool loading) { window.m_loading = loading; }
+};
+
+} // namespace vendrel
+
 namespace vendrel::test {
 
 // The built-in sample as the tree shows it, fully expanded, two spaces a level.
