@@ -8,6 +8,7 @@
 #include "canvas/CPlanCanvasCtrl.h"
 #include "load_progress.h"
 #include "plan/format.h"
+#include "plan/large_blocks.h"
 #include "plan/plan_parser.h"
 #include "plan_tree_model.h"
 #include "platform/message_box.h"
@@ -119,6 +120,8 @@ void COrvantaDlg::LoadPlanFromRawText() {
     if (m_statusText)
         m_statusText->setText(withStop(status));
     FindPlanLoaded();
+    // The replaced plan's memory goes back to the system, not only to the allocator.
+    ReturnFreedMemory();
 }
 
 void COrvantaDlg::ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress *progress) {
