@@ -5,16 +5,15 @@
 
 #include "CAboutDlg.h"
 #include "CExplainInputDlg.h"
-#include "busy_cursor.h"
 #include "plan/sample_plan.h"
-#include "plan_file_reader.h"
-#include "platform/message_box.h"
+#include "plan_file_open.h"
 #include "platform/raw_text_carrier.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -67,19 +66,10 @@ void COrvantaDlg::OnOpen() {
 void COrvantaDlg::OpenPlanFile(const QString &path) {
     if (RefuseWhileLoading())
         return;
-    std::u16string text;
-    std::u16string error;
-    bool read = false;
-    {
-        // Reading and decoding a big file takes a moment before the load shows its own.
-        BusyCursor busy;
-        read = ReadPlanFile(path.toStdU16String(), text, error);
-    }
-    if (!read) {
-        ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Error);
+    std::optional<std::u16string> text = ReadPlanFileOrSay(this, path);
+    if (!text)
         return;
-    }
-    PutRawText(std::move(text), QFileInfo(path).fileName());
+    PutRawText(std::move(*text), QFileInfo(path).fileName());
     LoadPlanFromRawText();
 }
 

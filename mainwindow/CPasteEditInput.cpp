@@ -2,9 +2,7 @@
 // method, drops and the context menu. Moving the caret is the text pane's.
 #include "CPasteEdit.h"
 
-#include "busy_cursor.h"
-#include "plan_file_reader.h"
-#include "platform/message_box.h"
+#include "plan_file_open.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -222,18 +220,8 @@ void CPasteEdit::dropEvent(QDropEvent *event) {
 }
 
 void CPasteEdit::InsertFile(const QString &path) {
-    std::u16string text;
-    std::u16string error;
-    bool read = false;
-    {
-        BusyCursor busy;
-        read = ReadPlanFile(path.toStdU16String(), text, error);
-    }
-    if (!read) {
-        ShowMessageBox(window(), QString::fromStdU16String(error), MessageIcon::Error);
-        return;
-    }
-    ReplaceSelection(text);
+    if (const std::optional<std::u16string> text = ReadPlanFileOrSay(window(), path))
+        ReplaceSelection(*text);
 }
 
 // Where the desktop has a primary selection, a middle click pastes it at the click, as

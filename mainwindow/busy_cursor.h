@@ -1,6 +1,7 @@
 // The wait cursor for as long as a BusyCursor lives, restored on every way out.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace vendrel {

@@ -3,6 +3,7 @@
 #include "mainwindow/CPasteEdit.h"
 #include "mainwindow/paste_text.h"
 #include "mainwindow/plan_file_reader.h"
+#include "paste_text_expect.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -31,33 +32,6 @@ using namespace vendrel;
 using Pos = CPasteEdit::TextPos;
 
 namespace {
-
-std::vector<std::u16string> SplitCrLf(const std::u16string &text) {
-    std::vector<std::u16string> lines(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            lines.emplace_back();
-            ++i;
-        } else {
-            lines.back() += text[i];
-        }
-    }
-    return lines;
-}
-
-void ExpectSameText(const PasteText &text, const std::u16string &expected) {
-    ASSERT_EQ(text.Size(), expected.size());
-    EXPECT_EQ(text.Slice(0, text.Size()), expected);
-    const std::vector<std::u16string> lines = SplitCrLf(expected);
-    ASSERT_EQ(text.LineCount(), lines.size());
-    size_t start = 0;
-    for (size_t line = 0; line < lines.size(); ++line) {
-        EXPECT_EQ(text.LineStart(line), start) << line;
-        EXPECT_EQ(text.Line(line), lines[line]) << line;
-        EXPECT_EQ(text.LineOf(start + lines[line].size()), line);
-        start += lines[line].size() + 2;
-    }
-}
 
 // Runs the event loop until `done` holds (true) or two seconds have passed (false).
 bool WaitUntil(const std::function<bool()> &done) {
