@@ -160,7 +160,7 @@ void COrvantaDlg::AddTreeItems(NodeIndex rootIndex) {
 void COrvantaDlg::CollapseTree(LoadProgress *progress) {
     const std::vector<NodeIndex> inner = m_treeModel->InnerNodes();
     for (size_t k = 0; k < inner.size(); ++k) {
-        m_tree->collapse(m_treeModel->IndexOfNode(inner[k]));
+        m_tree->collapse(m_treeModel->ItemInTree(inner[k]));
         if (progress && (k + 1) % kTreeBatch == 0)
             progress->Between(LoadProgress::kParsed, LoadProgress::kOldTreeGone, k + 1,
                               inner.size());
@@ -177,7 +177,7 @@ void COrvantaDlg::CollapseTree(LoadProgress *progress) {
 void COrvantaDlg::ExpandTree(LoadProgress *progress) {
     const std::vector<NodeIndex> inner = m_treeModel->InnerNodes();
     for (size_t k = inner.size(); k > 1; --k) {
-        m_tree->expand(m_treeModel->IndexOfNode(inner[k - 1]));
+        m_tree->expand(m_treeModel->ItemInTree(inner[k - 1]));
         if (progress && (inner.size() - k + 1) % kTreeBatch == 0)
             progress->Between(LoadProgress::kCanvasDone, LoadProgress::kTreeExpanded,
                               inner.size() - k + 1, inner.size());
@@ -188,7 +188,7 @@ void COrvantaDlg::ExpandTree(LoadProgress *progress) {
         // Setting the root index, unchanged, schedules a layout of the whole view, which a
         // repaint of the progress window may have run meanwhile.
         m_tree->setRootIndex(QModelIndex());
-        m_tree->expand(m_treeModel->IndexOfNode(inner.front()));
+        m_tree->expand(m_treeModel->ItemInTree(inner.front()));
     }
     m_tree->doItemsLayout();
     m_tree->setColumnWidth(0, 0);

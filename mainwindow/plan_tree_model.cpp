@@ -65,10 +65,10 @@ QModelIndex PlanTreeModel::IndexOfNode(NodeIndex index) const {
         if (node < 0 || node >= count || steps >= count)
             return {};
     }
-    return ItemOf(index);
+    return ItemInTree(index);
 }
 
-QModelIndex PlanTreeModel::ItemOf(NodeIndex node) const {
+QModelIndex PlanTreeModel::ItemInTree(NodeIndex node) const {
     int row = 0;
     if (node != m_plan->rootIndex) {
         // Child lists are in increasing index order, so a node finds its row by halving.
@@ -112,7 +112,7 @@ QModelIndex PlanTreeModel::index(int row, int column, const QModelIndex &parent)
     if (column != 0 || row < 0)
         return {};
     if (!parent.isValid())
-        return row == 0 && m_plan->HasRoot() ? ItemOf(m_plan->rootIndex) : QModelIndex();
+        return row == 0 && m_plan->HasRoot() ? ItemInTree(m_plan->rootIndex) : QModelIndex();
     const NodeIndex node = NodeOfIndex(parent);
     if (node < 0)
         return {};
@@ -126,7 +126,7 @@ QModelIndex PlanTreeModel::parent(const QModelIndex &child) const {
     const NodeIndex node = NodeOfIndex(child);
     if (node < 0 || node == m_plan->rootIndex)
         return {};
-    return ItemOf(m_plan->nodes[static_cast<size_t>(node)].parentIndex);
+    return ItemInTree(m_plan->nodes[static_cast<size_t>(node)].parentIndex);
 }
 
 int PlanTreeModel::rowCount(const QModelIndex &parent) const {

@@ -48,6 +48,9 @@ public:
     // The nodes of the root's subtree that have children, every parent before its
     // children: the items a fully expanded tree expands.
     std::vector<NodeIndex> InnerNodes() const;
+    // The item of a node known to be in the root's subtree, such as InnerNodes gives:
+    // without IndexOfNode's walk up to the root.
+    QModelIndex ItemInTree(NodeIndex node) const;
 
     QModelIndex index(int row, int column,
                       const QModelIndex &parent = QModelIndex()) const override;
@@ -60,9 +63,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    // The item of a node known to be in the root's subtree.
-    QModelIndex ItemOf(NodeIndex node) const;
-
     std::shared_ptr<const ParsedPlan> m_plan;
 };
 
