@@ -4,6 +4,7 @@
 #include "mainwindow/COrvantaDlg.h"
 
 #include "bench/plan_generator.h"
+#include "child_run.h"
 #include "mainwindow/plan_picture.h"
 #include "window_test_support.h"
 
@@ -269,6 +270,7 @@ TEST(SavePicture, AFullDiskAndAReadOnlyFileSystemAreNamedAndTheOldPicturesKept) 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kSmallDisksVariable), full + u'\n' + readOnly);
+    LeaveLeakChecksToTheParent(environment);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     // Exit status 77: the mounts were refused.

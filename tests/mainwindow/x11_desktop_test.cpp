@@ -3,6 +3,7 @@
 // offscreen platform of the other tests has neither: it uses the Windows key scheme and no primary
 // selection. So the UnderX11 tests run in a child process of this program, on the xcb platform
 // under a private Xvfb (xvfb-run), once for each scheme; run directly, they skip.
+#include "child_run.h"
 #include "mainwindow/CPasteEdit.h"
 #include "mainwindow/CReportEdit.h"
 
@@ -68,6 +69,7 @@ TEST(X11Desktop, RedoKeysAndPrimarySelectionUnderEveryX11KeyScheme) {
         environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
         environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         environment.insert(QString::fromLatin1(kChildTheme), QString::fromLatin1(theme));
+        LeaveLeakChecksToTheParent(environment);
         QProcess child;
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
