@@ -1,0 +1,16 @@
+// Two plans of one query, before and after a change, matched node by node and written
+// as a tab-separated table.
+#pragma once
+
+#include "plan/plan_model.h"
+
+#include <string>
+
+namespace vendrel {
+
+// The aligned table, header line first. Each row starts with the before node's index,
+// the after node's index (each empty when there is none) and one of "same", "changed",
+// "removed" or "added"; the figures follow. Lines end with "\n".
+std::u16string CompareTableText(const ParsedPlan &before, const ParsedPlan &after);
+
+} // namespace vendrel

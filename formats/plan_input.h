@@ -1,0 +1,38 @@
+// The one reader in front of the text parser: it recognises the form of what the user
+// gave (text-format EXPLAIN, JSON, YAML or XML EXPLAIN output, auto_explain log entries;
+// bare or as psql prints it; one plan or many) and hands the parser text-format EXPLAIN.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vendrel {
+
+// One plan of the input.
+struct PlanInputEntry {
+    // The plan's range in PlanInput::text, [begin, end).
+    size_t begin = 0;
+    size_t end = 0;
+    // The "duration: … ms" of an auto_explain log entry.
+    std::optional<double> logDurationMs;
+    // The statement the input names with the plan ("Query Text"), else empty.
+    std::u16string queryText;
+};
+
+struct PlanInput {
+    // What the text parser reads: the input itself when it is text-format EXPLAIN,
+    // otherwise the text PostgreSQL prints for the same plans, one after the other.
+    std::shared_ptr<const std::u16string> text;
+    // Every plan found, in input order; one entry covering the whole text for a single
+    // plan (and for input in no known form, which the parser then refuses).
+    std::vector<PlanInputEntry> plans;
+    // Set when the input is in a structured form but cannot be read; text is then empty.
+    std::u16string error;
+};
+
+PlanInput ReadPlanInput(std::shared_ptr<const std::u16string> input);
+
+} // namespace vendrel
