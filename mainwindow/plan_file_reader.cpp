@@ -11,7 +11,6 @@ namespace vendrel {
 namespace {
 
 constexpr std::u16string_view kCannotOpenMessage = u"ファイルを開けませんでした。";
-constexpr std::u16string_view kTooLargeMessage = u"ファイルが大きすぎます(上限 64MB)。";
 constexpr std::u16string_view kUnknownEncodingMessage =
     u"ファイルの文字コードを認識できませんでした。";
 
@@ -52,11 +51,17 @@ bool ReadPlanFile(const std::u16string &path, std::u16string &text, std::u16stri
         error = kCannotOpenMessage;
         return false;
     case FileReadStatus::TooLarge:
-        error = kTooLargeMessage;
+        error = kPlanFileTooLargeMessage;
         return false;
     case FileReadStatus::Ok:
         break;
     }
+    return DecodePlanFileBytes(bytes, text, error);
+}
+
+bool DecodePlanFileBytes(std::string_view bytes, std::u16string &text, std::u16string &error) {
+    text.clear();
+    error.clear();
     std::optional<std::u16string> decoded = DecodePlanBytes(bytes);
     if (!decoded) {
         error = kUnknownEncodingMessage;

@@ -4,13 +4,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vendrel {
 
 inline constexpr uint64_t kPlanFileSizeLimit = 64ull * 1024 * 1024;
+inline constexpr std::u16string_view kPlanFileTooLargeMessage =
+    u"ファイルが大きすぎます(上限 64MB)。";
 
 // On success error is empty and text holds the decoded file; on failure error holds one
 // of the three fixed messages and text is empty. Returns error.empty().
 bool ReadPlanFile(const std::u16string &path, std::u16string &text, std::u16string &error);
+
+// The decoding of ReadPlanFile, for bytes that came another way (a pipe, another process).
+bool DecodePlanFileBytes(std::string_view bytes, std::u16string &text, std::u16string &error);
 
 } // namespace vendrel

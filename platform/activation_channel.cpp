@@ -5,9 +5,15 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,11 +23,50 @@ namespace vendrel {
 namespace {
 
 const QByteArray kActivateRequest = "activate\n";
-// A caller that sends more than this, or nothing for this long, is not one of ours.
+const QByteArray kOpenVerb = "open ";
+const QByteArray kTextVerb = "text ";
+const QByteArray kTakenAnswer = "ok\n";
+// A caller whose request line is longer than this is not one of ours.
 constexpr qint64 kMaxRequestBytes = 64;
-constexpr int kRequestDeadlineMs = 2000;
+// Time for a whole request: 64 MiB through a local socket takes well under a second even
+// on a busy machine.
+constexpr int kRequestDeadlineMs = 10000;
+
+// The payload length of "open <n>\n" or "text <n>\n": plain decimal digits, from 1 to the
+// verb's limit. Nothing for any other line.
+std::optional<qint64> PayloadLength(const QByteArray &line, HandOverKind &kind) {
+    if (line.startsWith(kOpenVerb))
+        kind = HandOverKind::OpenFile;
+    else if (line.startsWith(kTextVerb))
+        kind = HandOverKind::LoadText;
+    else
+        return std::nullopt;
+    if (!line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray digits = line.mid(kOpenVerb.size(), line.size() - kOpenVerb.size() - 1);
+    if (digits.isEmpty() || digits.size() > 10 || digits.startsWith('0'))
+        return std::nullopt;
+    for (const char c : digits)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    const qint64 length = digits.toLongLong();
+    const qint64 limit = kind == HandOverKind::OpenFile ? kMaxHandedPathBytes : kMaxHandedTextBytes;
+    if (length > limit)
+        return std::nullopt;
+    return length;
+}
+
+// Milliseconds left of a deadline, at least 1 so that a wait never blocks forever (-1).
+int Remaining(const QElapsedTimer &timer, int timeoutMs) {
+    return static_cast<int>(std::max<qint64>(1, timeoutMs - timer.elapsed()));
+}
 
 } // namespace
+
+struct ActivationServer::PendingRequest {
+    HandOverKind kind = HandOverKind::OpenFile;
+    qint64 length = -1; // -1 until the request line has been read
+};
 
 QString ActivationSocketPath(std::u16string_view instanceName) {
     const QString fileName =
@@ -65,6 +110,37 @@ bool SendActivationRequest(const QString &socketPath, int timeoutMs) {
     return written;
 }
 
+bool SendHandOver(const QString &socketPath, HandOverKind kind, const QByteArray &payload,
+                  int timeoutMs) {
+    const qint64 limit = kind == HandOverKind::OpenFile ? kMaxHandedPathBytes : kMaxHandedTextBytes;
+    if (socketPath.isEmpty() || payload.isEmpty() || payload.size() > limit)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    if (!PeerIsSameUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
+    const QByteArray line = (kind == HandOverKind::OpenFile ? kOpenVerb : kTextVerb) +
+                            QByteArray::number(payload.size()) + '\n';
+    if (socket.write(line) != line.size() || socket.write(payload) != payload.size())
+        return false;
+    while (socket.bytesToWrite() > 0)
+        if (timer.elapsed() >= timeoutMs ||
+            !socket.waitForBytesWritten(Remaining(timer, timeoutMs)))
+            return false;
+    while (!socket.canReadLine() && socket.bytesAvailable() < kTakenAnswer.size())
+        if (timer.elapsed() >= timeoutMs || !socket.waitForReadyRead(Remaining(timer, timeoutMs)))
+            return false;
+    const bool taken = socket.readLine(kTakenAnswer.size() + 1) == kTakenAnswer;
+    socket.abort();
+    return taken;
+}
+
 ActivationServer::ActivationServer(QObject *parent)
     : QObject(parent), m_server(new QLocalServer(this)) {
     connect(m_server, &QLocalServer::newConnection, this, &ActivationServer::OnNewConnection);
@@ -96,23 +172,61 @@ void ActivationServer::OnNewConnection() {
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        auto request = std::make_shared<PendingRequest>();
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket, request] { OnReadyRead(socket, *request); });
         QTimer::singleShot(kRequestDeadlineMs, socket, [socket] { socket->abort(); });
         if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
+            OnReadyRead(socket, *request);
     }
 }
 
-void ActivationServer::OnReadyRead(QLocalSocket *socket) {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxRequestBytes)
+void ActivationServer::OnReadyRead(QLocalSocket *socket, PendingRequest &request) {
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    if (request.length < 0) {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > kMaxRequestBytes)
+                socket->abort();
+            return;
+        }
+        const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
+        if (line == kActivateRequest) {
+            socket->disconnectFromServer();
+            emit ActivationRequested();
+            return;
+        }
+        const std::optional<qint64> length = PayloadLength(line, request.kind);
+        if (!length) {
             socket->abort();
+            return;
+        }
+        request.length = *length;
+    }
+    // The payload is taken only whole and alone: a caller that sends more is not ours.
+    if (socket->bytesAvailable() < request.length)
+        return;
+    if (socket->bytesAvailable() > request.length) {
+        socket->abort();
         return;
     }
-    const QByteArray request = socket->readLine(kMaxRequestBytes + 1);
+    const QByteArray payload = socket->read(request.length);
+    // A file name never holds a zero byte; the system would read the path only up to it.
+    if (request.kind == HandOverKind::OpenFile && payload.contains('\0')) {
+        socket->abort();
+        return;
+    }
+    socket->write(kTakenAnswer);
     socket->disconnectFromServer();
-    if (request == kActivateRequest)
-        emit ActivationRequested();
+    // The window may open a message box while it takes the payload; that must not happen
+    // inside this socket's notification.
+    const HandOverKind kind = request.kind;
+    QTimer::singleShot(0, this, [this, kind, payload] {
+        if (kind == HandOverKind::OpenFile)
+            emit FileHandedOver(QFile::decodeName(payload));
+        else
+            emit TextHandedOver(payload);
+    });
 }
 
 } // namespace vendrel

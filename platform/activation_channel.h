@@ -1,10 +1,19 @@
 // The per-user channel by which a second start asks the running instance to come to the
-// front. It is a local socket in a directory only the user can reach, and the running
-// instance also checks that each caller runs as its own user.
+// front, optionally handing it a file to open or a text to load. It is a local socket in a
+// directory only the user can reach, and the running instance also checks that each caller
+// runs as its own user.
+//
+// A request is one line: "activate\n", or "open <n>\n" followed by a path of n bytes, or
+// "text <n>\n" followed by n bytes of a plan text as read (not yet decoded). The running
+// instance answers a complete "open" or "text" request with "ok\n". Anything else is
+// dropped without an answer.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <cstdint>
 
 class QLocalServer;
 class QLocalSocket;
@@ -19,9 +28,21 @@ QString ActivationSocketPath(std::u16string_view instanceName);
 // effective user of this process.
 bool PeerIsSameUser(qintptr socketDescriptor);
 
+// The most a handed text may have: the plan file limit. A path may have PATH_MAX bytes.
+inline constexpr int64_t kMaxHandedTextBytes = 64ll * 1024 * 1024;
+inline constexpr int64_t kMaxHandedPathBytes = 4096;
+
+enum class HandOverKind { OpenFile, LoadText };
+
 // Connects, sends one request and disconnects. False when nobody listens at socketPath or
 // the request could not be written within timeoutMs.
 bool SendActivationRequest(const QString &socketPath, int timeoutMs);
+
+// Sends a file's path (in the local 8-bit file name encoding) or a text's bytes and waits
+// for the running instance to take it. False when nobody listens, the payload is larger
+// than its limit, or no answer came within timeoutMs.
+bool SendHandOver(const QString &socketPath, HandOverKind kind, const QByteArray &payload,
+                  int timeoutMs);
 
 class ActivationServer : public QObject {
     Q_OBJECT
@@ -39,10 +60,14 @@ public:
 
 signals:
     void ActivationRequested();
+    // Emitted after the caller has been answered; the window comes to the front itself.
+    void FileHandedOver(const QString &path);
+    void TextHandedOver(const QByteArray &bytes);
 
 private:
+    struct PendingRequest;
     void OnNewConnection();
-    void OnReadyRead(QLocalSocket *socket);
+    void OnReadyRead(QLocalSocket *socket, PendingRequest &request);
 
     QLocalServer *m_server;
 };

@@ -1,0 +1,14 @@
+// The commands that work without a window: a picture of the plan, its text, the list of
+// its plans and the comparison of two plans. They need an application object on the
+// offscreen platform (the picture is drawn by the canvas), but no display.
+#pragma once
+
+#include "command_line.h"
+
+namespace vendrel {
+
+// Runs line's command, writing its result to stdout or to the named file and any failure
+// as one line on stderr; returns the exit status (0, or 1 for bad input or output).
+int RunHeadlessCommand(const CommandLine &line);
+
+} // namespace vendrel
