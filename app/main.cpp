@@ -17,6 +17,11 @@ void WriteLine(std::FILE *stream, const QString &text) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
 }
 
+void DropToolkitNotes(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        WriteLine(stderr, message);
+}
+
 // The file or the standard input's text that the window is to take; nothing when the
 // command line names neither. False after a message on stderr when standard input cannot
 // be read: the window is not worth opening for it.
@@ -66,6 +71,11 @@ int main(int argc, char *argv[]) {
     }
 
     if (vendrel::IsHeadless(line.kind)) {
+        // Their stderr is for their own one-line messages, not the toolkit's notes about
+        // the session it runs in.
+        qInstallMessageHandler(DropToolkitNotes);
+        if (line.kind != vendrel::CommandKind::ExportPng)
+            return vendrel::RunHeadlessCommand(line);
         // The canvas draws the picture as it draws on screen, with no screen at all.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         QApplication application(argc, argv);
