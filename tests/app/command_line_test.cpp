@@ -1,0 +1,239 @@
+// The real Vendrel binary's command line, without a display: help and version, the
+// commands that work without a window, and every usage error and unreadable input with
+// its exit status and its message.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+struct ProcessRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the binary with no display and no platform choice of its own.
+ProcessRun RunVendrel(const QStringList &arguments, const QByteArray &input = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VENDREL_BINARY), arguments);
+    EXPECT_TRUE(process.waitForStarted(10000));
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(30000)) << arguments.join(u' ').toStdString();
+    ProcessRun run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+const char kJoinPlan[] =
+    "Hash Join  (cost=30.50..2545.06 rows=1000 width=48) (actual time=0.512..25.318 rows=1000 "
+    "loops=1)\n"
+    "  Hash Cond: (o.customer_id = c.id)\n"
+    "  ->  Seq Scan on orders o  (cost=0.00..2137.00 rows=100000 width=20) (actual "
+    "time=0.010..10.125 rows=100000 loops=1)\n"
+    "  ->  Hash  (cost=18.00..18.00 rows=1000 width=36) (actual time=0.480..0.481 rows=1000 "
+    "loops=1)\n"
+    "        ->  Seq Scan on customers c  (cost=0.00..18.00 rows=1000 width=36) (actual "
+    "time=0.005..0.201 rows=1000 loops=1)\n"
+    "Planning Time: 0.210 ms\n"
+    "Execution Time: 25.501 ms\n";
+
+const QString kUsageLine = QStringLiteral("Usage: vendrel [options] [FILE | -]\n");
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_plan = Write(QStringLiteral("join.txt"), kJoinPlan);
+        m_empty = Write(QStringLiteral("empty.txt"), "");
+        m_garbage = Write(QStringLiteral("garbage.txt"), "no plan here\n");
+        m_large = m_dir.filePath(QStringLiteral("large.txt"));
+        QFile large(m_large);
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(large.resize(64 * 1024 * 1024 + 1));
+    }
+    QString Write(const QString &name, const QByteArray &bytes) {
+        QFile file(m_dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    QTemporaryDir m_dir;
+    QString m_plan, m_empty, m_garbage, m_large;
+};
+
+TEST_F(CommandLineTest, UsageErrorsAndUnreadableInputEndWithTheirStatusAndOneMessage) {
+    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    const QString out = m_dir.filePath(QStringLiteral("out.png"));
+    const QString cannotOpen = QStringLiteral("ファイルを開けませんでした。");
+    struct Case {
+        QStringList arguments;
+        QByteArray input;
+        int status;
+        QString err;
+    };
+    const Case cases[] = {
+        // Unreadable input: status 1 and the window's own message where it has one.
+        {{"--to-text", missing}, {}, 1, "vendrel: " + missing + ": " + cannotOpen + "\n"},
+        {{"--list", m_dir.path()}, {}, 1, "vendrel: " + m_dir.path() + ": " + cannotOpen + "\n"},
+        {{"--export-png", missing, out}, {}, 1, "vendrel: " + missing + ": " + cannotOpen + "\n"},
+        {{"--compare", m_plan, missing}, {}, 1, "vendrel: " + missing + ": " + cannotOpen + "\n"},
+        {{"--to-text", m_large},
+         {},
+         1,
+         "vendrel: " + m_large + ": ファイルが大きすぎます(上限 64MB)。\n"},
+        {{"--to-text", m_empty}, {}, 1, "vendrel: " + m_empty + ": The input is empty.\n"},
+        {{"--to-text", "-"}, {}, 1, "vendrel: -: The input is empty.\n"},
+        {{"-"}, {}, 1, "vendrel: -: The input is empty.\n"},
+        {{"--compare", m_garbage, m_plan},
+         {},
+         1,
+         "vendrel: " + m_garbage +
+             ": Could not parse any nodes. Paste PostgreSQL text-format EXPLAIN output.\n"},
+        {{"--export-png", m_plan, m_dir.path()},
+         {},
+         1,
+         "vendrel: " + m_dir.path() + ": 保存先が通常のファイルではありません\n"},
+        // Usage errors: status 2, the reason and the usage line.
+        {{"--bogus"}, {}, 2, "vendrel: Unknown option 'bogus'.\n" + kUsageLine},
+        {{"-x", m_plan}, {}, 2, "vendrel: Unknown option 'x'.\n" + kUsageLine},
+        {{"--export-png", m_plan},
+         {},
+         2,
+         "vendrel: --export-png takes FILE and OUT.png.\n" + kUsageLine},
+        {{"--to-text"}, {}, 2, "vendrel: --to-text takes one FILE.\n" + kUsageLine},
+        {{"--list", m_plan, m_plan}, {}, 2, "vendrel: --list takes one FILE.\n" + kUsageLine},
+        {{"--compare", m_plan}, {}, 2, "vendrel: --compare takes BEFORE and AFTER.\n" + kUsageLine},
+        {{"--list", "--to-text", m_plan},
+         {},
+         2,
+         "vendrel: Give only one of --export-png, --to-text, --list and --compare.\n" + kUsageLine},
+        {{m_plan, m_plan}, {}, 2, "vendrel: Give at most one FILE.\n" + kUsageLine},
+        {{"--export-png", m_plan, out, "--scale"},
+         {},
+         2,
+         "vendrel: Missing value after '--scale'.\n" + kUsageLine},
+        {{"--scale", "2", m_plan},
+         {},
+         2,
+         "vendrel: --scale goes with --export-png.\n" + kUsageLine},
+    };
+    for (const Case &c : cases) {
+        const ProcessRun run = RunVendrel(c.arguments, c.input);
+        EXPECT_EQ(run.status, c.status) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.err.toStdString(), c.err.toStdString())
+            << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.arguments.join(u' ').toStdString();
+    }
+    for (const char *scale : {"0.24", "4.01", "0", "-1", "abc", "nan", "inf", ""}) {
+        const ProcessRun run = RunVendrel({"--export-png", m_plan, out, "--scale", scale});
+        EXPECT_EQ(run.status, 2) << scale;
+        EXPECT_EQ(run.err.toStdString(),
+                  ("vendrel: --scale takes a number from 0.25 to 4.\n" + kUsageLine).toStdString())
+            << scale;
+    }
+    EXPECT_FALSE(QFile::exists(out)) << "nothing is written on an error";
+}
+
+TEST_F(CommandLineTest, HelpVersionAndTheToolkitsOwnOptions) {
+    const ProcessRun help = RunVendrel({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith(kUsageLine));
+    for (const char *option : {"-h, --help", "-v, --version", "--export-png", "--scale <S>",
+                               "--to-text", "--list", "--compare"})
+        EXPECT_TRUE(help.out.contains(QString::fromLatin1(option))) << option;
+    EXPECT_FALSE(help.out.contains(QStringLiteral("platform"))) << "the toolkit's own stay hidden";
+    EXPECT_EQ(RunVendrel({"-h"}).out, help.out);
+
+    for (const char *option : {"--version", "-v"}) {
+        const ProcessRun version = RunVendrel({option});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out.toStdString(), "Vendrel " VENDREL_VERSION "\n");
+    }
+
+    // Accepted and left to the toolkit, with or without a value after "=".
+    const ProcessRun withToolkitOptions =
+        RunVendrel({"-platform", "offscreen", "-style=fusion", "-reverse", "--to-text", m_plan});
+    EXPECT_EQ(withToolkitOptions.status, 0) << withToolkitOptions.err.toStdString();
+    EXPECT_EQ(withToolkitOptions.out.toStdString(), kJoinPlan);
+}
+
+TEST_F(CommandLineTest, CommandsWithoutAWindowWriteTheirResult) {
+    // Trailing line breaks trimmed, one line break kept; also from standard input.
+    const QString padded = Write(QStringLiteral("padded.txt"), QByteArray(kJoinPlan) + "\r\n\n\n");
+    for (const QStringList &arguments : {QStringList{"--to-text", padded}}) {
+        const ProcessRun run = RunVendrel(arguments);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), kJoinPlan);
+    }
+    const ProcessRun fromStdin = RunVendrel({"--to-text", "-"}, QByteArray(kJoinPlan));
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err.toStdString();
+    EXPECT_EQ(fromStdin.out.toStdString(), kJoinPlan);
+
+    // Number, duration, node count, root, query: five fields on one line.
+    const ProcessRun list = RunVendrel({"--list", m_plan});
+    EXPECT_EQ(list.status, 0) << list.err.toStdString();
+    const QStringList fields = list.out.chopped(1).split(u'\t');
+    ASSERT_EQ(fields.size(), 5) << list.out.toStdString();
+    EXPECT_EQ(fields[0], QStringLiteral("1"));
+    EXPECT_EQ(fields[2], QStringLiteral("4"));
+    EXPECT_EQ(fields[3], QStringLiteral("Hash Join"));
+    EXPECT_TRUE(list.out.endsWith(u'\n'));
+
+    const ProcessRun compare = RunVendrel({"--compare", m_plan, m_plan});
+    EXPECT_EQ(compare.status, 0) << compare.err.toStdString();
+    EXPECT_FALSE(compare.out.isEmpty());
+
+    // The picture at full size and at twice the size; the content of this plan is
+    // 534 x 432 pixels with its margins.
+    const QString png = m_dir.filePath(QStringLiteral("plan.png"));
+    const ProcessRun exported = RunVendrel({"--export-png", m_plan, png});
+    EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.isEmpty()) << exported.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(534, 432));
+    const ProcessRun doubled = RunVendrel({"--export-png", m_plan, png, "--scale=2"});
+    EXPECT_EQ(doubled.status, 0) << doubled.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(1068, 864));
+}
+
+// The completion offers exactly the options that --help lists.
+TEST(BashCompletion, OffersTheOptionsOfTheHelp) {
+    QFile completion(QStringLiteral(VENDREL_COMPLETION));
+    ASSERT_TRUE(completion.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(completion.readAll());
+    const QRegularExpression optionsLine(QStringLiteral("options='([^']*)'"));
+    const QRegularExpressionMatch match = optionsLine.match(script);
+    ASSERT_TRUE(match.hasMatch()) << "no options='...' line";
+    const QStringList offeredList = match.captured(1).split(u' ', Qt::SkipEmptyParts);
+    const QSet<QString> offered(offeredList.begin(), offeredList.end());
+
+    const ProcessRun help = RunVendrel({"--help"});
+    QSet<QString> listed;
+    const QRegularExpression option(QStringLiteral("(?:^|[ ,])(--?[a-z][a-z-]*)"));
+    for (const QString &line : help.out.split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("  -")))
+            continue;
+        const QString names = line.section(QStringLiteral("  "), 1, 1);
+        for (QRegularExpressionMatchIterator it = option.globalMatch(names); it.hasNext();)
+            listed.insert(it.next().captured(1));
+    }
+    EXPECT_EQ(offered, listed) << help.out.toStdString();
+}
+
+} // namespace
