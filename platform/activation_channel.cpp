@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ constexpr qint64 kMaxRequestBytes = 64;
 // Time for a whole request: 64 MiB through a local socket takes well under a second even
 // on a busy machine.
 constexpr int kRequestDeadlineMs = 10000;
+// Asked for; the system caps it (net.core.wmem_max).
+constexpr int kLargeSendBuffer = 4 * 1024 * 1024;
 
 // The payload length of "open <n>\n" or "text <n>\n": plain decimal digits, from 1 to the
 // verb's limit. Nothing for any other line.
@@ -66,6 +69,7 @@ int Remaining(const QElapsedTimer &timer, int timeoutMs) {
 struct ActivationServer::PendingRequest {
     HandOverKind kind = HandOverKind::OpenFile;
     qint64 length = -1; // -1 until the request line has been read
+    QByteArray payload;
 };
 
 QString ActivationSocketPath(std::u16string_view instanceName) {
@@ -125,6 +129,11 @@ bool SendHandOver(const QString &socketPath, HandOverKind kind, const QByteArray
         socket.abort();
         return false;
     }
+    // A large text goes in a few big blocks rather than hundreds of small ones, each of
+    // which the receiving event loop would take in a round of its own.
+    const int sendBuffer = kLargeSendBuffer;
+    setsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &sendBuffer,
+               sizeof sendBuffer);
     const QByteArray line = (kind == HandOverKind::OpenFile ? kOpenVerb : kTextVerb) +
                             QByteArray::number(payload.size()) + '\n';
     if (socket.write(line) != line.size() || socket.write(payload) != payload.size())
@@ -203,14 +212,17 @@ void ActivationServer::OnReadyRead(QLocalSocket *socket, PendingRequest &request
         }
         request.length = *length;
     }
-    // The payload is taken only whole and alone: a caller that sends more is not ours.
-    if (socket->bytesAvailable() < request.length)
-        return;
-    if (socket->bytesAvailable() > request.length) {
+    // Taken out of the socket's buffer as it comes: left there, a large payload is read
+    // many times slower. It is taken only whole and alone: a caller that sends more is not
+    // ours.
+    request.payload.append(socket->read(request.length - request.payload.size()));
+    if (socket->bytesAvailable() > 0) {
         socket->abort();
         return;
     }
-    const QByteArray payload = socket->read(request.length);
+    if (request.payload.size() < request.length)
+        return;
+    const QByteArray payload = std::exchange(request.payload, QByteArray());
     // A file name never holds a zero byte; the system would read the path only up to it.
     if (request.kind == HandOverKind::OpenFile && payload.contains('\0')) {
         socket->abort();

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,8 +20,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace vendrel {
 namespace {
@@ -74,6 +77,18 @@ int SendFromChild(const QString &socketPath, const QByteArray &data, std::option
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// SendHandOver waits for the answer, so it runs beside this thread's event loop, which
+// serves the socket.
+bool HandOverFromThread(const QString &socketPath, HandOverKind kind, const QByteArray &payload,
+                        int timeoutMs) {
+    std::atomic<int> result{-1};
+    std::thread sender(
+        [&] { result = SendHandOver(socketPath, kind, payload, timeoutMs) ? 1 : 0; });
+    QTest::qWaitFor([&] { return result >= 0; }, timeoutMs + 5000);
+    sender.join();
+    return result == 1;
 }
 
 // Gives the server's event loop time to take in and judge a connection.
@@ -249,6 +264,84 @@ TEST_F(ActivationChannelTest, NobodyListeningMeansTheRequestFailsAtOnce) {
     server.Close();
     EXPECT_FALSE(QFile::exists(m_socketPath)) << "closing removes the socket";
     EXPECT_FALSE(SendActivationRequest(m_socketPath, 2000));
+}
+
+TEST_F(ActivationChannelTest, AFileOrATextIsHandedOverAndAnswered) {
+    ActivationServer server;
+    ASSERT_TRUE(server.Listen(m_socketPath));
+    QSignalSpy files(&server, &ActivationServer::FileHandedOver);
+    QSignalSpy texts(&server, &ActivationServer::TextHandedOver);
+
+    const QString path = QStringLiteral("/tmp/a plan/計画 1.txt");
+    EXPECT_TRUE(
+        HandOverFromThread(m_socketPath, HandOverKind::OpenFile, QFile::encodeName(path), 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.count() == 1; }, 2000));
+    EXPECT_EQ(files.takeFirst().at(0).toString(), path);
+
+    // Bytes as read, zero bytes and invalid UTF-8 included: the window decodes them.
+    const QByteArray bytes("Seq Scan\0\xFF\x82\xA0\n", 13);
+    EXPECT_TRUE(HandOverFromThread(m_socketPath, HandOverKind::LoadText, bytes, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.count() == 1; }, 2000));
+    EXPECT_EQ(texts.takeFirst().at(0).toByteArray(), bytes);
+
+    // The largest text there may be, and one byte more, which is not even sent.
+    QByteArray largest(kMaxHandedTextBytes, 'x');
+    EXPECT_TRUE(HandOverFromThread(m_socketPath, HandOverKind::LoadText, largest, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.count() == 1; }, 10000));
+    EXPECT_EQ(texts.takeFirst().at(0).toByteArray().size(), kMaxHandedTextBytes);
+    largest.append('x');
+    EXPECT_FALSE(HandOverFromThread(m_socketPath, HandOverKind::LoadText, largest, 2000));
+    EXPECT_FALSE(HandOverFromThread(m_socketPath, HandOverKind::OpenFile,
+                                    QByteArray(kMaxHandedPathBytes + 1, 'a'), 2000));
+    EXPECT_FALSE(HandOverFromThread(m_socketPath, HandOverKind::LoadText, QByteArray(), 2000));
+    Settle();
+    EXPECT_EQ(texts.count() + files.count(), 0);
+}
+
+TEST_F(ActivationChannelTest, AMalformedHandOverIsDroppedAndTheServerGoesOn) {
+    ActivationServer server;
+    ASSERT_TRUE(server.Listen(m_socketPath));
+    QSignalSpy files(&server, &ActivationServer::FileHandedOver);
+    QSignalSpy texts(&server, &ActivationServer::TextHandedOver);
+    QSignalSpy activations(&server, &ActivationServer::ActivationRequested);
+
+    const QByteArray messages[] = {
+        "open 0\n",
+        "open 01\n/",
+        "open -1\n",
+        "open 1x\n/",
+        "open 4\n/ab",                   // shorter than announced
+        "open 2\n/abc",                  // longer than announced
+        QByteArray("open 4\n/a\0b", 11), // a zero byte in a path
+        "open 4097\n",                   // beyond a path's limit
+        "text 67108865\n",               // beyond a text's limit
+        "text 99999999999999999999\n",
+        "TEXT 1\nx",
+        "text  1\nx",
+        "text 1",
+    };
+    for (const QByteArray &message : messages) {
+        EXPECT_EQ(SendFromChild(m_socketPath, message, std::nullopt), 0);
+        Settle();
+        EXPECT_EQ(files.count() + texts.count() + activations.count(), 0) << message.toStdString();
+    }
+    EXPECT_TRUE(HandOverFromThread(m_socketPath, HandOverKind::OpenFile, "/plan.txt", 2000))
+        << "still serving";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files.count() == 1; }, 2000));
+}
+
+TEST_F(ActivationChannelTest, AHandOverThatIsNotAnsweredFails) {
+    // Something listens but never answers, like a window too busy to read its requests.
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(m_socketPath));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(SendHandOver(m_socketPath, HandOverKind::OpenFile, "/plan.txt", 500));
+    EXPECT_GE(timer.elapsed(), 400);
+    EXPECT_LT(timer.elapsed(), 2000);
+    silent.close();
+    EXPECT_FALSE(SendHandOver(m_socketPath, HandOverKind::OpenFile, "/plan.txt", 500))
+        << "nobody listening";
 }
 
 TEST(PeerIsSameUser, TellsConnectedPeersFromEverythingElse) {
