@@ -65,6 +65,7 @@ awk '$1 !~ /^d/ { print $6 }' "$pkgwork/contents" | sort >"$pkgwork/files"
 {
   echo ./usr/bin/vendrel
   echo ./usr/share/applications/vendrel.desktop
+  echo ./usr/share/bash-completion/completions/vendrel
   echo ./usr/share/doc/vendrel/changelog.gz
   echo ./usr/share/doc/vendrel/copyright
   for size in 16 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${size}x${size}/apps/vendrel.png"; done
@@ -93,8 +94,18 @@ root="$pkgwork/root"
 dpkg-deb -x "$deb" "$root"
 desktop="$root/usr/share/applications/vendrel.desktop"
 desktop-file-validate "$desktop" || die "desktop-file-validate failed"
-grep -qx 'Exec=vendrel' "$desktop" && grep -qx 'Icon=vendrel' "$desktop" ||
-  die "the .desktop file does not start vendrel with its icon"
+grep -qx 'Exec=vendrel %f' "$desktop" && grep -qx 'Icon=vendrel' "$desktop" ||
+  die "the .desktop file does not start vendrel on a file with its icon"
+# "Open With" offers it for the kinds of file plans come in, each a type the system knows.
+mime_types=$(sed -n 's/^MimeType=//p' "$desktop")
+for type in text/plain application/json application/xml application/x-yaml text/x-log; do
+  [[ ";$mime_types" == *";$type;"* ]] || die "MimeType= lacks $type: $mime_types"
+done
+for type in ${mime_types//;/ }; do
+  [ -d /usr/share/mime/packages ] || break # no shared-mime-info here to check against
+  [ -f "/usr/share/mime/$type.xml" ] || grep -q "<alias type=\"$type\"" /usr/share/mime/packages/*.xml ||
+    die "MimeType= names $type, which shared-mime-info does not know"
+done
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.vendrel.vendrel.metainfo.xml" ||
   die "appstreamcli validate failed"
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.vendrel.vendrel.metainfo.xml" ||
@@ -102,6 +113,14 @@ grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/io.github.vend
 file -b "$root/usr/bin/vendrel" | grep -q ', stripped' || die "the program is not stripped"
 ! readelf -d "$root/usr/bin/vendrel" | grep -qE 'RPATH|RUNPATH' || die "the program keeps a build RPATH"
 say "metadata valid; program stripped, without RPATH"
+
+# Without a display: the version, and the completion that bash would load.
+version_line=$(env -u DISPLAY "$root/usr/bin/vendrel" --version) || die "vendrel --version failed"
+[ "$version_line" = "Vendrel $version" ] || die "vendrel --version says '$version_line', expected 'Vendrel $version'"
+# shellcheck disable=SC1091
+completion=$(bash -c "source '$root/usr/share/bash-completion/completions/vendrel' && complete -p vendrel") ||
+  die "the bash completion does not load"
+say "unpacked vendrel --version: $version_line; $completion"
 
 # The program as unpacked finds Qt, its plugins and fonts in the system, as installed.
 set -- "$root/usr/bin/vendrel"
