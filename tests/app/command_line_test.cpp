@@ -1,6 +1,9 @@
 // The real Vendrel binary's command line, without a display: help and version, the
 // commands that work without a window, and every usage error and unreadable input with
 // its exit status and its message.
+#include "app/COrvantaApp.h"
+#include "platform/single_instance.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,12 +25,16 @@ struct ProcessRun {
     QString err;
 };
 
-// Runs the binary with no display and no platform choice of its own.
-ProcessRun RunVendrel(const QStringList &arguments, const QByteArray &input = {}) {
+// Runs the binary with no display and no platform choice of its own, with the given
+// variables added.
+ProcessRun RunVendrel(const QStringList &arguments, const QByteArray &input = {},
+                      const QStringList &variables = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
         environment.remove(QString::fromLatin1(name));
+    for (const QString &variable : variables)
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VENDREL_BINARY), arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
@@ -210,6 +217,35 @@ TEST_F(CommandLineTest, CommandsWithoutAWindowWriteTheirResult) {
     const ProcessRun doubled = RunVendrel({"--export-png", m_plan, png, "--scale=2"});
     EXPECT_EQ(doubled.status, 0) << doubled.err.toStdString();
     EXPECT_EQ(QImage(png).size(), QSize(1068, 864));
+}
+
+// A running instance that does not take the file (here: the lock is held, but nobody
+// listens on the channel) makes the start end with 1 and say so, on one line.
+TEST_F(CommandLineTest, AHandOverThatFailsEndsWithOneAndAMessage) {
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QString runtime = session.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    vendrel::SingleInstanceLock lock;
+    ASSERT_EQ(
+        lock.Acquire(QFile::encodeName(session.path()).toStdString() + '/' +
+                     vendrel::SingleInstanceFileName(vendrel::kSingleInstanceMutexName, ".lock")),
+        vendrel::SingleInstanceLock::Outcome::Acquired);
+    const QStringList variables = {"TMPDIR=" + session.path(), "XDG_RUNTIME_DIR=" + runtime,
+                                   QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+
+    const ProcessRun file = RunVendrel({m_plan}, {}, variables);
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err.toStdString(),
+              "vendrel: the running Vendrel window did not take the file.\n");
+    const ProcessRun text = RunVendrel({"-"}, kJoinPlan, variables);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err.toStdString(),
+              "vendrel: the running Vendrel window did not take the text.\n");
+    // A plain second start only asks for the window to come forward, as before.
+    EXPECT_EQ(RunVendrel({}, {}, variables).status, 0);
 }
 
 // The completion offers exactly the options that --help lists.
