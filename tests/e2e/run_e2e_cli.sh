@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the command line on the real Vendrel binary in an X server of its own
 # (Xvfb): "vendrel FILE" shows the file's plan; with that window running, "vendrel OTHER"
-# and "vendrel -" hand their plan to it and end; "vendrel -" alone shows the plan from
+# and "vendrel -" hand their plan to it and end, and a path that cannot be read gets the
+# window's message box; "vendrel -" alone shows the plan from
 # standard input; and --export-png, with no display at all, writes the very picture that
 # Ctrl+S saves in the window. Which plan a window shows is told by its Ctrl+S picture.
 #
@@ -109,9 +110,21 @@ step "vendrel sort.txt ended with 0 after $elapsed_ms ms; the one window shows s
 picture_matches "$pid" "$work/scan-window.png" "$work/scan-cli.png"
 step "vendrel - < scan.txt ended with 0; the one window shows scan.txt"
 
+# --- 4. A path that cannot be read: the window says so in a box, as for 開く... ----------------
+
+"$vendrel" "$plans/missing.txt" </dev/null >"$work/fourth.log" 2>&1 && status=0 || status=$?
+[ "$status" -eq 0 ] || { cat "$work/fourth.log" >&2; fail "vendrel missing.txt ended with status $status"; }
+wait_until 15 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "no message box for missing.txt"
+box=$(other_windows_of "$pid" "$MAIN" | head -n1)
+[ "$(xdotool getwindowname "$box")" = "Vendrel" ] || fail "the box over the window is not Vendrel's message box"
+xdotool windowfocus --sync "$box" key Return
+wait_until 10 '! other_windows_of "$pid" "$MAIN" | grep -qx "$box"' || fail "the message box did not close on Return"
+picture_matches "$pid" "$work/scan-kept.png" "$work/scan-cli.png"
+step "vendrel missing.txt ended with 0; the window showed a message box and kept its plan"
+
 close_from_menu "$pid"
 
-# --- 4. vendrel - as the first start shows the plan from standard input --------------------
+# --- 5. vendrel - as the first start shows the plan from standard input --------------------
 
 stdin_file="$plans/sort.txt" start_with -
 pid=$STARTED_PID
