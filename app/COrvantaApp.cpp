@@ -85,6 +85,9 @@ bool COrvantaApp::InitInstance() {
     // returns, so a text on the clipboard is handed to a clipboard manager as usual.
     g_mainWindow = new COrvantaDlg;
     m_pMainWnd = g_mainWindow;
+    // A window in the middle of a load would refuse the input after the caller had been
+    // told it was taken.
+    activation.SetReadyCheck([] { return !g_mainWindow->IsLoading(); });
     if (m_startInput) {
         // Once the window shows, so that a message about the input has the window to sit on.
         QTimer::singleShot(0, g_mainWindow,

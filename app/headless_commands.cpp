@@ -64,21 +64,16 @@ std::u16string_view EntryText(const PlanInput &input, const PlanInputEntry &entr
                         entry.end > entry.begin ? entry.end - entry.begin : 0);
 }
 
-// The input's first plan parsed as the window parses it: the text is read up to a zero
-// character, as the window's text field takes it.
+// The input parsed as the window parses it: every plan of it, the last one the root, and
+// the text read up to a zero character, as the window's text field takes it.
 bool ReadPlan(const QString &name, ParsedPlan &plan) {
     const std::optional<PlanInput> input = ReadInput(name);
     if (!input)
         return false;
-    std::shared_ptr<const std::u16string> text = input->text;
-    if (!input->plans.empty()) {
-        std::u16string_view first = EntryText(*input, input->plans.front());
-        first = first.substr(0, first.find(u'\0'));
-        if (!text || first.size() != text->size())
-            text = std::make_shared<const std::u16string>(first);
-    }
-    if (!text)
-        text = std::make_shared<const std::u16string>();
+    std::shared_ptr<const std::u16string> text =
+        input->text ? input->text : std::make_shared<const std::u16string>();
+    if (const size_t zero = text->find(u'\0'); zero != std::u16string::npos)
+        text = std::make_shared<const std::u16string>(text->substr(0, zero));
     std::u16string error;
     if (!ParsePlanText(std::move(text), plan, error)) {
         Fail(name, error);

@@ -62,6 +62,8 @@ public:
     // Like the commands, they are refused while a load runs (the status line says so).
     void OpenPlanFile(const QString &path);
     void LoadPastedText(std::u16string text);
+    // True while a load runs: the two entries above would refuse what they are given.
+    bool IsLoading() const { return m_loading; }
 
     // Find: opens the box; goes to the next or previous match, wrapping; closes the box.
     void OnFind();

@@ -228,6 +228,10 @@ void ActivationServer::OnReadyRead(QLocalSocket *socket, PendingRequest &request
         socket->abort();
         return;
     }
+    if (m_ready && !m_ready()) {
+        socket->abort();
+        return;
+    }
     socket->write(kTakenAnswer);
     socket->disconnectFromServer();
     // The window may open a message box while it takes the payload; that must not happen

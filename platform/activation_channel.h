@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 class QLocalServer;
 class QLocalSocket;
@@ -54,6 +56,10 @@ public:
     // single-instance lock. False when the socket cannot be created.
     bool Listen(const QString &socketPath);
 
+    // Asked before a handed path or text is answered as taken; when it says no, the caller
+    // gets no answer and reports that the window did not take it.
+    void SetReadyCheck(std::function<bool()> ready) { m_ready = std::move(ready); }
+
     // Stops listening and removes the socket. Must happen before the single-instance lock is
     // released: afterwards the path may belong to the next instance.
     void Close();
@@ -70,6 +76,7 @@ private:
     void OnReadyRead(QLocalSocket *socket, PendingRequest &request);
 
     QLocalServer *m_server;
+    std::function<bool()> m_ready;
 };
 
 } // namespace vendrel

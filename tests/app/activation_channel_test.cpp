@@ -86,7 +86,7 @@ bool HandOverFromThread(const QString &socketPath, HandOverKind kind, const QByt
     std::atomic<int> result{-1};
     std::thread sender(
         [&] { result = SendHandOver(socketPath, kind, payload, timeoutMs) ? 1 : 0; });
-    QTest::qWaitFor([&] { return result >= 0; }, timeoutMs + 5000);
+    (void)QTest::qWaitFor([&] { return result >= 0; }, timeoutMs + 5000);
     sender.join();
     return result == 1;
 }
@@ -327,6 +327,22 @@ TEST_F(ActivationChannelTest, AMalformedHandOverIsDroppedAndTheServerGoesOn) {
     }
     EXPECT_TRUE(HandOverFromThread(m_socketPath, HandOverKind::OpenFile, "/plan.txt", 2000))
         << "still serving";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files.count() == 1; }, 2000));
+}
+
+TEST_F(ActivationChannelTest, AWindowThatIsNotReadyDoesNotTakeAHandOver) {
+    ActivationServer server;
+    ASSERT_TRUE(server.Listen(m_socketPath));
+    bool ready = false;
+    server.SetReadyCheck([&ready] { return ready; });
+    QSignalSpy files(&server, &ActivationServer::FileHandedOver);
+
+    EXPECT_FALSE(HandOverFromThread(m_socketPath, HandOverKind::OpenFile, "/plan.txt", 2000));
+    Settle();
+    EXPECT_EQ(files.count(), 0);
+
+    ready = true;
+    EXPECT_TRUE(HandOverFromThread(m_socketPath, HandOverKind::OpenFile, "/plan.txt", 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return files.count() == 1; }, 2000));
 }
 
