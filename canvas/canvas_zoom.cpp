@@ -28,8 +28,9 @@ double CentredOrigin(double centre, int32_t pixels, double scale) {
 
 double ClampZoomedOrigin(double origin, int32_t content, int32_t pixels, double scale) {
     const double page = pixels / std::max(scale, 0.01);
-    const double lo = std::min(-page / 2.0, 0.0);
-    const double hi = std::max(content - page / 2.0, 0.0);
+    const double kept = std::min(static_cast<double>(content), page) / 4.0;
+    const double lo = kept - page;
+    const double hi = content - kept;
     return std::clamp(origin, lo, hi);
 }
 

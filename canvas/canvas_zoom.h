@@ -34,9 +34,9 @@ double AnchoredOrigin(double origin, double pixel, double oldScale, double newSc
 double CentredOrigin(double centre, int32_t pixels, double scale);
 
 // The origins a zoomed view may take along one axis: every origin the scroll bar offers
-// (0 up to content - page), and beyond it as long as the middle of the view stays over
-// the content, so that zooming at the pointer near an edge, or on content smaller than
-// the view, can keep the point under the pointer.
+// (0 up to content - page), and beyond it as long as a quarter of the smaller of content
+// and page stays in view, so that zooming at the pointer near an edge, or on content
+// smaller than the view, can keep the point under the pointer.
 double ClampZoomedOrigin(double origin, int32_t content, int32_t pixels, double scale);
 
 } // namespace vendrel

@@ -172,7 +172,7 @@ TEST(CanvasZoom, FitAndActualSize) {
 }
 
 TEST(CanvasZoom, ResizeKeepsAUserZoomAndALoadRefits) {
-    ViewFixture f(WidePlan(40));
+    ViewFixture f(GridPlan(12, 8));
     f.canvas->ZoomAt(1.5, QPointF(200, 100));
     const QPointF centre =
         f.canvas->ContentAt(QPointF(f.canvas->ClientRect().center()) + QPointF(0.5, 0.5));
