@@ -179,7 +179,8 @@ void CPlanCanvasCtrl::mousePressEvent(QMouseEvent *event) {
             m_dragButton = Qt::LeftButton;
             CentreOn(m_overview.ContentAt(at));
         } else if (event->button() == Qt::MiddleButton) {
-            m_drag = Drag::Pan;
+            if (CanPan())
+                m_drag = Drag::Pan;
         } else if (event->button() == Qt::LeftButton) {
             const NodeIndex index = CardUnder(at);
             if (index >= 0) {
@@ -188,7 +189,7 @@ void CPlanCanvasCtrl::mousePressEvent(QMouseEvent *event) {
                     CCanvasSelectEvent select(index);
                     QCoreApplication::sendEvent(parent, &select);
                 }
-            } else {
+            } else if (CanPan()) {
                 m_drag = Drag::Pan;
             }
         }
