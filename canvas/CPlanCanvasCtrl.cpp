@@ -1,14 +1,11 @@
 #include "CPlanCanvasCtrl.h"
 
-#include "canvas/canvas_select_event.h"
 #include "canvas/card_style.h"
 
 #include "canvas/canvas_zoom.h"
-#include <QCoreApplication>
 
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -182,18 +179,15 @@ void CPlanCanvasCtrl::mousePressEvent(QMouseEvent *event) {
             if (CanPan())
                 m_drag = Drag::Pan;
         } else if (event->button() == Qt::LeftButton) {
-            const NodeIndex index = CardUnder(at);
-            if (index >= 0) {
-                SetSelectedIndex(index);
-                if (QWidget *parent = parentWidget()) {
-                    CCanvasSelectEvent select(index);
-                    QCoreApplication::sendEvent(parent, &select);
-                }
-            } else if (CanPan()) {
+            // A card is selected when the button comes up where it went down; empty
+            // canvas is dragged.
+            m_pressedCard = CardUnder(at);
+            if (m_pressedCard >= 0)
+                m_drag = Drag::Card;
+            else if (CanPan())
                 m_drag = Drag::Pan;
-            }
         }
-        if (m_drag == Drag::Pan) {
+        if (m_drag == Drag::Pan || m_drag == Drag::Card) {
             m_dragButton = event->button();
             m_dragStart = at;
             m_dragOriginX = OriginX();

@@ -195,8 +195,9 @@ private:
     bool m_userZoomed = false;
     // A drag in progress: what moves the view (a pan or the overview's frame) and where
     // the pointer and the origin were when it started.
-    enum class Drag { None, Pan, Overview };
+    enum class Drag { None, Pan, Overview, Card };
     Drag m_drag = Drag::None;
+    NodeIndex m_pressedCard = -1; // a left press on this card selects it on release
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPointF m_dragStart;
     double m_dragOriginX = 0.0;

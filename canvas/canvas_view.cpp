@@ -30,6 +30,9 @@ void SplitOrigin(double origin, int32_t &whole, double &fraction) {
         fraction = 0.0;
 }
 
+// Window pixels a pointer may move between a button's press and release that still click.
+constexpr double kClickSlop = 3.0;
+
 } // namespace
 
 void CPlanCanvasCtrl::SetOrigin(double x, double y) {
@@ -186,6 +189,11 @@ void CPlanCanvasCtrl::mouseMoveEvent(QMouseEvent *event) {
     const QPointF at = event->position();
     if (m_drag == Drag::Overview) {
         CentreOn(m_overview.ContentAt(at));
+    } else if (m_drag == Drag::Card) {
+        // A pointer that moved off the spot makes no click: the card is not selected.
+        const QPointF moved = at - m_dragStart;
+        if (std::abs(moved.x()) > kClickSlop || std::abs(moved.y()) > kClickSlop)
+            m_pressedCard = -1;
     } else if (m_drag == Drag::Pan) {
         const QPointF moved = at - m_dragStart;
         SetOrigin(m_dragOriginX - moved.x() / m_scale, m_dragOriginY - moved.y() / m_scale);
@@ -198,16 +206,23 @@ void CPlanCanvasCtrl::mouseMoveEvent(QMouseEvent *event) {
 
 void CPlanCanvasCtrl::mouseReleaseEvent(QMouseEvent *event) {
     if (m_drag != Drag::None && event->button() == m_dragButton) {
-        // Only the left button selects, on its press on a card, as it always has: a drag
-        // or a click on empty canvas selects nothing.
+        const NodeIndex clicked = m_drag == Drag::Card ? m_pressedCard : -1;
         EndDrag();
         UpdateCursor(event->position());
+        if (clicked >= 0) {
+            SetSelectedIndex(clicked);
+            if (QWidget *parent = parentWidget()) {
+                CCanvasSelectEvent select(clicked);
+                QCoreApplication::sendEvent(parent, &select);
+            }
+        }
     }
     QWidget::mouseReleaseEvent(event);
 }
 
 void CPlanCanvasCtrl::EndDrag() {
     m_drag = Drag::None;
+    m_pressedCard = -1;
     m_dragButton = Qt::NoButton;
 }
 

@@ -237,6 +237,13 @@ TEST(CanvasPan, LeftDragOnEmptyCanvasAndMiddleDragAnywhereMoveTheView) {
     EXPECT_NEAR(f.canvas->OriginX(), x2 + 50, 1e-9);
     EXPECT_TRUE(f.parent.selected.empty());
 
+    // A left drag from a card moves nothing and, off the spot, selects nothing.
+    const QPointF fromCard = f.Drawn({card.left + 10.0, card.top + 10.0});
+    const double x4 = f.canvas->OriginX();
+    f.Drag(fromCard, fromCard + QPointF(30, 10), Qt::LeftButton);
+    EXPECT_EQ(f.canvas->OriginX(), x4);
+    EXPECT_TRUE(f.parent.selected.empty());
+
     // A left click on a card still selects it, and moves nothing.
     const QPointF onCardNow = f.Drawn({card.left + 10.0, card.top + 10.0});
     const double x3 = f.canvas->OriginX();

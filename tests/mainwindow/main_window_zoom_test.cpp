@@ -2,6 +2,7 @@
 // the keys select in every view, the overview setting is remembered.
 #include "window_test_support.h"
 
+#include "mainwindow/CFindBox.h"
 #include "mainwindow/CReportEdit.h"
 
 #include <QImage>
@@ -101,6 +102,26 @@ TEST(ViewMenu, ArrowKeysOnTheCanvasSelectInEveryView) {
     EXPECT_TRUE(report.contains(QStringLiteral("Sort"))) << report.toStdString();
     QTest::keyClick(window->m_canvas, Qt::Key_Home);
     EXPECT_EQ(window->m_treeModel->NodeOfIndex(window->m_tree->currentIndex()), 0);
+}
+
+TEST(ViewMenu, FindScrollsAZoomedCanvasToTheWholeMatch) {
+    auto window = MakeShownWindow(900, 700);
+    window->OnSample();
+    CPlanCanvasCtrl &canvas = *window->m_canvas;
+    canvas.ZoomAt(2.0, QPointF(1, 1));
+    window->OnFind();
+    QTest::keyClicks(window->m_findBox, QStringLiteral("public.book"));
+    QTest::keyClick(window->m_findBox, Qt::Key_Return);
+    ASSERT_EQ(canvas.SelectedIndex(), 9); // Seq Scan on public.book b (280, 1192, 510, 1284)
+    EXPECT_EQ(canvas.Scale(), 2.0);
+    const QRect client = canvas.ClientRect();
+    const QPointF topLeft = QPointF(280 - canvas.OriginX(), 1192 - canvas.OriginY()) * 2.0;
+    const QPointF bottomRight = QPointF(510 - canvas.OriginX(), 1284 - canvas.OriginY()) * 2.0;
+    EXPECT_GE(topLeft.x(), 0);
+    EXPECT_GE(topLeft.y(), 0);
+    EXPECT_LE(bottomRight.x(), client.width());
+    EXPECT_LE(bottomRight.y(), client.height());
+    ExpectBarsFollow(*window);
 }
 
 TEST(ViewMenu, ThePictureStaysAtItsNaturalSizeWhenZoomed) {
