@@ -5,6 +5,7 @@
 #include "canvas/CPlanCanvasCtrl.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,18 @@ namespace {
 
 // Remembered between runs; the overview is on until the user turns it off.
 constexpr char kOverviewSetting[] = "view/overview";
+
+// The program's own settings file, named after it: the program sets no organisation name,
+// without which the default settings would go to an "Unknown Organization" folder.
+bool ReadOverviewSetting() {
+    const QString name = QCoreApplication::applicationName();
+    return QSettings(name, name).value(kOverviewSetting, true).toBool();
+}
+
+void WriteOverviewSetting(bool on) {
+    const QString name = QCoreApplication::applicationName();
+    QSettings(name, name).setValue(kOverviewSetting, on);
+}
 
 } // namespace
 
@@ -34,7 +47,7 @@ void COrvantaDlg::BuildViewMenu() {
     view->addSeparator();
     QAction *overview = view->addAction(QStringLiteral("概観を表示(&V)"));
     overview->setCheckable(true);
-    overview->setChecked(QSettings().value(kOverviewSetting, true).toBool());
+    overview->setChecked(ReadOverviewSetting());
     m_canvas->SetOverviewEnabled(overview->isChecked());
 
     connect(zoomIn, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomIn);
@@ -43,7 +56,7 @@ void COrvantaDlg::BuildViewMenu() {
     connect(actualSize, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomToActualSize);
     connect(overview, &QAction::toggled, this, [this](bool on) {
         m_canvas->SetOverviewEnabled(on);
-        QSettings().setValue(kOverviewSetting, on);
+        WriteOverviewSetting(on);
     });
     connect(m_canvas, &CPlanCanvasCtrl::ViewChanged, this, &COrvantaDlg::UpdateScrollBars);
 }

@@ -137,8 +137,10 @@ TEST(ViewMenu, ThePictureStaysAtItsNaturalSizeWhenZoomed) {
 }
 
 TEST(ViewMenu, TheOverviewSettingIsRemembered) {
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings().remove(QStringLiteral("view/overview"));
+    // The settings go to a folder of the test's own, not to the user's.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     {
         COrvantaDlg window;
         QAction *overview = ViewMenu(window)[5];
@@ -152,8 +154,8 @@ TEST(ViewMenu, TheOverviewSettingIsRemembered) {
         EXPECT_FALSE(ViewMenu(window)[5]->isChecked());
         EXPECT_FALSE(window.m_canvas->IsOverviewEnabled());
     }
-    QSettings().remove(QStringLiteral("view/overview"));
-    QStandardPaths::setTestModeEnabled(false);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 } // namespace
