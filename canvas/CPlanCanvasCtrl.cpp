@@ -1,11 +1,11 @@
 #include "CPlanCanvasCtrl.h"
 
-#include "canvas/canvas_select_event.h"
 #include "canvas/card_style.h"
 
-#include <QCoreApplication>
+#include "canvas/canvas_zoom.h"
+
 #include <QMouseEvent>
-#include <QWheelEvent>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,9 @@ CPlanCanvasCtrl::CPlanCanvasCtrl(QWidget *parent) : QWidget(parent) {
     // The paint covers every pixel, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Click and Tab give it the keys; the pointer's shape follows what a drag would do.
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
 }
 
 CPlanCanvasCtrl::~CPlanCanvasCtrl() = default;
@@ -25,6 +28,12 @@ void CPlanCanvasCtrl::SetPlan(const ParsedPlan &plan) {
     m_selectedIndex = m_plan.rootIndex;
     m_scrollX = 0;
     m_scrollY = 0;
+    m_fracX = 0.0;
+    m_fracY = 0.0;
+    // Every plan starts at the fit.
+    m_userZoomed = false;
+    m_drag = Drag::None;
+    m_overview.Invalidate();
     m_contentWidth = 0;
     m_contentHeight = 0;
     // A fresh vector, so that a smaller plan gives the old one's memory back.
@@ -54,8 +63,15 @@ void CPlanCanvasCtrl::SetPlan(const ParsedPlan &plan) {
 }
 
 void CPlanCanvasCtrl::SetScroll(int32_t x, int32_t y) {
-    m_scrollX = x;
-    m_scrollY = y;
+    // An axis the bars leave where it was keeps its fraction.
+    if (x != m_scrollX) {
+        m_scrollX = x;
+        m_fracX = 0.0;
+    }
+    if (y != m_scrollY) {
+        m_scrollY = y;
+        m_fracY = 0.0;
+    }
     ClampScroll();
     update();
 }
@@ -69,8 +85,14 @@ ScrollRange CPlanCanvasCtrl::ScrollRangeY() const {
 }
 
 void CPlanCanvasCtrl::ClampScroll() {
+    if (m_userZoomed) {
+        SetOrigin(OriginX(), OriginY());
+        return;
+    }
     m_scrollX = std::clamp(m_scrollX, 0, ScrollRangeX().maxOffset);
     m_scrollY = std::clamp(m_scrollY, 0, ScrollRangeY().maxOffset);
+    m_fracX = 0.0;
+    m_fracY = 0.0;
 }
 
 void CPlanCanvasCtrl::SetSelectedIndex(NodeIndex index) {
@@ -89,6 +111,14 @@ void CPlanCanvasCtrl::SetBordered(bool bordered) {
 }
 
 void CPlanCanvasCtrl::FitToWindow() {
+    if (!m_userZoomed)
+        m_scale = FitScale();
+    // A larger client area or scale shows more: offsets that filled the old page may now
+    // run past the content's end.
+    ClampScroll();
+}
+
+double CPlanCanvasCtrl::FitScale() const {
     const int cw = ClientRect().width();
     const int ch = ClientRect().height();
     double s = 1.0;
@@ -101,43 +131,71 @@ void CPlanCanvasCtrl::FitToWindow() {
         else if (s > 1.0)
             s = 1.0;
     }
-    m_scale = s;
-    // A larger client area or scale shows more: offsets that filled the old page may now
-    // run past the content's end.
-    ClampScroll();
+    return s;
 }
 
 void CPlanCanvasCtrl::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if (m_userZoomed && event->oldSize().isValid()) {
+        // The content point at the old client area's centre stays at the new one's.
+        const QMargins frame = contentsMargins();
+        const QSize old = event->oldSize().shrunkBy(frame);
+        const QRect client = ClientRect();
+        const double cx = OriginX() + old.width() / 2.0 / m_scale;
+        const double cy = OriginY() + old.height() / 2.0 / m_scale;
+        SetOrigin(CentredOrigin(cx, client.width(), m_scale),
+                  CentredOrigin(cy, client.height(), m_scale));
+        update();
+        emit ViewChanged();
+        return;
+    }
     FitToWindow();
     update();
 }
 
+NodeIndex CPlanCanvasCtrl::CardUnder(QPointF widgetPoint) const {
+    // Window to content: the inverse of the paint's mapping, truncating toward zero (the
+    // client point is never negative, so the floor below is that truncation).
+    const QPointF at = widgetPoint - ClientRect().topLeft();
+    const int wx = static_cast<int>(std::floor(at.x()));
+    const int wy = static_cast<int>(std::floor(at.y()));
+    const int64_t x = static_cast<int64_t>(std::floor(wx / m_scale + m_fracX)) + m_scrollX;
+    const int64_t y = static_cast<int64_t>(std::floor(wy / m_scale + m_fracY)) + m_scrollY;
+    const NodeIndex hit = m_rows.CardAt(m_plan.nodes, x, y);
+    if (hit < 0)
+        return -1;
+    return m_plan.nodes[static_cast<size_t>(hit)].index;
+}
+
 void CPlanCanvasCtrl::mousePressEvent(QMouseEvent *event) {
+    const QPointF at = event->position();
     // A click on the frame is outside the client area and selects nothing.
-    if (event->button() == Qt::LeftButton && ClientRect().contains(event->position().toPoint())) {
-        // Window to content: the inverse of the paint's mapping, truncating toward zero.
-        const QPointF at = event->position() - ClientRect().topLeft();
-        const int wx = static_cast<int>(std::floor(at.x()));
-        const int wy = static_cast<int>(std::floor(at.y()));
-        const int64_t x = static_cast<int64_t>(wx / m_scale) + m_scrollX;
-        const int64_t y = static_cast<int64_t>(wy / m_scale) + m_scrollY;
-        const NodeIndex hit = m_rows.CardAt(m_plan.nodes, x, y);
-        if (hit >= 0 && m_plan.nodes[static_cast<size_t>(hit)].index >= 0) {
-            const NodeIndex index = m_plan.nodes[static_cast<size_t>(hit)].index;
-            SetSelectedIndex(index);
-            if (QWidget *parent = parentWidget()) {
-                CCanvasSelectEvent select(index);
-                QCoreApplication::sendEvent(parent, &select);
-            }
+    if (ClientRect().contains(at.toPoint()) && m_drag == Drag::None) {
+        if (event->button() == Qt::LeftButton && OverviewRect().contains(at.toPoint())) {
+            m_drag = Drag::Overview;
+            m_dragButton = Qt::LeftButton;
+            CentreOn(m_overview.ContentAt(at));
+        } else if (event->button() == Qt::MiddleButton) {
+            if (CanPan())
+                m_drag = Drag::Pan;
+        } else if (event->button() == Qt::LeftButton) {
+            // A card is selected when the button comes up where it went down; empty
+            // canvas is dragged.
+            m_pressedCard = CardUnder(at);
+            if (m_pressedCard >= 0)
+                m_drag = Drag::Card;
+            else if (CanPan())
+                m_drag = Drag::Pan;
+        }
+        if (m_drag == Drag::Pan || m_drag == Drag::Card) {
+            m_dragButton = event->button();
+            m_dragStart = at;
+            m_dragOriginX = OriginX();
+            m_dragOriginY = OriginY();
+            UpdateCursor(at);
         }
     }
     QWidget::mousePressEvent(event);
-}
-
-void CPlanCanvasCtrl::wheelEvent(QWheelEvent *event) {
-    // The canvas never scrolls by wheel, and the wheel does not pass to the parent.
-    event->accept();
 }
 
 } // namespace vendrel

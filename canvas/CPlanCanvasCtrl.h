@@ -1,9 +1,13 @@
 // The card canvas: the loaded plan as a top-down tree of heat-coloured cards, shrunk to
 // fit its window. It owns its view (plan copy, layout, scale, scroll offsets, selection):
 // the main window's scroll bars ask it for its ranges and set its offsets, which it keeps
-// within them.
+// within them. The user may zoom (Ctrl+wheel, the zoom commands), drag the view, move
+// the selection with the keys and steer by an overview; the canvas then moves its own view
+// and says so with ViewChanged.
 #pragma once
 
+#include "canvas/canvas_navigation.h"
+#include "canvas/canvas_overview.h"
 #include "canvas/card_rows.h"
 #include "canvas/scroll_range.h"
 #include "plan/plan_model.h"
@@ -37,8 +41,38 @@ public:
     int MeasureSubtree(NodeIndex index);
     void PlaceSubtree(NodeIndex index, int x, int y);
     // Fits the scale to the client area, and pulls the scroll offsets back into the
-    // ranges of the new size and scale.
+    // ranges of the new size and scale. After a user zoom it keeps the user's scale and
+    // only pulls the offsets back: ZoomToFit returns to the fit.
     void FitToWindow();
+    // The scale the fit gives at the current client size.
+    double FitScale() const;
+
+    // Zoom. ZoomAt keeps the content point under client point `at` in place where the
+    // view can go; the steps zoom around the client area's centre. Each clamps the scale
+    // to ZoomLimitsFor(FitScale()) and makes the view user-zoomed: a resize then keeps the
+    // scale and the content point at the centre, until ZoomToFit or the next plan.
+    void ZoomAt(double scale, QPointF at);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomToFit();
+    // Scale 1.0 with the selected card in the middle of the view.
+    void ZoomToActualSize();
+    bool IsUserZoomed() const { return m_userZoomed; }
+    // The content point at the client area's top-left corner, with its fraction.
+    double OriginX() const { return m_scrollX + m_fracX; }
+    double OriginY() const { return m_scrollY + m_fracY; }
+    // The content point under a widget point.
+    QPointF ContentAt(QPointF widgetPoint) const;
+
+    // Moves the selection along the tree as a click on that card would select it, and
+    // brings the card wholly into view.
+    void MoveSelection(TreeMove move);
+
+    // The overview in the bottom-right corner, shown while the tree does not fit the view.
+    void SetOverviewEnabled(bool enabled);
+    bool IsOverviewEnabled() const { return m_overviewEnabled; }
+    // Where the overview is in widget coordinates; empty while it is hidden.
+    QRect OverviewRect();
 
     // Outlines the cards of the given nodes (a find's matches, in any order) until the
     // next call; an empty list removes every outline. Schedules a repaint.
@@ -82,17 +116,38 @@ public:
     int32_t ScrollY() const { return m_scrollY; }
     double Scale() const { return m_scale; }
 
+signals:
+    // The canvas moved or zoomed its view itself: whoever shows its ranges should follow.
+    void ViewChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     friend class CanvasTestAccess;
 
-    // Holds the scroll offsets within their ranges.
+    // Holds the scroll offsets within their ranges (wider ones after a user zoom).
     void ClampScroll();
+    // Moves the view's origin (content units) and holds it within its ranges; without a
+    // user zoom the origin is whole units, as the scroll bars set it.
+    void SetOrigin(double x, double y);
+    // The node whose card is under a widget point, or -1.
+    NodeIndex CardUnder(QPointF widgetPoint) const;
+    // True when the view can move at all: a drag on empty canvas then pans.
+    bool CanPan() const;
+    void CentreOn(QPointF content);
+    void RevealCard(NodeIndex index);
+    bool OverviewShown() const;
+    void UpdateCursor(QPointF widgetPoint);
+    void EndDrag();
 
     // Content to window coordinates, truncating toward zero.
     int MapX(int64_t x) const;
@@ -132,6 +187,25 @@ private:
     // By NodeIndex: the card is outlined as a find match.
     std::vector<bool> m_findMatch;
     bool m_bordered = false;
+
+    // The view's origin below a content unit, 0 until the user zooms, which may leave the
+    // origin between units so that the point under the pointer stays within a pixel.
+    double m_fracX = 0.0;
+    double m_fracY = 0.0;
+    bool m_userZoomed = false;
+    // A drag in progress: what moves the view (a pan or the overview's frame) and where
+    // the pointer and the origin were when it started.
+    enum class Drag { None, Pan, Overview, Card };
+    Drag m_drag = Drag::None;
+    NodeIndex m_pressedCard = -1; // a left press on this card selects it on release
+    Qt::MouseButton m_dragButton = Qt::NoButton;
+    QPointF m_dragStart;
+    double m_dragOriginX = 0.0;
+    double m_dragOriginY = 0.0;
+    // The focus frame shows once the keyboard is in use, not after a click.
+    bool m_showFocusFrame = false;
+    bool m_overviewEnabled = false;
+    CanvasOverview m_overview;
 };
 
 } // namespace vendrel

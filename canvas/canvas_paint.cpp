@@ -50,6 +50,11 @@ QString CardString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(length));
 }
 
+// The fit never goes below this scale; only a user's zoom does, and then the card's three
+// texts give way to its title alone, while the card is tall enough (window pixels) to hold it.
+constexpr double kSmallTextScale = 0.25;
+constexpr int kSmallestTitleCard = 12;
+
 int64_t CentreX(const CardRect &r) {
     return (static_cast<int64_t>(r.left) + r.right) / 2;
 }
@@ -57,11 +62,11 @@ int64_t CentreX(const CardRect &r) {
 } // namespace
 
 int CPlanCanvasCtrl::MapX(int64_t x) const {
-    return Truncate((static_cast<double>(x) - m_scrollX) * m_scale);
+    return Truncate((static_cast<double>(x) - m_scrollX - m_fracX) * m_scale);
 }
 
 int CPlanCanvasCtrl::MapY(int64_t y) const {
-    return Truncate((static_cast<double>(y) - m_scrollY) * m_scale);
+    return Truncate((static_cast<double>(y) - m_scrollY - m_fracY) * m_scale);
 }
 
 PixelRect CPlanCanvasCtrl::MapCard(const CardRect &rect) const {
@@ -76,6 +81,20 @@ void CPlanCanvasCtrl::paintEvent(QPaintEvent *) {
     if (client.width() <= 0 || client.height() <= 0)
         return;
     window.drawImage(client.topLeft(), PaintClient(devicePixelRatioF()));
+    // What belongs to the window, not to the picture of the tree: the overview and the
+    // keyboard's focus frame.
+    if (const QRect overview = OverviewRect(); !overview.isEmpty()) {
+        window.setClipRect(client);
+        const QRectF visible(OriginX(), OriginY(), client.width() / m_scale,
+                             client.height() / m_scale);
+        m_overview.Paint(window, visible);
+    }
+    if (m_showFocusFrame && hasFocus()) {
+        window.setClipRect(client);
+        window.setBrush(Qt::NoBrush);
+        window.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        window.drawRect(client.adjusted(1, 1, -2, -2));
+    }
 }
 
 // The image has the client area's size in device pixels and the device pixel ratio, so
@@ -228,6 +247,19 @@ void CPlanCanvasCtrl::DrawCard(QPainter &painter, const PlanNode &node) {
     if (IsFindMatch(node.index))
         DrawFindOutline(painter, r);
 
+    // Below the fit's smallest scale, reached only by zooming out, the texts would not fit
+    // their places: the title alone names the card while it can, then the card stands by
+    // its fill and border.
+    if (m_scale < kSmallTextScale) {
+        if (r.bottom - r.top >= kSmallestTitleCard) {
+            painter.setFont(m_titleFont);
+            painter.setPen(kHeadingTextColor);
+            DrawTextInRect(painter, {r.left + 3, r.top, r.right - 3, r.bottom},
+                           CardString(node.name()),
+                           kTextSingleLine | kTextEndEllipsis | kTextVCenter);
+        }
+        return;
+    }
     auto a = [this](int n) { return static_cast<int>(n * m_scale); };
     painter.setFont(m_titleFont);
     painter.setPen(kHeadingTextColor);

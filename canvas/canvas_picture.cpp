@@ -32,15 +32,21 @@ void CPlanCanvasCtrl::PaintPicture(QPainter &painter, double scale) {
     const double viewScale = m_scale;
     const int32_t viewScrollX = m_scrollX;
     const int32_t viewScrollY = m_scrollY;
+    const double viewFracX = m_fracX;
+    const double viewFracY = m_fracY;
     const QFont viewTitleFont = m_titleFont;
     const QFont viewBodyFont = m_bodyFont;
     m_scale = scale;
     m_scrollX = 0;
     m_scrollY = 0;
+    m_fracX = 0.0;
+    m_fracY = 0.0;
     Paint(painter, size.width(), size.height());
     m_scale = viewScale;
     m_scrollX = viewScrollX;
     m_scrollY = viewScrollY;
+    m_fracX = viewFracX;
+    m_fracY = viewFracY;
     m_titleFont = viewTitleFont;
     m_bodyFont = viewBodyFont;
 }

@@ -130,6 +130,8 @@ private:
 
     void CreateControls();
     void BuildMenuBar();
+    // The 表示 menu and the scroll bars' link to the canvas's own moves.
+    void BuildViewMenu();
     void ConnectSignals();
     void OnInitDialog();
     // Puts a command's text into the carrier and notes where it came from.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures of the main window from the real binary in a private Xvfb
-# server: docs/window-sample.png (the sample loaded) and docs/find.png (a find for "book"
-# in progress). Run after a build: tools/readme_pictures.sh [path/to/Vendrel]
+# server: docs/window-sample.png (the sample loaded), docs/find.png (a find for "book"
+# in progress) and docs/zoom.png (the found card at natural size, with the overview). Run after a build: tools/readme_pictures.sh [path/to/Vendrel]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 docs=$PWD/docs
@@ -30,5 +30,10 @@ import -window "$MAIN" "$docs/find.png"
 step "docs/find.png"
 
 xdotool key Escape
+xdotool key ctrl+1
+sleep 1
+import -window "$MAIN" "$docs/zoom.png"
+step "docs/zoom.png"
+
 close_from_menu "$pid"
 failed=0

@@ -379,7 +379,8 @@ TEST(Find, EscGivesTheFocusBackToTheControlThatHadIt) {
 }
 
 // When the control that had the focus is hidden or disabled meanwhile, the focus goes
-// to no control rather than to a button that a Space would press.
+// to the canvas under the box (which takes the keys) rather than to a button that a
+// Space would press.
 TEST(Find, EscWithTheControlGoneLeavesNoButtonFocused) {
     auto window = SampleWindow();
     window->activateWindow();
@@ -400,7 +401,7 @@ TEST(Find, EscWithTheControlGoneLeavesNoButtonFocused) {
         QWidget *focused = QApplication::focusWidget();
         EXPECT_EQ(qobject_cast<QPushButton *>(focused), nullptr)
             << (focused ? focused->metaObject()->className() : "none");
-        EXPECT_EQ(window->focusWidget(), nullptr);
+        EXPECT_EQ(window->focusWidget(), window->m_canvas);
     }
 }
 

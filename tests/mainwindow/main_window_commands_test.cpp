@@ -269,7 +269,7 @@ TEST(Commands, MenuItemsRunOpenAndTheAboutBox) {
     ModalCatcher catcher;
     const QList<QAction *> menus = window->m_menuBar->actions();
     menus[0]->menu()->actions()[0]->trigger(); // File > Open
-    menus[2]->menu()->actions()[0]->trigger(); // Help > About
+    menus[3]->menu()->actions()[0]->trigger(); // Help > About
     ASSERT_EQ(catcher.Seen().size(), 2u);
     EXPECT_EQ(catcher.Seen()[0].className, QStringLiteral("QFileDialog"));
     EXPECT_EQ(catcher.Seen()[1].className, QStringLiteral("vendrel::CAboutDlg"));

@@ -102,10 +102,11 @@ TEST(MainWindow, ControlsCarryTheirNumbersInTabOrder) {
 TEST(MainWindow, MenuBar) {
     COrvantaDlg window;
     const QList<QAction *> menus = window.m_menuBar->actions();
-    ASSERT_EQ(menus.size(), 3);
+    ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->text(), Q(u"ファイル(&F)"));
     EXPECT_EQ(menus[1]->text(), Q(u"編集(&E)"));
-    EXPECT_EQ(menus[2]->text(), Q(u"ヘルプ(&H)"));
+    EXPECT_EQ(menus[2]->text(), Q(u"表示(&V)"));
+    EXPECT_EQ(menus[3]->text(), Q(u"ヘルプ(&H)"));
 
     const QList<QAction *> file = menus[0]->menu()->actions();
     ASSERT_EQ(file.size(), 4);
@@ -130,7 +131,7 @@ TEST(MainWindow, MenuBar) {
     EXPECT_EQ(edit[2]->data().toInt(), ID_EDIT_FIND_PREVIOUS);
     EXPECT_EQ(edit[2]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
-    const QList<QAction *> help = menus[2]->menu()->actions();
+    const QList<QAction *> help = menus[3]->menu()->actions();
     ASSERT_EQ(help.size(), 1);
     EXPECT_EQ(help[0]->text(), Q(u"バージョン情報(&A)"));
     EXPECT_EQ(help[0]->data().toInt(), ID_HELP_ABOUT);

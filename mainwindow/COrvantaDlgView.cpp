@@ -1,0 +1,64 @@
+// The 表示 menu: zoom steps, the fit, the natural size and the overview of the card
+// canvas, and the scroll bars that follow every move the canvas makes on its own.
+#include "COrvantaDlg.h"
+
+#include "canvas/CPlanCanvasCtrl.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+
+namespace vendrel {
+
+namespace {
+
+// Remembered between runs; the overview is on until the user turns it off.
+constexpr char kOverviewSetting[] = "view/overview";
+
+// The program's own settings file, named after it: the program sets no organisation name,
+// without which the default settings would go to an "Unknown Organization" folder.
+bool ReadOverviewSetting() {
+    const QString name = QCoreApplication::applicationName();
+    return QSettings(name, name).value(kOverviewSetting, true).toBool();
+}
+
+void WriteOverviewSetting(bool on) {
+    const QString name = QCoreApplication::applicationName();
+    QSettings(name, name).setValue(kOverviewSetting, on);
+}
+
+} // namespace
+
+void COrvantaDlg::BuildViewMenu() {
+    QMenu *view = m_menuBar->addMenu(QStringLiteral("表示(&V)"));
+    QAction *zoomIn = view->addAction(QStringLiteral("拡大(&I)\tCtrl++"));
+    // Ctrl+= is Ctrl++ without the Shift that most layouts need for "+".
+    zoomIn->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+    QAction *zoomOut = view->addAction(QStringLiteral("縮小(&O)\tCtrl+-"));
+    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QAction *fit = view->addAction(QStringLiteral("全体を表示(&F)\tCtrl+0"));
+    fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    QAction *actualSize = view->addAction(QStringLiteral("実寸(&A)\tCtrl+1"));
+    actualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    view->addSeparator();
+    QAction *overview = view->addAction(QStringLiteral("概観を表示(&V)"));
+    overview->setCheckable(true);
+    overview->setChecked(ReadOverviewSetting());
+    m_canvas->SetOverviewEnabled(overview->isChecked());
+
+    connect(zoomIn, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomIn);
+    connect(zoomOut, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomOut);
+    connect(fit, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomToFit);
+    connect(actualSize, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomToActualSize);
+    connect(overview, &QAction::toggled, this, [this](bool on) {
+        m_canvas->SetOverviewEnabled(on);
+        WriteOverviewSetting(on);
+    });
+    connect(m_canvas, &CPlanCanvasCtrl::ViewChanged, this, &COrvantaDlg::UpdateScrollBars);
+}
+
+} // namespace vendrel

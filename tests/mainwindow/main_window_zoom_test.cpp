@@ -1,0 +1,162 @@
+// The 表示 menu and the canvas's own moves in the main window: the scroll bars follow,
+// the keys select in every view, the overview setting is remembered.
+#include "window_test_support.h"
+
+#include "mainwindow/CFindBox.h"
+#include "mainwindow/CReportEdit.h"
+
+#include <QImage>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vendrel {
+namespace {
+
+using test::MakeShownWindow;
+
+QList<QAction *> ViewMenu(const COrvantaDlg &window) {
+    return window.m_menuBar->actions()[2]->menu()->actions();
+}
+
+// The bars show the canvas's ranges at its current scale.
+void ExpectBarsFollow(const COrvantaDlg &window) {
+    const ScrollRange x = window.m_canvas->ScrollRangeX();
+    const ScrollRange y = window.m_canvas->ScrollRangeY();
+    EXPECT_EQ(window.m_hScrollBar->pageStep(), x.page);
+    EXPECT_EQ(window.m_vScrollBar->pageStep(), y.page);
+    EXPECT_EQ(window.m_hScrollBar->maximum(), x.maxOffset);
+    EXPECT_EQ(window.m_vScrollBar->maximum(), y.maxOffset);
+    EXPECT_EQ(window.m_hScrollBar->value(), std::clamp(window.m_canvas->ScrollX(), 0, x.maxOffset));
+    EXPECT_EQ(window.m_vScrollBar->value(), std::clamp(window.m_canvas->ScrollY(), 0, y.maxOffset));
+}
+
+TEST(ViewMenu, EntriesAndShortcuts) {
+    COrvantaDlg window;
+    const QList<QAction *> view = ViewMenu(window);
+    ASSERT_EQ(view.size(), 6);
+    EXPECT_EQ(view[0]->text(), QStringLiteral("拡大(&I)\tCtrl++"));
+    EXPECT_EQ(view[0]->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                                                         QKeySequence(Qt::CTRL | Qt::Key_Plus)}));
+    EXPECT_EQ(view[1]->text(), QStringLiteral("縮小(&O)\tCtrl+-"));
+    EXPECT_EQ(view[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    EXPECT_EQ(view[2]->text(), QStringLiteral("全体を表示(&F)\tCtrl+0"));
+    EXPECT_EQ(view[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    EXPECT_EQ(view[3]->text(), QStringLiteral("実寸(&A)\tCtrl+1"));
+    EXPECT_EQ(view[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    EXPECT_TRUE(view[4]->isSeparator());
+    EXPECT_EQ(view[5]->text(), QStringLiteral("概観を表示(&V)"));
+    EXPECT_TRUE(view[5]->isCheckable());
+}
+
+TEST(ViewMenu, ZoomKeysMoveTheCanvasAndTheBarsFollow) {
+    auto window = MakeShownWindow(900, 700);
+    window->OnSample();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    CPlanCanvasCtrl &canvas = *window->m_canvas;
+    const double fit = canvas.Scale();
+    ASSERT_LT(fit, 1.0);
+    ExpectBarsFollow(*window);
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        double scale; // 0: the fit
+    };
+    const Step steps[] = {
+        {Qt::Key_Equal, Qt::ControlModifier, fit * 1.25},
+        {Qt::Key_Plus, Qt::ControlModifier, fit * 1.25 * 1.25},
+        {Qt::Key_Minus, Qt::ControlModifier, fit * 1.25},
+        {Qt::Key_0, Qt::ControlModifier, 0},
+        {Qt::Key_1, Qt::ControlModifier, 1.0},
+        {Qt::Key_Equal, Qt::ControlModifier, 1.25},
+        {Qt::Key_0, Qt::ControlModifier, 0},
+    };
+    for (const Step &step : steps) {
+        QTest::keyClick(window->m_tree, step.key, step.mods);
+        EXPECT_DOUBLE_EQ(canvas.Scale(), step.scale == 0 ? fit : step.scale) << step.key;
+        EXPECT_EQ(canvas.IsUserZoomed(), step.scale != 0) << step.key;
+        ExpectBarsFollow(*window);
+    }
+
+    // A zoomed view is scrolled by its bars at its own scale.
+    QTest::keyClick(window->m_tree, Qt::Key_1, Qt::ControlModifier);
+    window->m_vScrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    ExpectBarsFollow(*window);
+    EXPECT_EQ(canvas.ScrollRangeY().page, canvas.ClientRect().height());
+}
+
+TEST(ViewMenu, ArrowKeysOnTheCanvasSelectInEveryView) {
+    auto window = MakeShownWindow(900, 700);
+    window->OnSample();
+    window->m_canvas->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->m_canvas, Qt::Key_Down);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 1);
+    EXPECT_EQ(window->m_treeModel->NodeOfIndex(window->m_tree->currentIndex()), 1);
+    const QString report = QString::fromStdU16String(window->m_detailEdit->GetWindowText());
+    EXPECT_TRUE(report.contains(QStringLiteral("Sort"))) << report.toStdString();
+    QTest::keyClick(window->m_canvas, Qt::Key_Home);
+    EXPECT_EQ(window->m_treeModel->NodeOfIndex(window->m_tree->currentIndex()), 0);
+}
+
+TEST(ViewMenu, FindScrollsAZoomedCanvasToTheWholeMatch) {
+    auto window = MakeShownWindow(900, 700);
+    window->OnSample();
+    CPlanCanvasCtrl &canvas = *window->m_canvas;
+    canvas.ZoomAt(2.0, QPointF(1, 1));
+    window->OnFind();
+    QTest::keyClicks(window->m_findBox, QStringLiteral("public.book"));
+    QTest::keyClick(window->m_findBox, Qt::Key_Return);
+    ASSERT_EQ(canvas.SelectedIndex(), 9); // Seq Scan on public.book b (280, 1192, 510, 1284)
+    EXPECT_EQ(canvas.Scale(), 2.0);
+    const QRect client = canvas.ClientRect();
+    const QPointF topLeft = QPointF(280 - canvas.OriginX(), 1192 - canvas.OriginY()) * 2.0;
+    const QPointF bottomRight = QPointF(510 - canvas.OriginX(), 1284 - canvas.OriginY()) * 2.0;
+    EXPECT_GE(topLeft.x(), 0);
+    EXPECT_GE(topLeft.y(), 0);
+    EXPECT_LE(bottomRight.x(), client.width());
+    EXPECT_LE(bottomRight.y(), client.height());
+    ExpectBarsFollow(*window);
+}
+
+TEST(ViewMenu, ThePictureStaysAtItsNaturalSizeWhenZoomed) {
+    auto window = MakeShownWindow(900, 700);
+    window->OnSample();
+    window->m_canvas->ZoomAt(3.0, QPointF(100, 100));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("plan.png"));
+    ASSERT_TRUE(window->SavePicture(path));
+    EXPECT_EQ(QImage(path).size(), QSize(534, 1308));
+    EXPECT_EQ(window->m_canvas->Scale(), 3.0);
+}
+
+TEST(ViewMenu, TheOverviewSettingIsRemembered) {
+    // The settings go to a folder of the test's own, not to the user's.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    {
+        COrvantaDlg window;
+        QAction *overview = ViewMenu(window)[5];
+        EXPECT_TRUE(overview->isChecked()); // on until turned off
+        EXPECT_TRUE(window.m_canvas->IsOverviewEnabled());
+        overview->trigger();
+        EXPECT_FALSE(window.m_canvas->IsOverviewEnabled());
+    }
+    {
+        COrvantaDlg window;
+        EXPECT_FALSE(ViewMenu(window)[5]->isChecked());
+        EXPECT_FALSE(window.m_canvas->IsOverviewEnabled());
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+} // namespace
+} // namespace vendrel
