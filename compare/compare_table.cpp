@@ -28,7 +28,11 @@ void AppendName(std::u16string &out, const ParsedPlan &plan, NodeIndex index) {
 } // namespace
 
 std::u16string CompareTableText(const ParsedPlan &before, const ParsedPlan &after) {
-    const PlanMatch match = MatchPlans(before, after);
+    return AlignedTableText(before, after, MatchPlans(before, after), {});
+}
+
+std::u16string AlignedTableText(const ParsedPlan &before, const ParsedPlan &after,
+                                const PlanMatch &match, std::span<const uint32_t> order) {
     const std::vector<Figure> figures = ComparedFigures(BothMeasured(before, after));
 
     std::u16string out = u"before\tafter\tmatch";
@@ -37,7 +41,9 @@ std::u16string CompareTableText(const ParsedPlan &before, const ParsedPlan &afte
             out.append(u"\t").append(FigureName(figure)).append(side);
     out += u"\tbefore_node\tafter_node\n";
 
-    for (const MatchRow &row : match.rows) {
+    const size_t count = order.empty() ? match.rows.size() : order.size();
+    for (size_t k = 0; k < count; ++k) {
+        const MatchRow &row = match.rows[order.empty() ? k : order[k]];
         AppendIndex(out, row.before);
         out += u'\t';
         AppendIndex(out, row.after);
