@@ -10,13 +10,8 @@ namespace {
 
 using KeyMap = std::unordered_map<std::u16string_view, std::vector<NodeIndex>>;
 
-// Children of one node with the same name or role, and the first that may still be free.
-struct Candidates {
-    std::vector<NodeIndex> list;
-    size_t next = 0;
-};
-
 constexpr size_t kDirectSearchLimit = 8;
+constexpr size_t kNone = static_cast<size_t>(-1);
 
 class Matcher {
 public:
@@ -89,15 +84,44 @@ private:
         const ChildList afterChildren = m_after.nodes[a].childIndices();
         if (beforeChildren.empty() || afterChildren.empty())
             return;
-        // Most nodes have one or two children: those are searched directly. Wide ones
-        // (an Append over thousands of partitions) get a map, made for this node only.
-        const bool wide = afterChildren.size() > kDirectSearchLimit;
-        std::unordered_map<std::u16string_view, Candidates> byKey;
-        if (wide)
-            for (NodeIndex child : afterChildren) {
-                const NodeKey &key = m_afterKeys[child];
-                byKey[key.role.empty() ? key.name : key.role].list.push_back(child);
+        // A plan run again keeps its children in place: pair those first, which leaves
+        // nothing to search for in most comparisons.
+        const size_t common = std::min(beforeChildren.size(), afterChildren.size());
+        bool allPaired = beforeChildren.size() == afterChildren.size();
+        for (size_t i = 0; i < common; ++i) {
+            const NodeKey &x = m_beforeKeys[beforeChildren[i]];
+            const NodeKey &y = m_afterKeys[afterChildren[i]];
+            if (x.role == y.role && x.name == y.name)
+                TryMatch(beforeChildren[i], afterChildren[i]);
+            else
+                allPaired = false;
+        }
+        if (allPaired)
+            return;
+
+        // A role child matches the other's child of that role; a plain child the first
+        // free plain child of its name. Most nodes have one or two children: those are
+        // searched directly. Wide ones (an Append over thousands of partitions) get a
+        // map from each key to its first free child, the others of that key chained on.
+        const size_t count = afterChildren.size();
+        const bool wide = count > kDirectSearchLimit;
+        const auto keyOf = [](const NodeKey &key) {
+            return key.role.empty() ? key.name : key.role;
+        };
+        std::unordered_map<std::u16string_view, size_t> first;
+        std::vector<size_t> nextSame;
+        if (wide) {
+            first.reserve(count);
+            nextSame.assign(count, kNone);
+            for (size_t i = count; i-- > 0;) {
+                const auto [at, inserted] =
+                    first.try_emplace(keyOf(m_afterKeys[afterChildren[i]]), i);
+                if (!inserted) {
+                    nextSame[i] = at->second;
+                    at->second = i;
+                }
             }
+        }
         m_plainBefore.clear();
         m_plainAfter.clear();
         for (NodeIndex child : afterChildren)
@@ -107,8 +131,8 @@ private:
             const NodeKey &key = m_beforeKeys[child];
             if (key.role.empty())
                 m_plainBefore.push_back(child);
-            // A role child matches the other's child of that role; a plain child the
-            // first free plain child of its name.
+            if (m_result.afterOf[child] >= 0)
+                continue;
             const auto fits = [this, &key](NodeIndex candidate) {
                 const NodeKey &other = m_afterKeys[candidate];
                 return key.role.empty() ? other.role.empty() && other.name == key.name
@@ -121,18 +145,17 @@ private:
                         break;
                 continue;
             }
-            const auto found = byKey.find(key.role.empty() ? key.name : key.role);
-            if (found == byKey.end())
+            const auto found = first.find(keyOf(key));
+            if (found == first.end())
                 continue;
-            Candidates &candidates = found->second;
-            while (candidates.next < candidates.list.size() &&
-                   m_result.beforeOf[candidates.list[candidates.next]] >= 0)
-                ++candidates.next;
-            if (candidates.next < candidates.list.size() && fits(candidates.list[candidates.next]))
-                TryMatch(child, candidates.list[candidates.next]);
+            size_t &at = found->second;
+            while (at != kNone && m_result.beforeOf[afterChildren[at]] >= 0)
+                at = nextSame[at];
+            if (at != kNone && fits(afterChildren[at]))
+                TryMatch(child, afterChildren[at]);
         }
-        const size_t common = std::min(m_plainBefore.size(), m_plainAfter.size());
-        for (size_t i = 0; i < common; ++i)
+        const size_t plain = std::min(m_plainBefore.size(), m_plainAfter.size());
+        for (size_t i = 0; i < plain; ++i)
             TryMatch(m_plainBefore[i], m_plainAfter[i]);
     }
 
