@@ -92,6 +92,7 @@ CCompareDlg::CCompareDlg(std::shared_ptr<const ParsedPlan> before,
     ConnectSignals();
     ShowPlans();
     resize(BoundedToScreen(DialogUnits().Size(980, 700), parent));
+    FitColumns(); // the names' share follows the window's width
     KeepOnScreenWhenShown(this);
     LayoutControls();
 }
