@@ -203,6 +203,19 @@ TEST(PlanMatchTest, AnEmptySideLeavesTheOtherUnmatched) {
     EXPECT_EQ(added.rows[0].kind, MatchKind::Added);
 }
 
+// A text of two plans shows the last one only; the first plan's nodes stand in no row.
+TEST(PlanMatchTest, OnlyTheLastOfSeveralPlansIsCompared) {
+    const ParsedPlan before = ParseOrFail(u"Seq Scan on a  (cost=0.00..1.00 rows=1 width=4)\n"
+                                          u"Seq Scan on b  (cost=0.00..1.00 rows=1 width=4)\n");
+    const ParsedPlan after = ParseOrFail(u"Seq Scan on b  (cost=0.00..2.00 rows=1 width=4)\n");
+    const PlanMatch match = MatchPlans(before, after);
+    ASSERT_EQ(match.rows.size(), 1u);
+    EXPECT_EQ(match.rows[0].before, 1);
+    EXPECT_EQ(match.rows[0].after, 0);
+    EXPECT_EQ(match.rows[0].kind, MatchKind::Same);
+    EXPECT_EQ(match.afterOf[0], -1);
+}
+
 // The deepest chains and widest Appends match without recursion and without searching
 // all siblings for each sibling.
 TEST(PlanMatchTest, DeepAndWidePlansMatchWhole) {

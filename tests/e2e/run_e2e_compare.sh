@@ -60,6 +60,15 @@ wait_until 20 'screenshot; [ "$(count_near "$BETTER" "$table")" -gt 20 ]' ||
 step "the rows show their ratios, better and worse"
 
 [ -n "${E2E_KEEP_SHOT:-}" ] && cp "$shot" "$E2E_KEEP_SHOT"
+better=$(count_near "$BETTER" "$table") worse=$(count_near "$WORSE" "$table")
+[ "$better" -gt "$worse" ] || fail "the faster plan shows less green ($better) than red ($worse)"
+
+# The window takes input beside the main window: 前後を入れ替え, the second button from
+# the right in the row below the totals, turns the ratios over.
+click_at $((X + WIDTH - 12 - 130 - 8 - 65)) $((Y + 52))
+wait_until 10 'screenshot; [ "$(count_near "$WORSE" "$table")" -gt "$(count_near "$BETTER" "$table")" ]' ||
+  fail "swapping the plans did not turn the ratios over"
+step "swapped: the ratios turned over"
 
 xdotool windowclose "$compare" 2>/dev/null || xdotool key --window "$compare" alt+F4
 wait_until 10 'test -z "$(xdotool search --onlyvisible --name "^Vendrel - 比較\$" 2>/dev/null)"' ||
