@@ -106,6 +106,13 @@ std::u16string RatioText(std::optional<double> ratio) {
     return text;
 }
 
+Trend TrendOf(std::optional<double> ratio) {
+    constexpr double kNeutralBand = 0.05;
+    if (!ratio || *ratio > 1.0 + kNeutralBand)
+        return Trend::Worse;
+    return *ratio < 1.0 - kNeutralBand ? Trend::Better : Trend::Even;
+}
+
 namespace {
 
 // The count after "key=" within the shared part of a buffers line.

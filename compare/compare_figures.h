@@ -35,6 +35,11 @@ bool LowerIsBetter(Figure figure);
 std::optional<double> ChangeRatio(double before, double after);
 std::u16string RatioText(std::optional<double> ratio);
 
+// How a ratio of a figure where lower is better reads: within 5% of 1 it is even, since
+// timings jitter between runs; a figure that grew from 0 (no ratio) got worse.
+enum class Trend { Better, Even, Worse };
+Trend TrendOf(std::optional<double> ratio);
+
 // "Buffers: shared hit=115 read=10 dirtied=1": the shared hit and read counts of the
 // node's first "Buffers:" line.
 struct SharedBuffers {

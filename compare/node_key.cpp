@@ -2,6 +2,8 @@
 
 #include "plan/text_util.h"
 
+#include <algorithm>
+
 namespace vendrel {
 
 namespace {

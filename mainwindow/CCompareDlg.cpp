@@ -58,13 +58,12 @@ QString TotalsPart(std::u16string_view label, std::optional<double> before,
                    QString::fromUtf16(unit.data(), static_cast<qsizetype>(unit.size()));
     if (before && after) {
         const std::optional<double> ratio = ChangeRatio(*before, *after);
-        QString ratioText = QString::fromStdU16String(RatioText(ratio));
-        if (ratio && *ratio < 0.95)
-            ratioText =
-                QStringLiteral("<span style=\"color:%1\">%2</span>").arg(kBetterHtml, ratioText);
-        else if (!ratio || *ratio > 1.05)
+        QString ratioText =
+            ratio ? QString::fromStdU16String(RatioText(ratio)) : QStringLiteral("-");
+        const Trend trend = TrendOf(ratio);
+        if (trend != Trend::Even)
             ratioText = QStringLiteral("<span style=\"color:%1\">%2</span>")
-                            .arg(kWorseHtml, ratio ? ratioText : QStringLiteral("-"));
+                            .arg(trend == Trend::Better ? kBetterHtml : kWorseHtml, ratioText);
         part += QStringLiteral(" (") + ratioText + QStringLiteral(")");
     }
     return part;
@@ -128,6 +127,9 @@ void CCompareDlg::CreateControls() {
     m_table->header()->setSectionResizeMode(QHeaderView::Interactive);
     m_beforeCaption = new QLabel(this);
     m_afterCaption = new QLabel(this);
+    // File names are shown as they are, never read as markup.
+    m_beforeCaption->setTextFormat(Qt::PlainText);
+    m_afterCaption->setTextFormat(Qt::PlainText);
     m_beforeReport = new CReportEdit(this);
     m_afterReport = new CReportEdit(this);
 }

@@ -15,9 +15,6 @@ namespace {
 
 // Indentation shows the tree; past this depth a name would start out of sight.
 constexpr int kMaxIndentLevels = 40;
-// Ratios this close to 1 are neither better nor worse: timings jitter between runs.
-constexpr double kNeutralBand = 0.05;
-
 const QColor kBetterColor(0, 128, 0);
 const QColor kWorseColor(192, 0, 0);
 
@@ -151,14 +148,14 @@ QVariant CompareTableModel::data(const QModelIndex &index, int role) const {
     if (role == Qt::ForegroundRole) {
         if (part != 2 || row.before < 0 || row.after < 0 || !LowerIsBetter(figure))
             return QVariant();
-        const std::optional<double> ratio = ChangeRatio(b, a);
-        if (!ratio)
-            return QBrush(kWorseColor);
-        if (*ratio < 1.0 - kNeutralBand)
+        switch (TrendOf(ChangeRatio(b, a))) {
+        case Trend::Better:
             return QBrush(kBetterColor);
-        if (*ratio > 1.0 + kNeutralBand)
+        case Trend::Worse:
             return QBrush(kWorseColor);
-        return QVariant();
+        case Trend::Even:
+            return QVariant();
+        }
     }
     std::u16string text;
     if (part == 0 && row.before >= 0)
