@@ -105,7 +105,7 @@ CCompareDlg *CompareWithText(COrvantaDlg &window, std::u16string text, const QSt
     const PlanInput input = ReadPlanInput(std::make_shared<const std::u16string>(std::move(text)));
     auto plan = std::make_shared<ParsedPlan>();
     std::u16string error = input.error;
-    if (error.empty() && !ParsePlanText(input.text, *plan, error) && error.empty())
+    if (error.empty() && (!input.text || !ParsePlanText(input.text, *plan, error)) && error.empty())
         error = kParseFailedMessage;
     if (!error.empty()) {
         busy.reset();
