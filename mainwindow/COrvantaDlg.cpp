@@ -6,6 +6,7 @@
 #include "app_icon.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "canvas/canvas_select_event.h"
+#include "compare_commands.h"
 #include "control_ids.h"
 #include "plan_tree_model.h"
 #include "platform/dialog_units.h"
@@ -151,6 +152,7 @@ void COrvantaDlg::BuildMenuBar() {
     open->setData(ID_FILE_OPEN);
     // The menu shows the shortcut beside the item's own text.
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddCompareCommand(*this, *file);
     QAction *savePicture = file->addAction(QStringLiteral("画像として保存(&S)...\tCtrl+S"));
     savePicture->setData(ID_FILE_SAVE_PICTURE);
     savePicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));

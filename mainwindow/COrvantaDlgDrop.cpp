@@ -4,6 +4,8 @@
 // offers to move the text keeps it.
 #include "COrvantaDlg.h"
 
+#include "compare_commands.h"
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -70,11 +72,17 @@ void COrvantaDlg::dropEvent(QDropEvent *event) {
     if (!AcceptAsCopy(event, Acceptable(event->mimeData()) && !RefuseWhileLoading()))
         return;
     const DroppedInput input = ReadDrop(event->mimeData());
+    // A file dropped with Shift held is compared with the loaded plan; with none loaded
+    // yet, there is nothing to compare with, and it opens.
+    const bool compare =
+        input.file && (event->modifiers() & Qt::ShiftModifier) && m_plan->HasRoot();
     // The load may show a message box; it runs after the drop has finished, so that the
     // program the drag came from does not wait for the box to close. A load that starts
     // meanwhile refuses it.
-    QTimer::singleShot(0, this, [this, input] {
-        if (input.file)
+    QTimer::singleShot(0, this, [this, input, compare] {
+        if (compare)
+            CompareWithFile(*this, *input.file);
+        else if (input.file)
             OpenPlanFile(*input.file);
         else
             LoadPastedText(input.text->toStdU16String());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures of the main window from the real binary in a private Xvfb
 # server: docs/window-sample.png (the sample loaded), docs/find.png (a find for "book"
-# in progress) and docs/zoom.png (the found card at natural size, with the overview). Run after a build: tools/readme_pictures.sh [path/to/Vendrel]
+# in progress), docs/zoom.png (the found card at natural size, with the overview) and
+# docs/compare.png (the sample compared with a plan file). Run after a build: tools/readme_pictures.sh [path/to/Vendrel]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 docs=$PWD/docs
@@ -34,6 +35,26 @@ xdotool key ctrl+1
 sleep 1
 import -window "$MAIN" "$docs/zoom.png"
 step "docs/zoom.png"
+
+# File > 比較(&C)..., from a file: the sample's query after an index was added.
+comparison_windows() { xdotool search --onlyvisible --name '^Vendrel - 比較$' 2>/dev/null || true; }
+xdotool windowfocus --sync "$MAIN"
+xdotool key alt+f
+wait_until 10 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "the File menu did not open"
+xdotool key c
+wait_until 10 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "no question where the plan comes from"
+question=$(other_windows_of "$pid" "$MAIN" | head -n1)
+wait_until 10 'test "$(focused_window)" = "$question"' || fail "the question did not take the focus"
+xdotool key Return
+wait_until 10 '! other_windows_of "$pid" "$MAIN" | grep -qx "$question"' || fail "the question stayed open"
+answer_file_dialog "$pid" "$PWD/tests/fixtures/compare/sample_after.txt" "compare"
+wait_until 20 'test -n "$(comparison_windows)"' || fail "no comparison window"
+compare=$(comparison_windows | head -n1)
+xdotool windowmove --sync "$compare" 0 0 windowsize --sync "$compare" 1200 700
+sleep 1
+import -window "$compare" "$docs/compare.png"
+step "docs/compare.png"
+xdotool windowclose "$compare"
 
 close_from_menu "$pid"
 failed=0

@@ -109,15 +109,16 @@ TEST(MainWindow, MenuBar) {
     EXPECT_EQ(menus[3]->text(), Q(u"ヘルプ(&H)"));
 
     const QList<QAction *> file = menus[0]->menu()->actions();
-    ASSERT_EQ(file.size(), 4);
+    ASSERT_EQ(file.size(), 5);
     EXPECT_EQ(file[0]->text(), Q(u"開く(&O)..."));
     EXPECT_EQ(file[0]->data().toInt(), ID_FILE_OPEN);
-    EXPECT_EQ(file[1]->text(), Q(u"画像として保存(&S)...\tCtrl+S"));
-    EXPECT_EQ(file[1]->data().toInt(), ID_FILE_SAVE_PICTURE);
-    EXPECT_EQ(file[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    EXPECT_TRUE(file[2]->isSeparator());
-    EXPECT_EQ(file[3]->text(), Q(u"終了"));
-    EXPECT_EQ(file[3]->data().toInt(), ID_FILE_EXIT);
+    EXPECT_EQ(file[1]->text(), Q(u"比較(&C)..."));
+    EXPECT_EQ(file[2]->text(), Q(u"画像として保存(&S)...\tCtrl+S"));
+    EXPECT_EQ(file[2]->data().toInt(), ID_FILE_SAVE_PICTURE);
+    EXPECT_EQ(file[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(file[3]->isSeparator());
+    EXPECT_EQ(file[4]->text(), Q(u"終了"));
+    EXPECT_EQ(file[4]->data().toInt(), ID_FILE_EXIT);
 
     const QList<QAction *> edit = menus[1]->menu()->actions();
     ASSERT_EQ(edit.size(), 3);
@@ -323,8 +324,9 @@ TEST(MainWindow, FileExitAndTheCloseButtonEndTheModalRun) {
             QTest::keyClick(&window, Qt::Key_Return);
             escapeSent = true;
             QTimer::singleShot(0, &window, [&] {
-                QAction *exit = window.m_menuBar->actions()[0]->menu()->actions()[3];
-                exit->trigger();
+                for (QAction *item : window.m_menuBar->actions()[0]->menu()->actions())
+                    if (item->data().toInt() == ID_FILE_EXIT)
+                        item->trigger();
             });
         });
         EXPECT_EQ(window.DoModal(), 2);

@@ -1,0 +1,76 @@
+#include "node_key.h"
+
+#include "plan/text_util.h"
+
+#include <algorithm>
+
+namespace vendrel {
+
+namespace {
+
+bool EndsWith(std::u16string_view text, std::u16string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+NodeFamily FamilyOf(std::u16string_view type) {
+    if (Contains(type, u"Join") || type.starts_with(u"Nested Loop"))
+        return NodeFamily::Join;
+    if (Contains(type, u"Scan"))
+        return NodeFamily::Scan;
+    if (Contains(type, u"Aggregate"))
+        return NodeFamily::Aggregate;
+    if (EndsWith(type, u"Sort"))
+        return NodeFamily::Sort;
+    if (type.starts_with(u"Gather"))
+        return NodeFamily::Gather;
+    if (EndsWith(type, u"Append"))
+        return NodeFamily::Append;
+    if (Contains(type, u"SetOp"))
+        return NodeFamily::SetOp;
+    return NodeFamily::Other;
+}
+
+// The line just above a node's own line is the last detail line of the node before it.
+// "InitPlan 1 (returns $0)" and "InitPlan 1" name the same role.
+std::u16string_view RoleOf(const ParsedPlan &plan, NodeIndex index) {
+    if (index <= 0)
+        return {};
+    std::u16string_view last;
+    for (std::u16string_view line : plan.nodes[index - 1].detailLines())
+        last = line;
+    if (!last.starts_with(u"SubPlan ") && !last.starts_with(u"InitPlan ") &&
+        !last.starts_with(u"CTE "))
+        return {};
+    const size_t paren = last.find(u" (");
+    return paren == std::u16string_view::npos ? last : last.substr(0, paren);
+}
+
+} // namespace
+
+NodeKey ReadNodeKey(const ParsedPlan &plan, NodeIndex index) {
+    NodeKey key;
+    key.name = Trim(plan.nodes[index].name());
+    const size_t using_ = key.name.find(u" using ");
+    const size_t on = key.name.find(u" on ", using_ == std::u16string_view::npos ? 0 : using_);
+    key.type = key.name.substr(0, std::min(using_, on));
+    if (using_ != std::u16string_view::npos)
+        key.index =
+            key.name.substr(using_ + 7, on == std::u16string_view::npos ? std::u16string_view::npos
+                                                                        : on - using_ - 7);
+    if (on != std::u16string_view::npos)
+        key.object = key.name.substr(on + 4);
+    key.role = RoleOf(plan, index);
+    key.family = FamilyOf(key.type);
+    return key;
+}
+
+MatchKind CompareKeys(const NodeKey &before, const NodeKey &after) {
+    if (before.name == after.name)
+        return MatchKind::Same;
+    if (before.family == after.family && before.family != NodeFamily::Other &&
+        before.object == after.object)
+        return MatchKind::Changed;
+    return MatchKind::Removed;
+}
+
+} // namespace vendrel

@@ -1,0 +1,70 @@
+// A comparison of two plans of one query: the loaded plan ("before") and another one
+// ("after"), aligned row by row with their figures, totals on top, and the reports of the
+// selected row's two nodes side by side. Each comparison is a window of its own; several
+// can be open beside the main window.
+#pragma once
+
+#include "compare_table_model.h"
+#include "plan/plan_model.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTreeView;
+
+namespace vendrel {
+
+class CReportEdit;
+
+class CCompareDlg : public QDialog {
+    Q_OBJECT
+public:
+    CCompareDlg(std::shared_ptr<const ParsedPlan> before, std::shared_ptr<const ParsedPlan> after,
+                QString beforeName, QString afterName, QWidget *parent = nullptr);
+    ~CCompareDlg() override;
+
+    // Before becomes after and after before; the selection and the order stay.
+    void SwapPlans();
+    void SetOrder(CompareOrder order);
+    // The table, in the shown order, on the clipboard as tab-separated text.
+    void CopyTable();
+    // Selects a row (in the shown order) and shows its two nodes' reports.
+    void SelectRow(int row);
+    // "実行時間: …" and the rest of the first line, as shown.
+    QString TotalsText() const;
+
+    // Controls; public so that tests can drive and inspect the window.
+    QLabel *m_totalsText = nullptr;
+    QLabel *m_sortLabel = nullptr;
+    QComboBox *m_sortCombo = nullptr;
+    QPushButton *m_swapButton = nullptr;
+    QPushButton *m_copyButton = nullptr;
+    QTreeView *m_table = nullptr;
+    CompareTableModel *m_model = nullptr;
+    QLabel *m_beforeCaption = nullptr;
+    QLabel *m_afterCaption = nullptr;
+    CReportEdit *m_beforeReport = nullptr;
+    CReportEdit *m_afterReport = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void CreateControls();
+    void ConnectSignals();
+    void LayoutControls();
+    void ShowPlans();
+    void ShowReports(int row);
+    void FitColumns();
+
+    QString m_beforeName;
+    QString m_afterName;
+};
+
+} // namespace vendrel
