@@ -119,6 +119,7 @@ public:
     PlanInput m_planInput;
     int m_shownPlan = -1;
     CPlanListWnd *m_planList = nullptr;
+    QMenu *m_planMenu = nullptr; // the menu the plan entries join while there are plans
     QAction *m_planSeparator = nullptr;
     QAction *m_previousPlanAction = nullptr;
     QAction *m_nextPlanAction = nullptr;
@@ -152,7 +153,7 @@ private:
 
     void CreateControls();
     void BuildMenuBar();
-    // The plan list's entries, shown only while the input holds more than one plan.
+    // The plan list's entries, in the menu only while the input holds more than one plan.
     void BuildPlanMenu(QMenu *menu);
     // After a load: keeps the input when it holds more than one plan, and shows or hides
     // the plan list and its menu entries.

@@ -72,9 +72,7 @@ int32_t LineOfFirstZero(std::u16string_view text) {
 
 } // namespace
 
-// Reads the text of m_rawEdit and loads what the reader makes of it. An input in a
-// structured form that cannot be read is reported as a failed parse is, and keeps the
-// loaded plan.
+// Reads the text of m_rawEdit and loads what the reader makes of it.
 void COrvantaDlg::LoadPlanFromRawText() {
     if (m_loading)
         return;
@@ -83,17 +81,12 @@ void COrvantaDlg::LoadPlanFromRawText() {
         const BusyCursor busy;
         input = ReadPlanInput(m_rawEdit->SharedText());
     }
-    if (!input.error.empty()) {
-        if (m_statusText)
-            m_statusText->setText(QString::fromStdU16String(input.error));
-        ShowMessageBox(this, QString::fromStdU16String(input.error), MessageIcon::Warning);
-        return;
-    }
     LoadPlanInput(std::move(input));
 }
 
 // Parses the whole text of the input: for text-format EXPLAIN that is the raw text itself.
-// On success the plan replaces the previous one in every view and the root is selected;
+// An input in a structured form that cannot be read is reported as a failed parse is. On
+// success the plan replaces the previous one in every view and the root is selected;
 // on failure only the status line changes, and a warning box repeats the parser's message.
 // A text given with a zero character is read up to it, and the status line says on which
 // line reading stopped.
@@ -114,6 +107,13 @@ void COrvantaDlg::LoadPlanInput(PlanInput input) {
             status += u"  " + Format(u"NUL 文字 (行 %d) で読み込みを止めました。", zeroLine);
         return QString::fromStdU16String(status);
     };
+    if (!input.error.empty()) {
+        busy.reset();
+        if (m_statusText)
+            m_statusText->setText(QString::fromStdU16String(input.error));
+        ShowMessageBox(this, QString::fromStdU16String(input.error), MessageIcon::Warning);
+        return;
+    }
     if (!input.text)
         input.text = std::make_shared<const std::u16string>();
     const std::shared_ptr<const std::u16string> text = input.text;

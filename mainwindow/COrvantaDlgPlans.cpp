@@ -22,26 +22,34 @@
 
 namespace vendrel {
 
+// The entries are made here and join the menu only while the input holds several plans,
+// so that the menu of a single plan is the menu as it always was.
 void COrvantaDlg::BuildPlanMenu(QMenu *menu) {
-    m_planSeparator = menu->addSeparator();
-    m_previousPlanAction = menu->addAction(QStringLiteral("前のプラン(&R)\tCtrl+PgUp"));
+    m_planMenu = menu;
+    m_planSeparator = new QAction(this);
+    m_planSeparator->setSeparator(true);
+    m_previousPlanAction = new QAction(QStringLiteral("前のプラン(&R)\tCtrl+PgUp"), this);
     m_previousPlanAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    m_nextPlanAction = menu->addAction(QStringLiteral("次のプラン(&X)\tCtrl+PgDown"));
+    m_nextPlanAction = new QAction(QStringLiteral("次のプラン(&X)\tCtrl+PgDown"), this);
     m_nextPlanAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-    m_planListAction = menu->addAction(QStringLiteral("プラン一覧(&L)"));
+    m_planListAction = new QAction(QStringLiteral("プラン一覧(&L)"), this);
     connect(m_previousPlanAction, &QAction::triggered, this, &COrvantaDlg::OnPreviousPlan);
     connect(m_nextPlanAction, &QAction::triggered, this, &COrvantaDlg::OnNextPlan);
     connect(m_planListAction, &QAction::triggered, this, &COrvantaDlg::OnShowPlanList);
-    UpdatePlanActions();
 }
 
 void COrvantaDlg::UpdatePlanActions() {
+    if (!m_planMenu)
+        return;
     const bool many = m_planInput.plans.size() > 1;
-    for (QAction *action :
-         {m_planSeparator, m_previousPlanAction, m_nextPlanAction, m_planListAction}) {
-        if (action)
-            action->setVisible(many);
-    }
+    const bool shown = m_planMenu->actions().contains(m_planListAction);
+    const QList<QAction *> entries = {m_planSeparator, m_previousPlanAction, m_nextPlanAction,
+                                      m_planListAction};
+    if (many && !shown)
+        m_planMenu->addActions(entries);
+    else if (!many && shown)
+        for (QAction *action : entries)
+            m_planMenu->removeAction(action);
 }
 
 void COrvantaDlg::PlansLoaded(PlanInput input) {
