@@ -126,9 +126,13 @@ void BM_LoadGivenPlans60MB(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadGivenPlans60MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The list's rows alone, from the parse the load has made.
+// The list's rows alone, from the parse the load has made; with durations given, as a
+// log's entries have them (1), or read from each plan's execution time (0).
 void BM_PlanListRowsFromWholeParse60MB(benchmark::State &state) {
-    const PlanInput input = RealPlansWithRanges();
+    PlanInput input = RealPlansWithRanges();
+    if (state.range(0) == 1)
+        for (PlanInputEntry &entry : input.plans)
+            entry.logDurationMs = 1.0;
     ParsedPlan whole;
     std::u16string error;
     ParsePlanText(input.text, whole, error);
@@ -137,7 +141,11 @@ void BM_PlanListRowsFromWholeParse60MB(benchmark::State &state) {
     state.counters["plans"] = static_cast<double>(input.plans.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
-BENCHMARK(BM_PlanListRowsFromWholeParse60MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlanListRowsFromWholeParse60MB)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // What the rows would cost with each plan parsed on its own.
 void BM_PlanListRowsEachParsedAlone60MB(benchmark::State &state) {

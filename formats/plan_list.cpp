@@ -5,6 +5,7 @@
 #include "plan/text_util.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 namespace vendrel {
@@ -21,22 +22,26 @@ std::u16string_view RangeOf(const PlanInput &input, const PlanInputEntry &entry)
 }
 
 // The milliseconds of the plan's "Execution Time:" line; the last one counts, as in the
-// parser. Lines are classified as the parser does: trimmed, the label in any case.
+// parser, which takes a line whose text after its leading spaces starts with the label in
+// any case. Only the colons are visited, so a plan's many node and detail lines cost a
+// vectorised search rather than a look at each line.
 std::optional<double> ExecutionTimeMs(std::u16string_view text) {
     std::optional<double> result;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t end = FindLineEnd(text, pos);
-        const std::u16string_view line = TrimLeft(text.substr(pos, end - pos));
-        if (StartsWithNoCase(line, kExecutionTime)) {
-            double value = 0.0;
-            if (ReadDouble(line.substr(kExecutionTime.size()), value) > 0)
-                result = value;
-        }
-        if (end == text.size() || text[end] == u'\0')
-            break;
-        pos =
-            end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
+    const size_t labelEnd = kExecutionTime.size() - 1; // the colon's place in the label
+    for (size_t colon = FindChar(text, u':', labelEnd); colon != std::u16string_view::npos;
+         colon = FindChar(text, u':', colon + 1)) {
+        const size_t start = colon - labelEnd;
+        if (!StartsWithNoCase(text.substr(start), kExecutionTime))
+            continue;
+        size_t k = start;
+        while (k > 0 && text[k - 1] != u'\n' && text[k - 1] != u'\r' && IsSpace(text[k - 1]))
+            --k;
+        if (k > 0 && text[k - 1] != u'\n' && text[k - 1] != u'\r')
+            continue;
+        const size_t lineEnd = FindLineEnd(text, colon);
+        double value = 0.0;
+        if (ReadDouble(text.substr(colon + 1, lineEnd - colon - 1), value) > 0)
+            result = value;
     }
     return result;
 }
@@ -92,7 +97,8 @@ std::vector<PlanListRow> PlanListRows(const PlanInput &input, const ParsedPlan &
     // range is a top level node of its plan, and the plan's root is the last of those.
     const bool sameText = whole.sharedSourceText() == input.text;
     const char16_t *base = input.text->data();
-    const std::vector<PlanNode> &nodes = sameText ? whole.nodes : std::vector<PlanNode>();
+    const std::span<const PlanNode> nodes =
+        sameText ? std::span<const PlanNode>(whole.nodes) : std::span<const PlanNode>();
     size_t n = 0;
     size_t previousEnd = 0;
     for (size_t k = 0; k < input.plans.size(); ++k) {
