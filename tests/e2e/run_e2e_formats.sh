@@ -24,7 +24,24 @@ geometry_of "$MAIN"
 locate_canvas
 step "window $MAIN, canvas $canvas"
 
-canvas_signature() { convert "$shot" -crop "$canvas" +repage -depth 8 rgb:- | md5sum | cut -c1-32; }
+# Pixels of the canvas filled with a colour of the heat scale, from pale blue (236, 247, 255)
+# to salmon (255, 207, 183), give or take the selected card's tint: the cards, whichever
+# part of the scale the plan uses. Only the part of the canvas in $visible counts.
+visible=''
+card_pixels() {
+  local count colour r g b t n=0
+  while read -r count colour; do
+    r=$((16#${colour:1:2})) g=$((16#${colour:3:2})) b=$((16#${colour:5:2}))
+    [ "$r" -ge 236 ] || continue
+    t=$(((r - 236) * 1000 / 19))
+    [ $((g - (247 - 40 * t / 1000))) -le 4 ] && [ $(((247 - 40 * t / 1000) - g)) -le 4 ] || continue
+    [ $((b - (255 - 72 * t / 1000))) -le 4 ] && [ $(((255 - 72 * t / 1000) - b)) -le 4 ] || continue
+    n=$((n + count))
+  done < <(convert "$shot" -crop "${visible:-$canvas}" +repage -depth 8 -format %c histogram:info:- |
+    sed -n 's/^ *\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p')
+  echo "$n"
+}
+canvas_signature() { convert "${1:-$shot}" -crop "${visible:-$canvas}" +repage -depth 8 rgb:- | md5sum | cut -c1-32; }
 list_windows() { xdotool search --onlyvisible --name "^${LIST_TITLE}\$" 2>/dev/null || true; }
 
 # Button 1000 "開く..." at (W - 310, 12), 94 x 28; the file dialog answered with the path.
@@ -38,12 +55,12 @@ open_file() {
 screenshot
 empty=$(canvas_signature)
 open_file "$work/plans/pg15_json_aligned.txt"
-wait_until 10 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' ||
+wait_until 10 'screenshot; [ "$(card_pixels)" -gt 1000 ]' ||
   fail "no card after opening the JSON plan (windows: $(other_windows_of "$pid" "$MAIN"))"
 [ "$(canvas_signature)" != "$empty" ] || fail "the canvas did not change"
 sleep 0.5
 [ -z "$(other_windows_of "$pid" "$MAIN")" ] || fail "a window besides the main one after the JSON plan"
-json=$(canvas_signature)
+cp "$shot" "$work/json.png"
 step "JSON plan as psql prints it: cards shown, no message, no plan list"
 
 # --- 2. The auto_explain log: its last plan's cards and the plan list beside the window --
@@ -51,7 +68,13 @@ step "JSON plan as psql prints it: cards shown, no message, no plan list"
 open_file "$work/plans/pg15_auto_explain.log"
 wait_until 10 'test -n "$(list_windows)"' || fail "no window titled $LIST_TITLE after opening the log"
 list=$(list_windows)
-wait_until 10 'screenshot; [ "$(canvas_signature)" != "$json" ] && [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' ||
+# Without a window manager's room beside it the list may cover the canvas's right part.
+geometry_of "$list"
+if [ "$X" -gt "$canvas_x" ] && [ "$X" -lt $((canvas_x + canvas_w)) ]; then
+  visible="$((X - canvas_x))x${canvas_h}+${canvas_x}+${canvas_y}"
+fi
+json=$(canvas_signature "$work/json.png")
+wait_until 10 'screenshot; [ "$(canvas_signature)" != "$json" ] && [ "$(card_pixels)" -gt 1000 ]' ||
   fail "the log's cards are not shown"
 geometry_of "$MAIN"
 [ "$X,$Y,$WIDTH,$HEIGHT" = "$win_x,$win_y,$win_w,$win_h" ] || fail "the plan list moved or resized the main window"
@@ -67,7 +90,8 @@ step "auto_explain log: cards shown, plan list at ${X},${Y} ${WIDTH}x${HEIGHT}"
 log_last=$(canvas_signature)
 xdotool windowfocus --sync "$MAIN"
 xdotool key ctrl+Prior
-wait_until 10 'screenshot; [ "$(canvas_signature)" != "$log_last" ]' || fail "Ctrl+PgUp did not change the canvas"
+wait_until 10 'screenshot; [ "$(canvas_signature)" != "$log_last" ] && [ "$(card_pixels)" -gt 1000 ]' ||
+  fail "Ctrl+PgUp did not show another plan's cards"
 step "Ctrl+PgUp: another plan of the log shown"
 
 # --- 4. File > 終了 ends the process, the plan list with it -------------------------------
