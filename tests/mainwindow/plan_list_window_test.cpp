@@ -7,6 +7,7 @@
 #include "analysis/node_report.h"
 #include "analysis/root_assessment.h"
 #include "formats/plan_input.h"
+#include "mainwindow/CFindBox.h"
 #include "mainwindow/CPlanListWnd.h"
 #include "mainwindow/CReportEdit.h"
 #include "mainwindow/plan_list_model.h"
@@ -396,4 +397,28 @@ TEST(PlanList, MalformedStructuredInputsKeepTheLoadedPlan) {
         EXPECT_EQ(window->m_canvas->SelectedIndex(), 8);
         EXPECT_EQ(window->m_rawEdit->GetWindowText(), text);
     }
+}
+
+// Find follows the plan shown: its matches are the chosen plan's nodes only.
+TEST(PlanList, FindSearchesThePlanShown) {
+    auto window = MakeShownWindow();
+    LoadPlans(*window, {}, ThreePlans());
+    window->OnFind();
+    ASSERT_NE(window->m_findBox, nullptr);
+    QTest::keyClicks(window->m_findBox, QStringLiteral("seq scan"));
+    const auto outlined = [&] {
+        std::vector<NodeIndex> nodes;
+        for (NodeIndex i = 0; i < static_cast<NodeIndex>(window->m_plan->nodes.size()); ++i)
+            if (window->m_canvas->IsFindMatch(i))
+                nodes.push_back(i);
+        return nodes;
+    };
+    EXPECT_EQ(outlined(), (std::vector<NodeIndex>{7, 9, 10, 12}));
+    ASSERT_TRUE(window->ChoosePlan(1));
+    EXPECT_EQ(outlined(), (std::vector<NodeIndex>{0}));
+    ASSERT_TRUE(window->ChoosePlan(0));
+    EXPECT_EQ(outlined(), (std::vector<NodeIndex>{7, 9}));
+    // As after a load, the status line gives the plan's figures, not the count.
+    EXPECT_EQ(Status(*window),
+              u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms");
 }
