@@ -10,6 +10,8 @@
 
 namespace vendrel {
 
+struct ParsedPlan;
+
 struct PlanListRow {
     int number = 0; // from 1, in input order
     // The log's duration, or else the plan's execution time; none when neither is known.
@@ -19,6 +21,14 @@ struct PlanListRow {
     std::u16string firstQueryLine; // the first line of its query text, where there is one
 };
 
+// Every plan's row, each as its range of the input's text gives it when parsed alone.
 std::vector<PlanListRow> PlanListRows(const PlanInput &input);
+
+// The same rows from the parse of the input's whole text, which a load has made anyway:
+// each plan's nodes are the whole parse's nodes that stand in its range, so the text is
+// not parsed a second time. Only a range in which the whole parse found no node (a plan
+// read as part of the section before it) is parsed alone. `whole` must be the parse of
+// input.text itself.
+std::vector<PlanListRow> PlanListRows(const PlanInput &input, const ParsedPlan &whole);
 
 } // namespace vendrel

@@ -169,6 +169,7 @@ void COrvantaDlg::BuildMenuBar() {
     QAction *findPrevious = edit->addAction(QStringLiteral("前を検索(&P)\tShift+F3"));
     findPrevious->setData(ID_EDIT_FIND_PREVIOUS);
     findPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    BuildPlanMenu(edit);
     BuildViewMenu();
     QMenu *help = m_menuBar->addMenu(QStringLiteral("ヘルプ(&H)"));
     QAction *about = help->addAction(QStringLiteral("バージョン情報(&A)"));

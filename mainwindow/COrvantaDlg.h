@@ -3,6 +3,7 @@
 // as a modal dialog until the title bar's close button or File > "終了" closes it.
 #pragma once
 
+#include "formats/plan_input.h"
 #include "plan/plan_model.h"
 
 #include <QDialog>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QPushButton;
 class QScrollBar;
@@ -24,6 +27,7 @@ namespace vendrel {
 
 class CFindBox;
 class CPlanCanvasCtrl;
+class CPlanListWnd;
 class LoadProgress;
 class CRawTextCarrier;
 class CReportEdit;
@@ -46,6 +50,9 @@ public:
 
     // Loading and selection.
     void LoadPlanFromRawText();
+    // The load of what the reader made of the raw text: the whole of its text parsed into
+    // every view and, for more than one plan, the plan list.
+    void LoadPlanInput(PlanInput input);
     // Gives the tree m_plan's items below rootIndex, fully expanded, and fits its column.
     void AddTreeItems(NodeIndex rootIndex);
     void SelectNode(NodeIndex index, bool syncTree);
@@ -70,6 +77,13 @@ public:
     void OnFindNext();
     void OnFindPrevious();
     void CloseFind();
+
+    // Many plans in one input: shows one plan of the loaded input alone in every view
+    // (false, after a message, when it does not parse), and steps through the plan list.
+    bool ChoosePlan(int plan);
+    void OnPreviousPlan();
+    void OnNextPlan();
+    void OnShowPlanList();
 
     // Writes the whole card tree as a PNG file; false (after a message box) when it
     // cannot. Shrinks a picture too large to write whole, saying so in the status line.
@@ -101,6 +115,17 @@ public:
     std::shared_ptr<const ParsedPlan> m_plan = std::make_shared<const ParsedPlan>();
     bool m_syncingTree = false;
     CFindBox *m_findBox = nullptr; // made on first use; holds the find's own state
+    // The loaded input while it holds more than one plan (else no plans), the plan shown
+    // alone (after a load the last one, whose tree the whole input shows; -1 for a single
+    // plan), and the plan list, made on first use.
+    PlanInput m_planInput;
+    int m_shownPlan = -1;
+    CPlanListWnd *m_planList = nullptr;
+    QMenu *m_planMenu = nullptr; // the menu the plan entries join while there are plans
+    QAction *m_planSeparator = nullptr;
+    QAction *m_previousPlanAction = nullptr;
+    QAction *m_nextPlanAction = nullptr;
+    QAction *m_planListAction = nullptr;
 
 public slots:
     // Enter and Esc must not close the window, so the dialog's OK and Cancel do nothing.
@@ -132,6 +157,12 @@ private:
     void BuildMenuBar();
     // The 表示 menu and the scroll bars' link to the canvas's own moves.
     void BuildViewMenu();
+    // The plan list's entries, in the menu only while the input holds more than one plan.
+    void BuildPlanMenu(QMenu *menu);
+    // After a load: keeps the input when it holds more than one plan, and shows or hides
+    // the plan list and its menu entries.
+    void PlansLoaded(PlanInput input);
+    void UpdatePlanActions();
     void ConnectSignals();
     void OnInitDialog();
     // Puts a command's text into the carrier and notes where it came from.

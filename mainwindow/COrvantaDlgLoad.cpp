@@ -6,6 +6,7 @@
 #include "analysis/root_assessment.h"
 #include "busy_cursor.h"
 #include "canvas/CPlanCanvasCtrl.h"
+#include "formats/plan_input.h"
 #include "load_progress.h"
 #include "plan/format.h"
 #include "plan/large_blocks.h"
@@ -71,20 +72,34 @@ int32_t LineOfFirstZero(std::u16string_view text) {
 
 } // namespace
 
-// Parses the text of m_rawEdit. On success the plan replaces the previous one in every
-// view and the root is selected; on failure only the status line changes, and a warning
-// box repeats the parser's message. A text given with a zero character is read up to it,
-// and the status line says on which line reading stopped.
+// Reads the text of m_rawEdit and loads what the reader makes of it.
 void COrvantaDlg::LoadPlanFromRawText() {
+    if (m_loading)
+        return;
+    PlanInput input;
+    {
+        const BusyCursor busy;
+        input = ReadPlanInput(m_rawEdit->SharedText());
+    }
+    LoadPlanInput(std::move(input));
+}
+
+// Parses the whole text of the input: for text-format EXPLAIN that is the raw text itself.
+// An input in a structured form that cannot be read is reported as a failed parse is. On
+// success the plan replaces the previous one in every view and the root is selected;
+// on failure only the status line changes, and a warning box repeats the parser's message.
+// A text given with a zero character is read up to it, and the status line says on which
+// line reading stopped.
+void COrvantaDlg::LoadPlanInput(PlanInput input) {
     if (m_loading)
         return;
     m_loading = true;
     const auto done = qScopeGuard([this] { m_loading = false; });
     std::optional<BusyCursor> busy(std::in_place);
 
-    const std::shared_ptr<const std::u16string> text = m_rawEdit->SharedText();
+    const std::shared_ptr<const std::u16string> raw = m_rawEdit->SharedText();
     // The carrier may have been given its text by other means since the last command.
-    if (m_rawSource.carried.lock() != text)
+    if (m_rawSource.carried.lock() != raw)
         m_rawSource = {};
     const int32_t zeroLine = m_rawSource.whole ? LineOfFirstZero(*m_rawSource.whole) : 0;
     const auto withStop = [zeroLine](std::u16string status) {
@@ -92,6 +107,16 @@ void COrvantaDlg::LoadPlanFromRawText() {
             status += u"  " + Format(u"NUL 文字 (行 %d) で読み込みを止めました。", zeroLine);
         return QString::fromStdU16String(status);
     };
+    if (!input.error.empty()) {
+        busy.reset();
+        if (m_statusText)
+            m_statusText->setText(QString::fromStdU16String(input.error));
+        ShowMessageBox(this, QString::fromStdU16String(input.error), MessageIcon::Warning);
+        return;
+    }
+    if (!input.text)
+        input.text = std::make_shared<const std::u16string>();
+    const std::shared_ptr<const std::u16string> text = input.text;
 
     std::optional<LoadProgress> progress;
     if (text->size() >= kProgressChars)
@@ -99,7 +124,7 @@ void COrvantaDlg::LoadPlanFromRawText() {
 
     ParsedPlan plan;
     std::u16string error;
-    // The plan shares the raw text instead of copying it.
+    // The plan shares the text instead of copying it.
     const auto parsed = [&progress](size_t charsRead) { progress->Parsed(charsRead); };
     if (!ParsePlanText(text, plan, error, progress ? ParseProgress(parsed) : ParseProgress())) {
         progress.reset();
@@ -120,6 +145,8 @@ void COrvantaDlg::LoadPlanFromRawText() {
     if (m_statusText)
         m_statusText->setText(withStop(status));
     FindPlanLoaded();
+    progress.reset();
+    PlansLoaded(std::move(input));
     // The replaced plan's memory goes back to the system, not only to the allocator.
     ReturnFreedMemory();
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the README's pictures of the main window from the real binary in a private Xvfb
 # server: docs/window-sample.png (the sample loaded), docs/find.png (a find for "book"
-# in progress), docs/zoom.png (the found card at natural size, with the overview) and
-# docs/compare.png (the sample compared with a plan file). Run after a build: tools/readme_pictures.sh [path/to/Vendrel]
+# in progress), docs/zoom.png (the found card at natural size, with the overview),
+# docs/compare.png (the sample compared with a plan file) and docs/plan-list.png (an
+# auto_explain log with its plan list beside the window). Run after a build:
+# tools/readme_pictures.sh [path/to/Vendrel]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 docs=$PWD/docs
@@ -57,4 +59,29 @@ step "docs/compare.png"
 xdotool windowclose "$compare"
 
 close_from_menu "$pid"
+
+# A smaller window, so that the plan list has room beside it; the log opened through the
+# file dialog.
+log=tests/fixtures/logs/pg18_stderr.log
+[ -s "$log" ] || log=tests/fixtures/e2e_formats/pg15_auto_explain.log
+cp "$log" "$work/plans/auto_explain.log"
+xdotool windowsize --sync "$MAIN" 820 640
+sleep 0.5
+geometry_of "$MAIN"
+locate_canvas
+click_at $((win_x + win_w - 310 + 47)) $((CLIENT_TOP + 12 + 14))
+answer_file_dialog "$pid" "$work/plans/auto_explain.log" "file"
+list=''
+wait_until 10 'list=$(xdotool search --onlyvisible --name "^プラン一覧\$" 2>/dev/null | head -n1); [ -n "$list" ]' ||
+  fail "no plan list after opening $log"
+sleep 1
+geometry_of "$list"
+import -window root -crop "$((X + WIDTH))x$((win_y + win_h > Y + HEIGHT ? win_y + win_h : Y + HEIGHT))+0+0" \
+  +repage "$docs/plan-list.png"
+step "docs/plan-list.png"
+
+# The plan list is a window of the process too, which the menu-driven close would take
+# for the menu: the process is ended directly.
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 failed=0

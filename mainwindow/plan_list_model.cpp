@@ -1,0 +1,130 @@
+#include "plan_list_model.h"
+
+#include "plan/format.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace vendrel {
+
+namespace {
+
+constexpr const char16_t *kHeaders[PlanListModel::kColumnCount] = {
+    u"番号", u"時間 (ms)", u"ノード数", u"ルートノード", u"クエリ"};
+
+// -1, 0 or 1 as a is before, with or after b by the column, ascending.
+int Compare(const PlanListRow &a, const PlanListRow &b, int column) {
+    const auto order = [](const auto &x, const auto &y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (column) {
+    case PlanListModel::kNumber:
+        return order(a.number, b.number);
+    case PlanListModel::kDuration:
+        if (a.durationMs.has_value() != b.durationMs.has_value())
+            return a.durationMs.has_value() ? 1 : -1;
+        return a.durationMs ? order(*a.durationMs, *b.durationMs) : 0;
+    case PlanListModel::kNodes:
+        return order(a.nodeCount, b.nodeCount);
+    case PlanListModel::kRoot:
+        return order(a.rootName, b.rootName);
+    case PlanListModel::kQuery:
+        return order(a.firstQueryLine, b.firstQueryLine);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+PlanListModel::PlanListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void PlanListModel::SetRows(std::vector<PlanListRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_rowOf = m_order;
+    endResetModel();
+}
+
+int PlanListModel::PlanOfRow(int row) const {
+    return row >= 0 && row < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(row)]
+                                                              : -1;
+}
+
+int PlanListModel::RowOfPlan(int plan) const {
+    return plan >= 0 && plan < static_cast<int>(m_rowOf.size()) ? m_rowOf[static_cast<size_t>(plan)]
+                                                                : -1;
+}
+
+int PlanListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int PlanListModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant PlanListModel::data(const QModelIndex &index, int role) const {
+    const int plan = PlanOfRow(index.row());
+    if (plan < 0)
+        return {};
+    if (role == Qt::TextAlignmentRole) {
+        const bool number = index.column() <= kNodes;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    const PlanListRow &row = m_rows[static_cast<size_t>(plan)];
+    switch (index.column()) {
+    case kNumber:
+        return row.number;
+    case kDuration:
+        return row.durationMs ? QString::fromStdU16String(Format(u"%.3f", *row.durationMs))
+                              : QString();
+    case kNodes:
+        return QString::fromStdU16String(Format(u"%lld", static_cast<int64_t>(row.nodeCount)));
+    case kRoot:
+        return QString::fromStdU16String(row.rootName);
+    case kQuery:
+        return QString::fromStdU16String(row.firstQueryLine);
+    default:
+        return {};
+    }
+}
+
+QVariant PlanListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= kColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return QString::fromUtf16(kHeaders[section]);
+}
+
+void PlanListModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= kColumnCount)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> planOfPersistent;
+    planOfPersistent.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex &index : before)
+        planOfPersistent.push_back(PlanOfRow(index.row()));
+
+    std::iota(m_order.begin(), m_order.end(), 0);
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        const int c =
+            Compare(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)], column);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    for (size_t row = 0; row < m_order.size(); ++row)
+        m_rowOf[static_cast<size_t>(m_order[row])] = static_cast<int>(row);
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype k = 0; k < before.size(); ++k)
+        after.push_back(
+            index(RowOfPlan(planOfPersistent[static_cast<size_t>(k)]), before[k].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace vendrel

@@ -1,0 +1,424 @@
+// Inputs of many plans in the window: the whole input is loaded as one text is, a plan
+// list beside the window names every plan, and choosing, sorting and stepping show one
+// plan alone in every view. The inputs are built as the reader hands them over, so the
+// tests hold for whatever form the reader recognised.
+#include "mainwindow/COrvantaDlg.h"
+
+#include "analysis/node_report.h"
+#include "analysis/root_assessment.h"
+#include "formats/plan_input.h"
+#include "mainwindow/CFindBox.h"
+#include "mainwindow/CPlanListWnd.h"
+#include "mainwindow/CReportEdit.h"
+#include "mainwindow/plan_list_model.h"
+#include "plan/plan_parser.h"
+#include "plan/sample_plan.h"
+#include "window_test_support.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vendrel;
+using namespace vendrel::test;
+
+namespace {
+
+// Three plans: the sample (10 nodes, 160.063 ms), one node in 9.5 ms, two in 1200.25 ms.
+// Their times and counts sort differently as numbers than as texts.
+constexpr char16_t kOneNode[] =
+    u"Seq Scan on t  (cost=0.00..1.00 rows=1 width=4) (actual time=0.010..0.020 rows=1 loops=1)\r\n"
+    u"Planning Time: 0.100 ms\r\n"
+    u"Execution Time: 9.500 ms\r\n";
+constexpr char16_t kTwoNodes[] =
+    u"Hash  (cost=1.00..1.00 rows=5 width=4) (actual time=1.000..1200.000 rows=5 loops=1)\r\n"
+    u"  ->  Seq Scan on u  (cost=0.00..1.00 rows=5 width=4) (actual time=0.010..0.500 rows=5 "
+    u"loops=1)\r\n"
+    u"Planning Time: 0.200 ms\r\n"
+    u"Execution Time: 1200.250 ms\r\n";
+
+struct Part {
+    std::u16string_view text;
+    std::u16string query;
+};
+
+std::vector<Part> ThreePlans() {
+    return {
+        {SamplePlanText, u"SELECT b.book_id, count(*)\nFROM rental r JOIN book b USING (book_id)"},
+        {kOneNode, u"SELECT * FROM t"},
+        {kTwoNodes, u""}};
+}
+
+// Puts `raw` into the carrier, as a command does, and loads the plans one after the other
+// as the reader hands them over: their texts joined, each with its range.
+void LoadPlans(COrvantaDlg &window, std::u16string_view raw, const std::vector<Part> &parts) {
+    auto text = std::make_shared<std::u16string>();
+    PlanInput input;
+    for (const Part &part : parts) {
+        PlanInputEntry entry;
+        entry.begin = text->size();
+        *text += part.text;
+        entry.end = text->size();
+        entry.queryText = part.query;
+        input.plans.push_back(entry);
+    }
+    window.m_rawEdit->SetWindowText(raw.empty() ? std::u16string_view(*text) : raw);
+    input.text = raw.empty() ? window.m_rawEdit->SharedText() : std::move(text);
+    window.LoadPlanInput(std::move(input));
+}
+
+std::u16string Joined(const std::vector<Part> &parts) {
+    std::u16string all;
+    for (const Part &part : parts)
+        all += part.text;
+    return all;
+}
+
+std::u16string Status(const COrvantaDlg &window) {
+    return window.m_statusText->text().toStdU16String();
+}
+
+std::u16string Cell(const COrvantaDlg &window, int row, int column) {
+    const PlanListModel &model = *window.m_planList->m_model;
+    return model.data(model.index(row, column)).toString().toStdU16String();
+}
+
+// The plan numbers in the list's order.
+std::vector<int> ListedNumbers(const COrvantaDlg &window) {
+    std::vector<int> numbers;
+    for (int row = 0; row < window.m_planList->m_model->rowCount(); ++row)
+        numbers.push_back(
+            std::stoi(std::string(QString::fromStdU16String(Cell(window, row, 0)).toStdString())));
+    return numbers;
+}
+
+int CurrentListedNumber(const COrvantaDlg &window) {
+    const QModelIndex current = window.m_planList->m_table->currentIndex();
+    return current.isValid() ? window.m_planList->m_model->PlanOfRow(current.row()) + 1 : 0;
+}
+
+bool PlanEntriesInMenu(const COrvantaDlg &window) {
+    for (QAction *menu : window.m_menuBar->actions())
+        for (QAction *item : menu->menu()->actions())
+            if (item->text().startsWith(QStringLiteral("次のプラン")))
+                return true;
+    return false;
+}
+
+void ClickHeader(COrvantaDlg &window, int column) {
+    QHeaderView *header = window.m_planList->m_table->horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+// What a plan alone looks like in a window of its own: the reference for a chosen plan.
+struct Alone {
+    std::u16string tree, status, assessment, report;
+    size_t nodes;
+};
+
+Alone ShownAlone(std::u16string_view text) {
+    auto window = MakeShownWindow();
+    LoadText(*window, text);
+    return {TreeAsText(*window->m_tree->model()), Status(*window),
+            window->m_assessmentEdit->GetWindowText(), window->m_detailEdit->GetWindowText(),
+            window->m_plan->nodes.size()};
+}
+
+void ExpectShowsAlone(const COrvantaDlg &window, std::u16string_view text) {
+    const Alone alone = ShownAlone(text);
+    EXPECT_EQ(TreeAsText(*window.m_tree->model()), alone.tree);
+    EXPECT_EQ(Status(window), alone.status);
+    EXPECT_EQ(window.m_assessmentEdit->GetWindowText(), alone.assessment);
+    EXPECT_EQ(window.m_detailEdit->GetWindowText(), alone.report);
+    EXPECT_EQ(window.m_plan->nodes.size(), alone.nodes);
+    EXPECT_EQ(window.m_canvas->Plan().nodes.size(), alone.nodes);
+    EXPECT_EQ(window.m_canvas->SelectedIndex(), window.m_plan->rootIndex);
+    EXPECT_EQ(window.m_canvas->ScrollX(), 0);
+    EXPECT_EQ(window.m_canvas->ScrollY(), 0);
+}
+
+} // namespace
+
+TEST(PlanList, ManyPlansLoadWholeAndAreListedBesideTheWindow) {
+    auto window = MakeShownWindow();
+    ModalCatcher catcher;
+    const std::vector<Part> parts = ThreePlans();
+    LoadPlans(*window, {}, parts);
+    EXPECT_TRUE(catcher.Seen().empty());
+
+    // The views show the whole input as a text load shows it: the last plan is the root.
+    const Alone whole = ShownAlone(Joined(parts));
+    EXPECT_EQ(TreeAsText(*window->m_tree->model()), whole.tree);
+    EXPECT_EQ(Status(*window), whole.status);
+    EXPECT_EQ(Status(*window),
+              u"13 nodes parsed. Planning Time: 0.200 ms Execution Time: 1200.250 ms");
+
+    ASSERT_NE(window->m_planList, nullptr);
+    EXPECT_TRUE(window->m_planList->isVisible());
+    EXPECT_EQ(window->m_planList->windowTitle(), QStringLiteral("プラン一覧"));
+    // Beside the window, as far as the screen lets it be, and never off the screen.
+    EXPECT_TRUE(window->m_planList->screen()->availableGeometry().contains(
+        window->m_planList->frameGeometry()));
+    QAbstractItemModelTester tester(window->m_planList->m_model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const std::vector<std::vector<std::u16string>> expected = {
+        {u"1", u"160.063", u"10", u"Limit", u"SELECT b.book_id, count(*)"},
+        {u"2", u"9.500", u"1", u"Seq Scan on t", u"SELECT * FROM t"},
+        {u"3", u"1200.250", u"2", u"Hash", u""}};
+    ASSERT_EQ(window->m_planList->m_model->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < PlanListModel::kColumnCount; ++column)
+            EXPECT_EQ(Cell(*window, row, column), expected[row][column]) << row << "," << column;
+    EXPECT_EQ(CurrentListedNumber(*window), 3);
+    EXPECT_TRUE(PlanEntriesInMenu(*window));
+
+    // A single plan after that: nothing of the list is left, the menu is as it was.
+    LoadText(*window, SamplePlanText);
+    EXPECT_FALSE(window->m_planList->isVisible());
+    EXPECT_FALSE(PlanEntriesInMenu(*window));
+    EXPECT_EQ(window->m_menuBar->actions()[1]->menu()->actions().size(), 3);
+}
+
+TEST(PlanList, SinglePlanShowsNothingOfTheList) {
+    auto window = MakeShownWindow();
+    LoadText(*window, SamplePlanText);
+    EXPECT_EQ(window->m_planList, nullptr);
+    EXPECT_FALSE(PlanEntriesInMenu(*window));
+    // One plan handed over as a list of one is the same.
+    LoadPlans(*window, {}, {{kTwoNodes, u"SELECT 1"}});
+    EXPECT_EQ(window->m_planList, nullptr);
+    EXPECT_EQ(Status(*window),
+              u"2 nodes parsed. Planning Time: 0.200 ms Execution Time: 1200.250 ms");
+}
+
+TEST(PlanList, ChoosingAPlanShowsItAloneInEveryView) {
+    auto window = MakeShownWindow();
+    const std::vector<Part> parts = ThreePlans();
+    LoadPlans(*window, {}, parts);
+    ASSERT_NE(window->m_planList, nullptr);
+
+    // A click on the first row.
+    QTableView *table = window->m_planList->m_table;
+    const QRect first = table->visualRect(window->m_planList->m_model->index(0, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
+    ExpectShowsAlone(*window, SamplePlanText);
+    EXPECT_EQ(TreeAsText(*window->m_tree->model()), kSampleTree);
+    EXPECT_EQ(CurrentListedNumber(*window), 1);
+
+    // Choosing from code, then a node of that plan from the tree: the views stay on it.
+    ASSERT_TRUE(window->ChoosePlan(1));
+    ExpectShowsAlone(*window, kOneNode);
+    ASSERT_TRUE(window->ChoosePlan(0));
+    ClickTreeItem(*window, 8);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 8);
+    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 8));
+
+    // Out of range: nothing changes.
+    EXPECT_FALSE(window->ChoosePlan(3));
+    EXPECT_FALSE(window->ChoosePlan(-1));
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 8);
+    // The carrier keeps the whole input as given.
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), Joined(parts));
+}
+
+TEST(PlanList, EveryColumnSortsNumbersAsNumbers) {
+    auto window = MakeShownWindow();
+    LoadPlans(*window, {}, ThreePlans());
+    ASSERT_NE(window->m_planList, nullptr);
+    struct Case {
+        int column;
+        std::vector<int> ascending;
+    };
+    // Times 160.063, 9.5, 1200.25; nodes 10, 1, 2; roots Limit, Seq Scan, Hash; queries
+    // "SELECT b...", "SELECT *", "".
+    const Case cases[] = {{PlanListModel::kDuration, {2, 1, 3}},
+                          {PlanListModel::kNodes, {2, 3, 1}},
+                          {PlanListModel::kRoot, {3, 1, 2}},
+                          {PlanListModel::kQuery, {3, 2, 1}},
+                          {PlanListModel::kNumber, {1, 2, 3}}};
+    for (const Case &c : cases) {
+        ClickHeader(*window, c.column);
+        if (window->m_planList->m_table->horizontalHeader()->sortIndicatorOrder() !=
+            Qt::AscendingOrder)
+            ClickHeader(*window, c.column);
+        EXPECT_EQ(ListedNumbers(*window), c.ascending) << c.column;
+        ClickHeader(*window, c.column);
+        EXPECT_EQ(ListedNumbers(*window),
+                  std::vector<int>(c.ascending.rbegin(), c.ascending.rend()))
+            << c.column;
+        // The current plan stays marked wherever its row went.
+        EXPECT_EQ(CurrentListedNumber(*window), 3);
+    }
+    // Sorting chose nothing: the whole input is still shown.
+    EXPECT_EQ(window->m_plan->nodes.size(), 13u);
+
+    // The slowest first is one click away, and a new input keeps the list's order.
+    ClickHeader(*window, PlanListModel::kDuration);
+    if (window->m_planList->m_table->horizontalHeader()->sortIndicatorOrder() !=
+        Qt::DescendingOrder)
+        ClickHeader(*window, PlanListModel::kDuration);
+    EXPECT_EQ(ListedNumbers(*window), (std::vector<int>{3, 1, 2}));
+    LoadPlans(*window, {}, ThreePlans());
+    EXPECT_EQ(ListedNumbers(*window), (std::vector<int>{3, 1, 2}));
+}
+
+TEST(PlanList, KeysAndMenuStepThroughTheListInItsOrder) {
+    auto window = MakeShownWindow();
+    LoadPlans(*window, {}, ThreePlans());
+    ASSERT_NE(window->m_planList, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // From the last plan, which a load shows, back to the first; no step past the ends.
+    QTest::keyClick(window.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window->m_plan->nodes.size(), 13u);
+    QTest::keyClick(window.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    ExpectShowsAlone(*window, kOneNode);
+    EXPECT_EQ(CurrentListedNumber(*window), 2);
+    QTest::keyClick(window.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    ExpectShowsAlone(*window, SamplePlanText);
+    QTest::keyClick(window.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(CurrentListedNumber(*window), 1);
+    QTest::keyClick(window.get(), Qt::Key_PageDown, Qt::ControlModifier);
+    ExpectShowsAlone(*window, kOneNode);
+
+    // In the list's order once sorted: by time, 2 (9.5) -> 1 (160) -> 3 (1200).
+    ClickHeader(*window, PlanListModel::kDuration);
+    if (window->m_planList->m_table->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder)
+        ClickHeader(*window, PlanListModel::kDuration);
+    window->OnNextPlan();
+    EXPECT_EQ(CurrentListedNumber(*window), 1);
+    window->OnNextPlan();
+    EXPECT_EQ(CurrentListedNumber(*window), 3);
+    ExpectShowsAlone(*window, kTwoNodes);
+
+    // The keys work in the list window too.
+    window->m_planList->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->m_planList));
+    QTest::keyClick(window->m_planList->m_table, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(CurrentListedNumber(*window), 1);
+    ExpectShowsAlone(*window, SamplePlanText);
+
+    // The menu entries, and the list brought back after the user closed it.
+    window->m_planList->close();
+    EXPECT_FALSE(window->m_planList->isVisible());
+    QList<QAction *> entries;
+    for (QAction *item : window->m_menuBar->actions()[1]->menu()->actions())
+        entries.push_back(item);
+    ASSERT_EQ(entries.size(), 7);
+    EXPECT_TRUE(entries[3]->isSeparator());
+    EXPECT_EQ(entries[4]->text(), QStringLiteral("前のプラン(&R)\tCtrl+PgUp"));
+    EXPECT_EQ(entries[5]->text(), QStringLiteral("次のプラン(&X)\tCtrl+PgDown"));
+    EXPECT_EQ(entries[6]->text(), QStringLiteral("プラン一覧(&L)"));
+    entries[5]->trigger();
+    EXPECT_EQ(CurrentListedNumber(*window), 3);
+    entries[6]->trigger();
+    EXPECT_TRUE(window->m_planList->isVisible());
+}
+
+// A structured input: the carrier keeps what the user gave, the views show the rendering.
+TEST(PlanList, TheRawTextStaysTheInputAsGiven) {
+    auto window = MakeShownWindow();
+    const std::u16string given = u"[{\"Plan\": \"as the user pasted it\"}, {\"Plan\": \"...\"}]";
+    LoadPlans(*window, given, {{kOneNode, u""}, {kTwoNodes, u""}});
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), given);
+    EXPECT_EQ(window->m_plan->nodes.size(), 3u);
+    ASSERT_TRUE(window->ChoosePlan(0));
+    ExpectShowsAlone(*window, kOneNode);
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), given);
+}
+
+TEST(PlanList, InputTheReaderCannotReadKeepsTheLoadedPlan) {
+    auto window = MakeShownWindow();
+    LoadPlans(*window, {}, ThreePlans());
+    ASSERT_TRUE(window->ChoosePlan(0));
+    ClickTreeItem(*window, 8);
+    const std::u16string tree = TreeAsText(*window->m_tree->model());
+
+    ModalCatcher catcher;
+    PlanInput bad;
+    bad.error = u"JSON: 3 行 7 列で読み込みを止めました。";
+    window->LoadPlanInput(bad);
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(catcher.Seen()[0].text.toStdU16String(), bad.error);
+    EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(catcher.Seen()[0].title, QStringLiteral("Vendrel"));
+    EXPECT_EQ(Status(*window), bad.error);
+    EXPECT_EQ(TreeAsText(*window->m_tree->model()), tree);
+    EXPECT_EQ(window->m_canvas->SelectedIndex(), 8);
+    // The list of the loaded input stays and still works.
+    EXPECT_TRUE(window->m_planList->isVisible());
+    ASSERT_TRUE(window->ChoosePlan(1));
+    ExpectShowsAlone(*window, kOneNode);
+}
+
+// Malformed structured inputs through the reader, as 開く, a paste or a drop bring them:
+// each gets a warning box (the reader's message, or the parser's for a text the reader
+// passes on) and the loaded plan stays.
+TEST(PlanList, MalformedStructuredInputsKeepTheLoadedPlan) {
+    const std::u16string_view cases[] = {
+        u"[{\"Plan\": {\"Node Type\": \"Seq Scan\", \"Total Cost\": 1.0",
+        u"[{\"Plan\": {\"Node Type\": \"Seq Scan\",, }}]",
+        u"{\"not\": \"an explain document\"}",
+        u"                QUERY PLAN\n-----------------------------\n [                        +\n "
+        u"  {                      +\n     \"Plan\": {           +\n(1 row)\n",
+        u"- Plan:\n    Node Type: \"Seq Scan\"\n   Total Cost: [1.0\n",
+        u"<explain xmlns=\"http://www.postgresql.org/2009/explain\">\n  <Query>\n    <Plan>\n",
+        u"<explain "
+        u"xmlns=\"http://www.postgresql.org/2009/explain\"><Query></Plan></Query></explain>",
+    };
+    auto window = MakeShownWindow();
+    LoadText(*window, SamplePlanText);
+    ClickTreeItem(*window, 8);
+    for (const std::u16string_view text : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(std::u16string(text)).toStdString());
+        const PlanInput read = ReadPlanInput(std::make_shared<const std::u16string>(text));
+        ParsedPlan unused;
+        std::u16string parseError;
+        const std::u16string expected = !read.error.empty() ? read.error
+                                        : ParsePlanText(read.text, unused, parseError)
+                                            ? std::u16string()
+                                            : parseError;
+        ASSERT_FALSE(expected.empty());
+        ModalCatcher catcher;
+        LoadText(*window, text);
+        ASSERT_EQ(catcher.Seen().size(), 1u);
+        EXPECT_EQ(catcher.Seen()[0].text.toStdU16String(), expected);
+        EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(TreeAsText(*window->m_tree->model()), kSampleTree);
+        EXPECT_EQ(window->m_canvas->SelectedIndex(), 8);
+        EXPECT_EQ(window->m_rawEdit->GetWindowText(), text);
+    }
+}
+
+// Find follows the plan shown: its matches are the chosen plan's nodes only.
+TEST(PlanList, FindSearchesThePlanShown) {
+    auto window = MakeShownWindow();
+    LoadPlans(*window, {}, ThreePlans());
+    window->OnFind();
+    ASSERT_NE(window->m_findBox, nullptr);
+    QTest::keyClicks(window->m_findBox, QStringLiteral("seq scan"));
+    const auto outlined = [&] {
+        std::vector<NodeIndex> nodes;
+        for (NodeIndex i = 0; i < static_cast<NodeIndex>(window->m_plan->nodes.size()); ++i)
+            if (window->m_canvas->IsFindMatch(i))
+                nodes.push_back(i);
+        return nodes;
+    };
+    EXPECT_EQ(outlined(), (std::vector<NodeIndex>{7, 9, 10, 12}));
+    ASSERT_TRUE(window->ChoosePlan(1));
+    EXPECT_EQ(outlined(), (std::vector<NodeIndex>{0}));
+    ASSERT_TRUE(window->ChoosePlan(0));
+    EXPECT_EQ(outlined(), (std::vector<NodeIndex>{7, 9}));
+    // As after a load, the status line gives the plan's figures, not the count.
+    EXPECT_EQ(Status(*window),
+              u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms");
+}
