@@ -369,7 +369,6 @@ bool IsNeverADetail(std::string_view key) {
                                                  "Parallel-Aware",
                                                  "Async-Capable",
                                                  "Join-Type",
-                                                 "Inner-Unique",
                                                  "Scan-Direction",
                                                  "Index-Name",
                                                  "Relation-Name",
@@ -529,7 +528,7 @@ std::string ActualText(const std::vector<Member> &props) {
 }
 
 void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size_t from,
-                 std::vector<std::string> &lines);
+                 bool verbose, std::vector<std::string> &lines);
 
 // The lines of one member of "Workers": the first behind "Worker N:  ", the rest indented.
 void WorkerLines(const Value &worker, std::vector<std::string> &lines) {
@@ -537,7 +536,7 @@ void WorkerLines(const Value &worker, std::vector<std::string> &lines) {
     if (!ScalarOf(worker.members, "Actual-Loops").empty())
         own.push_back(ActualText(worker.members));
     std::vector<char> done(worker.members.size(), 0);
-    DetailLines(worker.members, done, 0, own);
+    DetailLines(worker.members, done, 0, false, own);
     if (own.empty())
         return;
     const std::string prefix =
@@ -567,8 +566,9 @@ void GroupingSetLines(const Value &sets, std::vector<std::string> &lines) {
     }
 }
 
+// verbose: the plan came from EXPLAIN (VERBOSE), which shows a few more properties.
 void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size_t from,
-                 std::vector<std::string> &lines) {
+                 bool verbose, std::vector<std::string> &lines) {
     auto consume = [&](std::initializer_list<const char *> keys) {
         for (size_t j = 0; j < props.size(); ++j)
             for (const char *k : keys)
@@ -686,6 +686,9 @@ void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size
             if (const std::string_view seed = ScalarOf(props, "Repeatable-Seed"); !seed.empty())
                 line += " REPEATABLE (" + std::string(seed) + ")";
             lines.push_back(std::move(line));
+        } else if (key == "Inner-Unique") {
+            if (verbose && IsTrue(text))
+                lines.push_back("Inner Unique: true");
         } else if (key == "Single-Copy" || key == "Disabled") {
             if (IsTrue(text))
                 lines.push_back(Label(key) + ": true");
@@ -698,7 +701,8 @@ void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size
         } else if (key == "Peak-Memory-Usage" || key == "Sort-Space-Used" ||
                    key == "Sort-Space-Type" || key == "Original-Hash-Buckets" ||
                    key == "Hash-Batches" || key == "Original-Hash-Batches" || key == "Disk-Usage" ||
-                   key.starts_with("Estimated-") || key.starts_with("Cache-") ||
+                   key.starts_with("Estimated-") || key == "Cache-Misses" ||
+                   key == "Cache-Evictions" || key == "Cache-Overflows" ||
                    key == "Maximum-Storage" || key == "Sampling-Parameters" ||
                    key == "Repeatable-Seed") {
             // Parts of a line that another property of the group starts.
@@ -1019,7 +1023,9 @@ bool StructuredTextWriter::WriteNodeHead(Frame &node) {
 bool StructuredTextWriter::WriteNodeDetails(Frame &node, size_t from) {
     std::vector<std::string> lines;
     node.done.resize(node.props.size(), 0);
-    DetailLines(node.props, node.done, from, lines);
+    // VERBOSE gives every plan's top node its Output.
+    m_verbose = m_verbose || Find(node.props, "Output") != nullptr;
+    DetailLines(node.props, node.done, from, m_verbose, lines);
     for (const std::string &line : lines)
         AppendLine(m_out, node.detailCol, line);
     node.writtenProps = node.props.size();
@@ -1044,7 +1050,7 @@ bool StructuredTextWriter::FinishQuery(Frame &query) {
         } else if (m.key == "Planning") {
             std::vector<std::string> planning;
             std::vector<char> done(m.value.members.size(), 0);
-            DetailLines(m.value.members, done, 0, planning);
+            DetailLines(m.value.members, done, 0, false, planning);
             if (!planning.empty()) {
                 lines.push_back("Planning:");
                 for (const std::string &l : planning)
@@ -1074,6 +1080,7 @@ bool StructuredTextWriter::FinishQuery(Frame &query) {
     if (!CheckSize())
         return false;
     plan.text = FromUtf8(m_out);
+    m_verbose = false;
     m_out.clear();
     m_plans.push_back(std::move(plan));
     ++m_documents;

@@ -71,6 +71,7 @@ private:
     bool m_haveKey = false;
     std::string m_out; // the current plan's text, UTF-8
     std::string m_problem;
+    bool m_verbose = false; // the current plan came from EXPLAIN (VERBOSE)
     size_t m_documents = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <libfyaml.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -14,34 +15,77 @@ namespace {
 struct ParserDeleter {
     void operator()(fy_parser *p) const { fy_parser_destroy(p); }
 };
+struct DiagDeleter {
+    void operator()(fy_diag *d) const { fy_diag_unref(d); }
+};
 
 struct Level {
     bool mapping = false;
     bool expectKey = true;
 };
 
-std::string LibraryError(fy_parser *parser, size_t &line, size_t &column) {
-    void *iter = nullptr;
+// The first error the library reports, read from its one-line report
+// "<input>:LINE:COLUMN: error: MESSAGE".
+struct FirstError {
     std::string message;
-    if (fy_diag *diag = fy_parser_get_diag(parser)) {
-        while (fy_diag_error *e = fy_diag_errors_iterate(diag, &iter)) {
-            if (message.empty() && e->msg) {
-                message = e->msg;
-                line = static_cast<size_t>(e->line) + 1;
-                column = static_cast<size_t>(e->column) + 1;
-            }
-        }
-    }
-    return message.empty() ? std::string("構文が正しくありません") : message;
+    size_t line = 0;
+    size_t column = 0;
+};
+
+size_t NumberBefore(std::string_view text, size_t &end) {
+    size_t start = end;
+    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+        --start;
+    size_t value = 0;
+    for (size_t i = start; i < end; ++i)
+        value = value * 10 + static_cast<size_t>(text[i] - '0');
+    end = start > 0 ? start - 1 : 0;
+    return value;
+}
+
+void Collect(fy_diag *, void *user, const char *buf, size_t len) {
+    FirstError &first = *static_cast<FirstError *>(user);
+    const std::string_view text(buf, len);
+    const size_t at = text.find(": error: ");
+    if (!first.message.empty() || at == std::string_view::npos)
+        return;
+    std::string_view message = text.substr(at + 9);
+    message = message.substr(0, message.find('\n'));
+    first.message = std::string(message);
+    size_t end = at;
+    first.column = NumberBefore(text, end);
+    first.line = NumberBefore(text, end);
+}
+
+// Errors go to Collect, never to the terminal: the message box says what went wrong.
+// (Collecting them in the library keeps them past its destruction in 0.7.)
+std::unique_ptr<fy_diag, DiagDeleter> QuietDiagnostics(FirstError &first) {
+    fy_diag_cfg cfg;
+    fy_diag_cfg_default(&cfg);
+    cfg.fp = nullptr;
+    cfg.output_fn = Collect;
+    cfg.user = &first;
+    cfg.colorize = false;
+    cfg.show_source = false;
+    cfg.show_position = true;
+    cfg.show_type = true;
+    cfg.show_module = false;
+    cfg.source_width = 0;
+    cfg.position_width = 0;
+    cfg.type_width = 0;
+    return std::unique_ptr<fy_diag, DiagDeleter>(fy_diag_create(&cfg));
 }
 
 } // namespace
 
 ReadStop ReadYamlDocuments(std::string_view utf8, StructuredTextWriter &writer) {
     ReadStop stop;
+    FirstError first;
+    std::unique_ptr<fy_diag, DiagDeleter> diag = QuietDiagnostics(first);
     fy_parse_cfg cfg{};
-    cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_COLLECT_DIAG);
-    std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&cfg));
+    cfg.flags = FYPCF_QUIET;
+    cfg.diag = diag.get();
+    std::unique_ptr<fy_parser, ParserDeleter> parser(diag ? fy_parser_create(&cfg) : nullptr);
     if (!parser || fy_parser_set_string(parser.get(), utf8.data(), utf8.size()) != 0) {
         stop.reason = "YAML を読む準備ができませんでした";
         return stop;
@@ -112,9 +156,9 @@ ReadStop ReadYamlDocuments(std::string_view utf8, StructuredTextWriter &writer) 
             return stop;
     }
     if (fy_parser_get_stream_error(parser.get())) {
-        stop.line = 1;
-        stop.column = 1;
-        stop.reason = LibraryError(parser.get(), stop.line, stop.column);
+        stop.line = std::max<size_t>(first.line, 1);
+        stop.column = std::max<size_t>(first.column, 1);
+        stop.reason = first.message.empty() ? std::string("構文が正しくありません") : first.message;
     }
     return stop;
 }
