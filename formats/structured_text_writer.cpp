@@ -611,12 +611,10 @@ void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size
                             std::string(ScalarOf(props, "Sort-Space-Used")) + "kB");
         } else if (key == "Full-sort-Groups" || key == "Pre-sorted-Groups") {
             consume({"Full-sort-Groups", "Pre-sorted-Groups"});
-            std::string line;
             if (const Value *full = Find(props, "Full-sort-Groups"))
-                line = SortGroupText("Full-sort", *full);
+                lines.push_back(SortGroupText("Full-sort", *full));
             if (const Value *pre = Find(props, "Pre-sorted-Groups"))
-                line += (line.empty() ? "" : "  ") + SortGroupText("Pre-sorted", *pre);
-            lines.push_back(std::move(line));
+                lines.push_back(SortGroupText("Pre-sorted", *pre));
         } else if (key == "Hash-Buckets") {
             consume({"Original-Hash-Buckets", "Hash-Batches", "Original-Hash-Batches",
                      "Peak-Memory-Usage"});

@@ -29,6 +29,7 @@ struct Element {
     bool started = false; // its object or array event has gone out
     bool array = false;
     bool sawFullSort = false;
+    bool sawSortSpace = false;
     std::string text;
 };
 
@@ -70,10 +71,14 @@ struct XmlState {
             }
             if (!parent.array) {
                 std::string key(name);
-                // Both incremental sort groups are written under one tag.
+                // Both incremental sort groups are written under one tag, and so are
+                // their memory and disk figures; PostgreSQL writes them in this order.
                 if (name == "Incremental-Sort-Groups") {
                     key = parent.sawFullSort ? "Pre-sorted-Groups" : "Full-sort-Groups";
                     parent.sawFullSort = true;
+                } else if (name == "Sort-Space" && parent.name == "Incremental-Sort-Groups") {
+                    key = parent.sawSortSpace ? "Sort-Space-Disk" : "Sort-Space-Memory";
+                    parent.sawSortSpace = true;
                 }
                 if (!writer->Key(key))
                     return Fail();

@@ -105,31 +105,39 @@ TEST(StructuredCaptures, PlainAndVerboseRenderToTheServersText) {
     }
 }
 
-TEST(StructuredCaptures, AnalyzeJsonGivesTheTextRunsNodes) {
+// The text run and the structured runs are separate executions: times and buffer counts
+// differ, every line's words and the tree must not.
+TEST(StructuredCaptures, AnalyzeBuffersRendersTheTextRunsLines) {
     for (const std::string &query : ListQueries(CapturesDir())) {
         SCOPED_TRACE(query);
+        const std::u16string expectedText = ReadCapture(query, "analyze_buffers.bare.txt");
         vendrel::ParsedPlan expected;
         std::u16string error;
-        ASSERT_TRUE(vendrel::ParsePlanText(ReadCapture(query, "analyze_buffers.bare.txt"), expected,
-                                           error));
-        for (const char *layout : kLayouts) {
-            SCOPED_TRACE(layout);
-            std::u16string text;
-            if (!Render(ReadCapture(query, std::string("analyze_buffers.json.") + layout),
-                        vendrel::PlanForm::Json, text))
-                continue;
-            vendrel::ParsedPlan actual;
-            ASSERT_TRUE(vendrel::ParsePlanText(text, actual, error)) << vendrel::ToUtf8(error);
-            ASSERT_EQ(actual.nodes.size(), expected.nodes.size());
-            EXPECT_EQ(actual.rootIndex, expected.rootIndex);
-            for (size_t i = 0; i < expected.nodes.size(); ++i) {
-                const vendrel::PlanNode &e = expected.nodes[i];
-                const vendrel::PlanNode &a = actual.nodes[i];
-                EXPECT_EQ(a.parentIndex, e.parentIndex) << "node " << i;
-                EXPECT_EQ(a.indent, e.indent) << "node " << i;
-                EXPECT_EQ(vendrel::ToUtf8(Shape(a.lineText())),
-                          vendrel::ToUtf8(Shape(e.lineText())))
-                    << "node " << i;
+        ASSERT_TRUE(vendrel::ParsePlanText(expectedText, expected, error));
+        for (const Form &form : kForms) {
+            for (const char *layout : kLayouts) {
+                const std::string file =
+                    std::string("analyze_buffers.") + form.suffix + "." + layout;
+                SCOPED_TRACE(file);
+                std::u16string text;
+                if (!Render(ReadCapture(query, file), form.form, text))
+                    continue;
+                const std::string difference = FirstDifference(Shape(expectedText), Shape(text));
+                EXPECT_TRUE(difference.empty()) << difference;
+
+                vendrel::ParsedPlan actual;
+                ASSERT_TRUE(vendrel::ParsePlanText(text, actual, error)) << vendrel::ToUtf8(error);
+                ASSERT_EQ(actual.nodes.size(), expected.nodes.size());
+                EXPECT_EQ(actual.rootIndex, expected.rootIndex);
+                for (size_t i = 0; i < expected.nodes.size(); ++i) {
+                    const vendrel::PlanNode &e = expected.nodes[i];
+                    const vendrel::PlanNode &a = actual.nodes[i];
+                    EXPECT_EQ(a.parentIndex, e.parentIndex) << "node " << i;
+                    EXPECT_EQ(a.indent, e.indent) << "node " << i;
+                    EXPECT_EQ(vendrel::ToUtf8(Shape(a.lineText())),
+                              vendrel::ToUtf8(Shape(e.lineText())))
+                        << "node " << i;
+                }
             }
         }
     }
