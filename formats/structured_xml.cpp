@@ -38,11 +38,13 @@ struct XmlState {
     StructuredTextWriter *writer = nullptr;
     std::vector<Element> stack;
     bool failed = false;
-    bool ended = false; // the document element closed
+    bool ended = false;     // the document element closed
+    XML_Index failedAt = 0; // where the event the writer refused begins
 
     void Fail() {
         if (!failed) {
             failed = true;
+            failedAt = XML_GetCurrentByteIndex(parser);
             XML_StopParser(parser, XML_FALSE);
         }
     }
@@ -164,7 +166,7 @@ ReadStop ReadXmlDocuments(std::string_view utf8, StructuredTextWriter &writer) {
         }
         if (status == XML_STATUS_OK && state.ended)
             return stop;
-        const XML_Index at = XML_GetCurrentByteIndex(parser.get());
+        const XML_Index at = state.failed ? state.failedAt : XML_GetCurrentByteIndex(parser.get());
         LineAndColumnUtf8(utf8, pos + (at > 0 ? static_cast<size_t>(at) : 0), stop.line,
                           stop.column);
         if (state.failed)
