@@ -97,8 +97,17 @@ struct Unframed {
     std::vector<size_t> originShift; // columns removed before the document's column 1
 };
 
+// psql's framing stands at the start: its heading is the first line that is not blank.
+bool StartsWithHeading(std::u16string_view input) {
+    LineReader reader(SkipBlank(input).substr(0, 4096));
+    LineView first;
+    return reader.Next(first) && IsHeading(first.text);
+}
+
 Unframed TakeOffFraming(std::u16string_view input) {
     Unframed out;
+    if (!StartsWithHeading(input))
+        return out;
     LineReader reader(input);
     LineView line;
     bool inBlock = false;

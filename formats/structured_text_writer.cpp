@@ -763,10 +763,23 @@ void TriggerLines(const Value &triggers, std::vector<std::string> &lines) {
     }
 }
 
-void AppendLine(std::string &out, int col, std::string_view line) {
-    out.append(static_cast<size_t>(col), ' ');
-    out += line;
-    out += '\n';
+// Appends UTF-8 text to the UTF-16 plan text; plans are nearly all ASCII.
+void AppendWide(std::u16string &out, std::string_view utf8) {
+    size_t ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+        ++ascii;
+    const size_t start = out.size();
+    out.resize(start + ascii);
+    for (size_t i = 0; i < ascii; ++i)
+        out[start + i] = static_cast<char16_t>(utf8[i]);
+    if (ascii < utf8.size())
+        out += FromUtf8(utf8.substr(ascii));
+}
+
+void AppendLine(std::u16string &out, int col, std::string_view line) {
+    out.append(static_cast<size_t>(col), u' ');
+    AppendWide(out, line);
+    out += u'\n';
 }
 
 } // namespace
@@ -796,7 +809,7 @@ bool StructuredTextWriter::AtTopLevel() const {
 }
 
 bool StructuredTextWriter::CheckSize() {
-    if (m_out.size() > kMaxOutputBytes)
+    if (m_out.size() > kMaxOutputChars)
         return Fail("展開したテキストが 64 MiB を超えます");
     return true;
 }
@@ -1012,8 +1025,8 @@ bool StructuredTextWriter::WriteNodeHead(Frame &node) {
         else
             line += " (" + ActualText(p) + ")";
     }
-    m_out += line;
-    m_out += '\n';
+    AppendWide(m_out, line);
+    m_out += u'\n';
     node.headWritten = true;
     return CheckSize();
 }
@@ -1077,7 +1090,7 @@ bool StructuredTextWriter::FinishQuery(Frame &query) {
         AppendLine(m_out, 0, line);
     if (!CheckSize())
         return false;
-    plan.text = FromUtf8(m_out);
+    plan.text = std::move(m_out);
     m_verbose = false;
     m_out.clear();
     m_plans.push_back(std::move(plan));

@@ -31,7 +31,7 @@ struct StructuredValue::Member {
 class StructuredTextWriter {
 public:
     // The text PostgreSQL prints stops growing here: the program reads no larger text.
-    static constexpr size_t kMaxOutputBytes = size_t{64} << 20;
+    static constexpr size_t kMaxOutputChars = size_t{64} << 20;
     // Nesting of one property value (plan nodes themselves may nest without limit).
     static constexpr int kMaxValueDepth = 64;
 
@@ -69,7 +69,7 @@ private:
     std::string m_captureKey;
     std::string m_pendingKey;
     bool m_haveKey = false;
-    std::string m_out; // the current plan's text, UTF-8
+    std::u16string m_out; // the current plan's text
     std::string m_problem;
     bool m_verbose = false; // the current plan came from EXPLAIN (VERBOSE)
     size_t m_documents = 0;

@@ -42,7 +42,7 @@ void Exercise(std::u16string_view text, PlanForm form) {
         std::u16string parseError;
         ParsePlanText(p.text, plan, parseError);
     }
-    Require(total <= StructuredTextWriter::kMaxOutputBytes, "output stays within the limit");
+    Require(total <= StructuredTextWriter::kMaxOutputChars, "output stays within the limit");
 }
 
 } // namespace
