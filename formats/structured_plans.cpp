@@ -190,6 +190,7 @@ bool RenderStructuredPlans(std::u16string_view input, PlanForm form,
     const std::u16string_view document =
         unframed.framed ? std::u16string_view(unframed.text) : input;
     StructuredTextWriter writer(plans);
+    writer.ReserveOutput(document.size());
     ReadStop stop;
     if (form == PlanForm::Json) {
         stop = ReadJsonDocuments(document, writer);

@@ -798,6 +798,10 @@ std::string CanonicalKey(std::string_view key) {
 StructuredTextWriter::StructuredTextWriter(std::vector<RenderedPlan> &plans) : m_plans(plans) {}
 StructuredTextWriter::~StructuredTextWriter() = default;
 
+void StructuredTextWriter::ReserveOutput(size_t chars) {
+    m_out.reserve(std::min(chars, kMaxOutputChars + 1));
+}
+
 bool StructuredTextWriter::Fail(std::string problem) {
     if (m_problem.empty())
         m_problem = std::move(problem);
@@ -1090,7 +1094,8 @@ bool StructuredTextWriter::FinishQuery(Frame &query) {
         AppendLine(m_out, 0, line);
     if (!CheckSize())
         return false;
-    plan.text = std::move(m_out);
+    // A right-sized copy: the next plan reuses the room.
+    plan.text.assign(m_out.data(), m_out.size());
     m_verbose = false;
     m_out.clear();
     m_plans.push_back(std::move(plan));

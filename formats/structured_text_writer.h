@@ -45,6 +45,10 @@ public:
     bool Key(std::string_view key);
     bool Scalar(std::string_view text);
 
+    // The rendering is about as long as the document: room for it up front spares the
+    // copies of a growing string (pages are only taken as the text fills them).
+    void ReserveOutput(size_t chars);
+
     // True between documents (nothing open).
     bool AtTopLevel() const;
     // Call once the input is read: false when a plan was left open or none was found.
