@@ -148,18 +148,42 @@ TEST(StructuredPlans, SeveralPlansInOneInputStaySeparate) {
     EXPECT_EQ(array.plans[1].text, u"Seq Scan on t x  (cost=0.00..35.50 rows=2550 width=4)\n");
 }
 
+// auto_explain writes the statement and the plan without EXPLAIN's list of queries.
 TEST(StructuredPlans, AutoExplainEntryKeepsItsQueryText) {
-    const Rendering r = Render(
-        u"{\"Query Text\": \"select 1;\\nselect 2;\", \"Plan\": {\"Node Type\": \"Result\", "
-        u"\"Parallel Aware\": false, \"Startup Cost\": 0.00, \"Total Cost\": 0.01, \"Plan "
-        u"Rows\": 1, \"Plan Width\": 4, \"Actual Startup Time\": 0.001, \"Actual Total Time\": "
-        u"0.002, \"Actual Rows\": 1.00, \"Actual Loops\": 1}}",
-        PlanForm::Json);
-    ASSERT_TRUE(r.ok) << ToUtf8(r.error);
-    ASSERT_EQ(r.plans.size(), 1u);
-    EXPECT_EQ(r.plans[0].queryText, u"select 1;\nselect 2;");
-    EXPECT_EQ(r.plans[0].text, u"Result  (cost=0.00..0.01 rows=1 width=4) (actual "
-                               u"time=0.001..0.002 rows=1.00 loops=1)\n");
+    const struct {
+        PlanForm form;
+        const char16_t *input;
+    } cases[] = {
+        {PlanForm::Json,
+         u"{\"Query Text\": \"select 1;\\nselect 2;\", \"Plan\": {\"Node Type\": \"Result\", "
+         u"\"Parallel Aware\": false, \"Startup Cost\": 0.00, \"Total Cost\": 0.01, \"Plan "
+         u"Rows\": 1, \"Plan Width\": 4, \"Actual Startup Time\": 0.001, \"Actual Total Time\": "
+         u"0.002, \"Actual Rows\": 1.00, \"Actual Loops\": 1}}"},
+        {PlanForm::Yaml,
+         u"Query Text: \"select 1;\\nselect 2;\"\nPlan: \n  Node Type: \"Result\"\n  Parallel "
+         u"Aware: "
+         u"false\n  Startup Cost: 0.00\n  Total Cost: 0.01\n  Plan Rows: 1\n  Plan Width: 4\n  "
+         u"Actual Startup Time: 0.001\n  Actual Total Time: 0.002\n  Actual Rows: 1.00\n  Actual "
+         u"Loops: 1\n"},
+        {PlanForm::Xml,
+         u"<explain xmlns=\"http://www.postgresql.org/2009/explain\">\n  <Query-Text>select "
+         u"1;\nselect 2;</Query-Text>\n  <Plan>\n    <Node-Type>Result</Node-Type>\n    "
+         u"<Parallel-Aware>false</Parallel-Aware>\n    <Startup-Cost>0.00</Startup-Cost>\n    "
+         u"<Total-Cost>0.01</Total-Cost>\n    <Plan-Rows>1</Plan-Rows>\n    "
+         u"<Plan-Width>4</Plan-Width>\n    <Actual-Startup-Time>0.001</Actual-Startup-Time>\n    "
+         u"<Actual-Total-Time>0.002</Actual-Total-Time>\n    <Actual-Rows>1.00</Actual-Rows>\n    "
+         u"<Actual-Loops>1</Actual-Loops>\n  </Plan>\n</explain>\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(ToUtf8(c.input));
+        EXPECT_EQ(DetectStructuredForm(c.input), c.form);
+        const Rendering r = Render(c.input, c.form);
+        ASSERT_TRUE(r.ok) << ToUtf8(r.error);
+        ASSERT_EQ(r.plans.size(), 1u);
+        EXPECT_EQ(r.plans[0].queryText, u"select 1;\nselect 2;");
+        EXPECT_EQ(r.plans[0].text, u"Result  (cost=0.00..0.01 rows=1 width=4) (actual "
+                                   u"time=0.001..0.002 rows=1.00 loops=1)\n");
+    }
 }
 
 // A chain of Limit nodes, each the only child of the one above.
