@@ -126,6 +126,9 @@ Unframed TakeOffFraming(std::u16string_view input) {
                     ++i;
                 continue;
             }
+            // Between results psql prints its \timing lines; anything else is read.
+            if (Trim(t).empty() || t.starts_with(u"Time: "))
+                continue;
         } else if (IsFooter(t)) {
             inBlock = false;
             continue;

@@ -124,6 +124,8 @@ TEST(StructuredPlans, SeveralPlansInOneInputStaySeparate) {
         PlanForm form;
     } cases[] = {
         {"psql results pasted in a row", psqlJson + u"\n" + psqlJson, PlanForm::Json},
+        {"psql results with timing lines",
+         psqlJson + u"Time: 1.234 ms\n" + psqlJson + u"Time: 0.9 ms\n", PlanForm::Json},
         {"bare JSON documents in a row", psqlJson + bareJson, PlanForm::Json},
         {"YAML results in a row", bareYaml + bareYaml, PlanForm::Yaml},
         {"XML documents in a row", psqlXml + bareXml, PlanForm::Xml},
