@@ -1,25 +1,37 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target (the fuzz preset, clang) and fuzzes the parser and the texts
-# built from its plans for a bounded time: tools/fuzz.sh [seconds] (default 60).
-# Seeds come from fuzz/corpus; new inputs and any crash go under build/fuzz, never into
-# the source tree. A crash, sanitizer report, leak or timeout fails the run.
+# Builds the libFuzzer targets (the fuzz preset, clang) and fuzzes, for a bounded time
+# shared between them: tools/fuzz.sh [seconds] (default 60).
+#   plan_text_fuzzer         the text parser and the texts built from its plans
+#   structured_plans_fuzzer  JSON, YAML and XML: detection, the libraries, the rendering
+# Seeds come from fuzz/corpus and fuzz/structured_corpus; new inputs and any crash go
+# under build/fuzz, never into the source tree. A crash, sanitizer report, leak or
+# timeout fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-work=build/fuzz/work-corpus
 artifacts=build/fuzz/artifacts
 
 cmake --preset fuzz
-cmake --build --preset fuzz --target plan_text_fuzzer
-mkdir -p "$work" "$artifacts"
+cmake --build --preset fuzz --target plan_text_fuzzer structured_plans_fuzzer
+mkdir -p "$artifacts"
 
-log=build/fuzz/last-run.log
-if ! build/fuzz/fuzz/plan_text_fuzzer -max_total_time="$seconds" -max_len=1024 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
-    "$work" fuzz/corpus >"$log" 2>&1; then
-  tail -n 60 "$log"
-  echo "fuzz: a finding; the input is in $artifacts" >&2
-  exit 1
-fi
-grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units' "$log" || true
+# run_fuzzer <target> <seconds> <seed folder>
+run_fuzzer() {
+  local target="$1" time="$2" seeds="$3"
+  local work="build/fuzz/work-corpus-$target" log="build/fuzz/last-run-$target.log"
+  mkdir -p "$work"
+  if ! "build/fuzz/fuzz/$target" -max_total_time="$time" -max_len=1024 -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+      "$work" "$seeds" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz: $target found something; the input is in $artifacts" >&2
+    exit 1
+  fi
+  echo "fuzz: $target"
+  grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units' "$log" || true
+}
+
+half=$((seconds / 2))
+run_fuzzer plan_text_fuzzer "$((seconds - half))" fuzz/corpus
+run_fuzzer structured_plans_fuzzer "$half" fuzz/structured_corpus

@@ -3,13 +3,16 @@
   <variant>.psql.txt  exactly what psql prints (aligned: heading, dashes, footer)
   <variant>.json      the same EXPLAIN in JSON format
   <variant>.tree      the JSON tree flattened for the C++ checker (see write_tree)
+and, for the variants in STRUCTURED_VARIANTS, the same EXPLAIN in every structured form:
+  <variant>.<form>.bare     as psql -A -t prints it (form: json, yaml, xml)
+  <variant>.<form>.psql     as psql prints it aligned
 """
 
 import json
 import os
 import subprocess
 
-from query_set import QUERIES, VARIANTS
+from query_set import QUERIES, STRUCTURED_VARIANTS, VARIANTS
 
 TREE_COLUMNS = ["parent", "plan_rows", "actual_loops", "actual_rows", "node_type",
                 "join_type", "strategy", "parent_relationship", "subplan_name",
@@ -95,4 +98,15 @@ def capture_all(server, schema_path, out_dir):
             with open(base + ".json", "wb") as f:
                 f.write(json_bytes)
             write_tree(json_bytes, base + ".tree")
+            if variant in STRUCTURED_VARIANTS:
+                capture_structured(server, settings, options, sql, base)
     return version
+
+
+def capture_structured(server, settings, options, sql, base):
+    for form in ("json", "yaml", "xml"):
+        form_options = ", ".join(filter(None, [options, "FORMAT " + form.upper()]))
+        statements = explain_statements(settings, form_options, sql)
+        for layout, aligned in (("bare", False), ("psql", True)):
+            with open("%s.%s.%s" % (base, form, layout), "wb") as f:
+                f.write(run_psql(server, statements, aligned=aligned))

@@ -101,8 +101,13 @@ QUERIES = [
 # EXPLAIN options of each capture variant; COSTS OFF has no JSON counterpart to check.
 VARIANTS = [
     ("plain", ""),
+    ("verbose_only", "VERBOSE, SETTINGS"),
     ("analyze", "ANALYZE"),
     ("analyze_buffers", "ANALYZE, BUFFERS"),
     ("verbose_settings", "ANALYZE, BUFFERS, VERBOSE, SETTINGS"),
     ("costs_off", "COSTS OFF"),
 ]
+
+# The variants also captured in JSON, YAML and XML, bare and aligned: plain EXPLAIN and
+# VERBOSE, SETTINGS must render to exactly their TEXT; ANALYZE, BUFFERS to the same nodes.
+STRUCTURED_VARIANTS = ["plain", "verbose_only", "analyze_buffers"]

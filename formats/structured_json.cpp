@@ -1,0 +1,144 @@
+// JSON through nlohmann::json's SAX parser: it reads UTF-16 directly, keeps each number's
+// text as written (the text format prints the same digits), nests without recursion and
+// says where it stopped.
+#include "structured_readers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iterator>
+
+namespace vendrel {
+namespace {
+
+// Walks the UTF-16 text and remembers how far the parser has read, so that a document's
+// end and the place of a problem the writer finds are known.
+struct CountingIterator {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char16_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char16_t *;
+    using reference = const char16_t &;
+
+    const char16_t *p = nullptr;
+    const char16_t **furthest = nullptr;
+
+    reference operator*() const { return *p; }
+    CountingIterator &operator++() {
+        ++p;
+        if (p > *furthest)
+            *furthest = p;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator old = *this;
+        ++*this;
+        return old;
+    }
+    bool operator==(const CountingIterator &o) const { return p == o.p; }
+    bool operator!=(const CountingIterator &o) const { return p != o.p; }
+};
+
+class JsonEvents : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit JsonEvents(StructuredTextWriter &writer) : m_writer(writer) {}
+
+    bool null() override { return m_writer.Scalar("null"); }
+    bool boolean(bool v) override { return m_writer.Scalar(v ? "true" : "false"); }
+    bool number_integer(number_integer_t v) override { return m_writer.Scalar(std::to_string(v)); }
+    bool number_unsigned(number_unsigned_t v) override {
+        return m_writer.Scalar(std::to_string(v));
+    }
+    bool number_float(number_float_t, const string_t &text) override {
+        return m_writer.Scalar(text);
+    }
+    bool string(string_t &v) override { return m_writer.Scalar(v); }
+    bool binary(binary_t &) override { return m_writer.Scalar(""); }
+    bool start_object(std::size_t) override { return m_writer.StartObject(); }
+    bool key(string_t &v) override { return m_writer.Key(v); }
+    bool end_object() override { return m_writer.End(); }
+    bool start_array(std::size_t) override { return m_writer.StartArray(); }
+    bool end_array() override { return m_writer.End(); }
+    bool parse_error(std::size_t, const std::string &,
+                     const nlohmann::detail::exception &e) override {
+        m_syntax = e.what();
+        return false;
+    }
+
+    std::string m_syntax;
+
+private:
+    StructuredTextWriter &m_writer;
+};
+
+// "[json.exception.parse_error.101] parse error at line 3, column 14: syntax error while
+// parsing object - unexpected end of input; expected '}'" without its place, which the
+// message gives in its own words.
+std::string SyntaxReason(const std::string &what) {
+    const size_t colon = what.find(": ");
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+bool IsJsonSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+} // namespace
+
+ReadStop ReadJsonDocuments(std::u16string_view text, StructuredTextWriter &writer) {
+    ReadStop stop;
+    const char16_t *const begin = text.data();
+    const char16_t *const end = begin + text.size();
+    const char16_t *pos = begin;
+    while (true) {
+        while (pos != end && IsJsonSpace(*pos))
+            ++pos;
+        if (pos == end)
+            break;
+        const char16_t *furthest = pos;
+        JsonEvents events(writer);
+        const bool ok = nlohmann::json::sax_parse(CountingIterator{pos, &furthest},
+                                                  CountingIterator{end, &furthest}, &events,
+                                                  nlohmann::json::input_format_t::json, false);
+        if (!ok || !writer.AtTopLevel()) {
+            stop.reason = !events.m_syntax.empty()    ? SyntaxReason(events.m_syntax)
+                          : !writer.Problem().empty() ? writer.Problem()
+                                                      : std::string("途中で終わっています");
+            // The parser has read one character past the token it stopped at.
+            const size_t at = static_cast<size_t>(furthest - begin);
+            LineAndColumn(text, at > 0 ? at - 1 : 0, stop.line, stop.column);
+            return stop;
+        }
+        if (furthest == pos)
+            break;
+        pos = furthest;
+    }
+    return stop;
+}
+
+void LineAndColumn(std::u16string_view text, size_t offset, size_t &line, size_t &column) {
+    line = 1;
+    column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            ++line;
+            column = 1;
+        } else if ((text[i] & 0xFC00) != 0xDC00) {
+            ++column;
+        }
+    }
+}
+
+void LineAndColumnUtf8(std::string_view text, size_t offset, size_t &line, size_t &column) {
+    line = 1;
+    column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+}
+
+} // namespace vendrel

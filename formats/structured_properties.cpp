@@ -1,0 +1,613 @@
+// How the text format writes a plan node's properties: the node line from its type,
+// target and figures, and the detail lines in the order the document gives them, with
+// the properties that the text format joins on one line joined, and those it never prints
+// left out.
+#include "structured_properties.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+namespace vendrel::structured {
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+const Value *Find(const std::vector<Member> &props, std::string_view key) {
+    for (const Member &m : props)
+        if (m.key == key)
+            return &m.value;
+    return nullptr;
+}
+
+// A scalar's text, or empty when the key is absent or holds a list or an object.
+std::string_view ScalarOf(const std::vector<Member> &props, std::string_view key) {
+    const Value *v = Find(props, key);
+    return v && v->kind == Value::Kind::Scalar ? std::string_view(Trimmed(v->text))
+                                               : std::string_view();
+}
+
+bool IsTrue(std::string_view s) {
+    return s == "true" || s == "True" || s == "TRUE";
+}
+
+double NumberOf(std::string_view s) {
+    s = Trimmed(s);
+    double v = 0.0;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+bool IsZero(std::string_view s) {
+    return NumberOf(s) == 0.0;
+}
+
+// A value as the text format writes a property: lists joined by ", ".
+std::string Joined(const Value &v) {
+    if (v.kind == Value::Kind::Scalar)
+        return std::string(v.text);
+    std::string out;
+    for (const Member &m : v.members) {
+        if (m.value.kind != Value::Kind::Scalar)
+            continue;
+        if (!out.empty())
+            out += ", ";
+        out += m.value.text;
+    }
+    return out;
+}
+
+// The label of a property key: the key itself, with the spaces XML tags turn into "-".
+std::string Label(std::string_view key) {
+    if (key == "One-Time-Filter")
+        return "One-Time Filter";
+    std::string label(key);
+    std::replace(label.begin(), label.end(), '-', ' ');
+    return label;
+}
+
+bool IsKeyword(std::string_view word) {
+    // The keywords PostgreSQL's quote_identifier quotes: reserved, column-name and
+    // type-or-function-name keywords.
+    // clang-format off
+    static constexpr std::string_view kKeywords[] = {
+        "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric",
+        "authorization", "between", "bigint", "binary", "bit", "boolean", "both", "case",
+        "cast", "char", "character", "check", "coalesce", "collate", "collation", "column",
+        "concurrently", "constraint", "create", "cross", "current_catalog", "current_date",
+        "current_role", "current_schema", "current_time", "current_timestamp", "current_user",
+        "dec", "decimal", "default", "deferrable", "desc", "distinct", "do", "else", "end",
+        "except", "exists", "extract", "false", "fetch", "float", "for", "foreign", "freeze",
+        "from", "full", "grant", "greatest", "group", "grouping", "having", "ilike", "in",
+        "initially", "inner", "inout", "int", "integer", "intersect", "interval", "into", "is",
+        "isnull", "join", "json", "json_array", "json_arrayagg", "json_exists", "json_object",
+        "json_objectagg", "json_query", "json_scalar", "json_serialize", "json_table",
+        "json_value", "lateral", "leading", "least", "left", "like", "limit", "localtime",
+        "localtimestamp", "merge_action", "national", "natural", "nchar", "none", "normalize",
+        "not", "notnull", "null", "nullif", "numeric", "offset", "on", "only", "or", "order",
+        "out", "outer", "overlaps", "overlay", "placing", "position", "precision", "primary",
+        "real", "references", "returning", "right", "row", "select", "session_user", "setof",
+        "similar", "smallint", "some", "substring", "symmetric", "system_user", "table",
+        "tablesample", "then", "time", "timestamp", "to", "trailing", "treat", "trim", "true",
+        "union", "unique", "user", "using", "values", "varchar", "variadic", "verbose", "when",
+        "where", "window", "with", "xmlattributes", "xmlconcat", "xmlelement", "xmlexists",
+        "xmlforest", "xmlnamespaces", "xmlparse", "xmlpi", "xmlroot", "xmlserialize",
+        "xmltable",
+    };
+    // clang-format on
+    return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
+}
+
+// PostgreSQL's quote_identifier: names that would not read back as written get quotes.
+std::string QuoteIdentifier(std::string_view name) {
+    bool safe = !name.empty() && ((name[0] >= 'a' && name[0] <= 'z') || name[0] == '_');
+    for (char c : name)
+        safe = safe && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    if (safe && !IsKeyword(name))
+        return std::string(name);
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string NodeName(const std::vector<Member> &props, std::string_view type) {
+    const std::string_view strategy = ScalarOf(props, "Strategy");
+    if (type == "Aggregate") {
+        std::string name = strategy == "Sorted"   ? "GroupAggregate"
+                           : strategy == "Hashed" ? "HashAggregate"
+                           : strategy == "Mixed"  ? "MixedAggregate"
+                                                  : "Aggregate";
+        const std::string_view mode = ScalarOf(props, "Partial-Mode");
+        if (!mode.empty() && mode != "Simple")
+            name = std::string(mode) + " " + name;
+        return name;
+    }
+    if (type == "SetOp")
+        return strategy == "Hashed" ? "HashSetOp" : "SetOp";
+    if (type == "ModifyTable") {
+        const std::string_view op = ScalarOf(props, "Operation");
+        return op.empty() ? std::string(type) : std::string(op);
+    }
+    if (type == "Foreign Scan") {
+        const std::string_view op = ScalarOf(props, "Operation");
+        return op.empty() || op == "Select" ? std::string(type) : "Foreign " + std::string(op);
+    }
+    if (type == "Custom Scan") {
+        const std::string_view provider = ScalarOf(props, "Custom-Plan-Provider");
+        return provider.empty() ? std::string(type) : "Custom Scan (" + std::string(provider) + ")";
+    }
+    if (type == "Hash Join")
+        return "Hash";
+    if (type == "Merge Join")
+        return "Merge";
+    return std::string(type);
+}
+
+// What follows the name on the node line: direction, index, join type, set operation,
+// the relation and its alias.
+std::string NodeTarget(const std::vector<Member> &props, std::string_view type) {
+    std::string out;
+    const std::string_view index = ScalarOf(props, "Index-Name");
+    if (type == "Index Scan" || type == "Index Only Scan") {
+        if (ScalarOf(props, "Scan-Direction") == "Backward")
+            out += " Backward";
+        if (!index.empty())
+            out += " using " + QuoteIdentifier(index);
+    } else if (type == "Bitmap Index Scan" && !index.empty()) {
+        out += " on " + QuoteIdentifier(index);
+    }
+    if (type == "Nested Loop" || type == "Merge Join" || type == "Hash Join") {
+        const std::string_view join = ScalarOf(props, "Join-Type");
+        if (!join.empty() && join != "Inner")
+            out += " " + std::string(join) + " Join";
+        else if (type != "Nested Loop")
+            out += " Join";
+    }
+    if (type == "SetOp") {
+        const std::string_view command = ScalarOf(props, "Command");
+        if (!command.empty())
+            out += " " + std::string(command);
+    }
+    const Value *alias = Find(props, "Alias");
+    if (alias && alias->kind == Value::Kind::Scalar) {
+        std::string_view object;
+        for (std::string_view key : {"Relation-Name", "Function-Name", "Table-Function-Name",
+                                     "CTE-Name", "Tuplestore-Name"}) {
+            object = ScalarOf(props, key);
+            if (!object.empty())
+                break;
+        }
+        const std::string_view schema = ScalarOf(props, "Schema");
+        out += " on";
+        if (!schema.empty() && !object.empty())
+            out += " " + QuoteIdentifier(schema) + "." + QuoteIdentifier(object);
+        else if (!object.empty())
+            out += " " + QuoteIdentifier(object);
+        if (object.empty() || object != alias->text)
+            out += " " + QuoteIdentifier(alias->text);
+    }
+    return out;
+}
+
+// Properties that the text format shows on the node line or not at all.
+bool IsNeverADetail(std::string_view key) {
+    static constexpr std::string_view kKeys[] = {"Node-Type",
+                                                 "Strategy",
+                                                 "Partial-Mode",
+                                                 "Operation",
+                                                 "Parent-Relationship",
+                                                 "Subplan-Name",
+                                                 "Custom-Plan-Provider",
+                                                 "Parallel-Aware",
+                                                 "Async-Capable",
+                                                 "Join-Type",
+                                                 "Scan-Direction",
+                                                 "Index-Name",
+                                                 "Relation-Name",
+                                                 "Function-Name",
+                                                 "Table-Function-Name",
+                                                 "CTE-Name",
+                                                 "Tuplestore-Name",
+                                                 "Schema",
+                                                 "Alias",
+                                                 "Command",
+                                                 "Startup-Cost",
+                                                 "Total-Cost",
+                                                 "Plan-Rows",
+                                                 "Plan-Width",
+                                                 "Actual-Startup-Time",
+                                                 "Actual-Total-Time",
+                                                 "Actual-Rows",
+                                                 "Actual-Loops",
+                                                 "Worker-Number",
+                                                 "Plans",
+                                                 "Target-Tables",
+                                                 "Disabled-Nodes",
+                                                 "Query-Text",
+                                                 "Plan"};
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+struct Part {
+    const char *key;
+    const char *label;
+};
+
+// "Buffers: shared hit=1 read=2, temp written=3": only the counts that are not zero.
+std::string
+CountsLine(const std::vector<Member> &props, const char *heading,
+           std::initializer_list<std::pair<const char *, std::initializer_list<Part>>> groups,
+           const char *separator, bool times) {
+    std::string line;
+    for (const auto &[name, parts] : groups) {
+        std::string group;
+        for (const Part &p : parts) {
+            const std::string_view v = ScalarOf(props, p.key);
+            if (v.empty() || IsZero(v))
+                continue;
+            group += " ";
+            group += p.label;
+            group += "=";
+            group += v;
+        }
+        if (group.empty())
+            continue;
+        if (!line.empty())
+            line += separator;
+        if (*name)
+            line += std::string(" ") + name;
+        line += group;
+    }
+    (void)times;
+    return line.empty() ? line : std::string(heading) + line;
+}
+
+bool IsBufferKey(std::string_view key) {
+    return key.ends_with("-Blocks") &&
+           (key.starts_with("Shared-") || key.starts_with("Local-") || key.starts_with("Temp-"));
+}
+
+bool IsIoTimeKey(std::string_view key) {
+    return key.find("I-O-") != std::string_view::npos && key.ends_with("-Time");
+}
+
+bool IsWalKey(std::string_view key) {
+    return key.starts_with("WAL-");
+}
+
+std::string BuffersLine(const std::vector<Member> &props) {
+    return CountsLine(
+        props, "Buffers:",
+        {{"shared",
+          {{"Shared-Hit-Blocks", "hit"},
+           {"Shared-Read-Blocks", "read"},
+           {"Shared-Dirtied-Blocks", "dirtied"},
+           {"Shared-Written-Blocks", "written"}}},
+         {"local",
+          {{"Local-Hit-Blocks", "hit"},
+           {"Local-Read-Blocks", "read"},
+           {"Local-Dirtied-Blocks", "dirtied"},
+           {"Local-Written-Blocks", "written"}}},
+         {"temp", {{"Temp-Read-Blocks", "read"}, {"Temp-Written-Blocks", "written"}}}},
+        ",", false);
+}
+
+std::string IoTimingsLine(const std::vector<Member> &props) {
+    // 15 and 16 time shared and local blocks together; 17 apart.
+    return CountsLine(
+        props, "I/O Timings:",
+        {{"shared/local", {{"I-O-Read-Time", "read"}, {"I-O-Write-Time", "write"}}},
+         {"shared", {{"Shared-I-O-Read-Time", "read"}, {"Shared-I-O-Write-Time", "write"}}},
+         {"local", {{"Local-I-O-Read-Time", "read"}, {"Local-I-O-Write-Time", "write"}}},
+         {"temp", {{"Temp-I-O-Read-Time", "read"}, {"Temp-I-O-Write-Time", "write"}}}},
+        ",", true);
+}
+
+std::string WalLine(const std::vector<Member> &props) {
+    return CountsLine(props, "WAL:",
+                      {{"",
+                        {{"WAL-Records", "records"},
+                         {"WAL-FPI", "fpi"},
+                         {"WAL-Bytes", "bytes"},
+                         {"WAL-Buffers-Full", "buffers full"}}}},
+                      "", false);
+}
+
+std::string KiloBytes(std::string_view bytes) {
+    const double b = NumberOf(bytes);
+    const long long kb = static_cast<long long>((b + 1023.0) / 1024.0);
+    return std::to_string(kb);
+}
+
+std::string MemoryLine(const std::vector<Member> &props) {
+    const std::string_view used = ScalarOf(props, "Memory-Used");
+    const std::string_view allocated = ScalarOf(props, "Memory-Allocated");
+    if (used.empty() && allocated.empty())
+        return {};
+    return "Memory: used=" + KiloBytes(used) + "kB  allocated=" + KiloBytes(allocated) + "kB";
+}
+
+// One incremental sort group: "Full-sort Groups: 4  Sort Method: quicksort  Average ...".
+std::string SortGroupText(const char *label, const Value &group) {
+    std::string out = std::string(label) +
+                      " Groups: " + std::string(ScalarOf(group.members, "Group-Count")) +
+                      "  Sort Method";
+    const Value *methods = Find(group.members, "Sort-Methods-Used");
+    if (methods && methods->kind == Value::Kind::Array && methods->members.size() > 1)
+        out += "s";
+    out += ": " + (methods ? Joined(*methods) : std::string());
+    for (const auto &[key, type] :
+         {std::pair{"Sort-Space-Memory", "Memory"}, std::pair{"Sort-Space-Disk", "Disk"}}) {
+        const Value *space = Find(group.members, key);
+        if (!space)
+            continue;
+        out += std::string("  Average ") + type + ": " +
+               std::string(ScalarOf(space->members, "Average-Sort-Space-Used")) + "kB  Peak " +
+               type + ": " + std::string(ScalarOf(space->members, "Peak-Sort-Space-Used")) + "kB";
+    }
+    return out;
+}
+
+std::string ActualText(const std::vector<Member> &props) {
+    const std::string_view loops = ScalarOf(props, "Actual-Loops");
+    std::string out = "actual ";
+    const std::string_view start = ScalarOf(props, "Actual-Startup-Time");
+    if (!start.empty())
+        out += "time=" + std::string(start) + ".." +
+               std::string(ScalarOf(props, "Actual-Total-Time")) + " ";
+    out += "rows=" + std::string(ScalarOf(props, "Actual-Rows")) + " loops=" + std::string(loops);
+    return out;
+}
+
+void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size_t from,
+                 bool verbose, std::vector<std::string> &lines);
+
+// The lines of one member of "Workers": the first behind "Worker N:  ", the rest indented.
+void WorkerLines(const Value &worker, std::vector<std::string> &lines) {
+    std::vector<std::string> own;
+    if (!ScalarOf(worker.members, "Actual-Loops").empty())
+        own.push_back(ActualText(worker.members));
+    std::vector<char> done(worker.members.size(), 0);
+    DetailLines(worker.members, done, 0, false, own);
+    if (own.empty())
+        return;
+    const std::string prefix =
+        "Worker " + std::string(ScalarOf(worker.members, "Worker-Number")) + ":  ";
+    for (size_t i = 0; i < own.size(); ++i)
+        lines.push_back(i == 0 ? prefix + own[i] : "  " + own[i]);
+}
+
+void GroupingSetLines(const Value &sets, std::vector<std::string> &lines) {
+    for (const Member &set : sets.members) {
+        std::string indent;
+        const Value *sortKey = Find(set.value.members, "Sort-Key");
+        if (sortKey) {
+            lines.push_back("Sort Key: " + Joined(*sortKey));
+            indent = "  ";
+        }
+        for (const auto &[key, label] :
+             {std::pair{"Group-Keys", "Group Key"}, std::pair{"Hash-Keys", "Hash Key"}}) {
+            const Value *keys = Find(set.value.members, key);
+            if (!keys)
+                continue;
+            for (const Member &k : keys->members) {
+                const std::string joined = Joined(k.value);
+                lines.push_back(indent + label + ": " + (joined.empty() ? "()" : joined));
+            }
+        }
+    }
+}
+
+// verbose: the plan came from EXPLAIN (VERBOSE), which shows a few more properties.
+void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size_t from,
+                 bool verbose, std::vector<std::string> &lines) {
+    auto consume = [&](std::initializer_list<const char *> keys) {
+        for (size_t j = 0; j < props.size(); ++j)
+            for (const char *k : keys)
+                if (props[j].key == k)
+                    done[j] = 1;
+    };
+    for (size_t i = from; i < props.size(); ++i) {
+        if (done[i])
+            continue;
+        const std::string &key = props[i].key;
+        const Value &value = props[i].value;
+        const std::string_view text = Trimmed(value.text);
+        if (IsNeverADetail(key))
+            continue;
+        if (IsBufferKey(key)) {
+            for (size_t j = 0; j < props.size(); ++j)
+                done[j] = done[j] || IsBufferKey(props[j].key);
+            if (std::string line = BuffersLine(props); !line.empty())
+                lines.push_back(std::move(line));
+        } else if (IsIoTimeKey(key)) {
+            for (size_t j = 0; j < props.size(); ++j)
+                done[j] = done[j] || IsIoTimeKey(props[j].key);
+            if (std::string line = IoTimingsLine(props); !line.empty())
+                lines.push_back(std::move(line));
+        } else if (IsWalKey(key)) {
+            for (size_t j = 0; j < props.size(); ++j)
+                done[j] = done[j] || IsWalKey(props[j].key);
+            if (std::string line = WalLine(props); !line.empty())
+                lines.push_back(std::move(line));
+        } else if (key == "Workers") {
+            for (const Member &w : value.members)
+                if (w.value.kind == Value::Kind::Object)
+                    WorkerLines(w.value, lines);
+        } else if (key == "Grouping-Sets") {
+            GroupingSetLines(value, lines);
+        } else if (key == "Sort-Method") {
+            consume({"Sort-Space-Used", "Sort-Space-Type"});
+            lines.push_back("Sort Method: " + std::string(text) + "  " +
+                            std::string(ScalarOf(props, "Sort-Space-Type")) + ": " +
+                            std::string(ScalarOf(props, "Sort-Space-Used")) + "kB");
+        } else if (key == "Full-sort-Groups" || key == "Pre-sorted-Groups") {
+            consume({"Full-sort-Groups", "Pre-sorted-Groups"});
+            if (const Value *full = Find(props, "Full-sort-Groups"))
+                lines.push_back(SortGroupText("Full-sort", *full));
+            if (const Value *pre = Find(props, "Pre-sorted-Groups"))
+                lines.push_back(SortGroupText("Pre-sorted", *pre));
+        } else if (key == "Hash-Buckets") {
+            consume({"Original-Hash-Buckets", "Hash-Batches", "Original-Hash-Batches",
+                     "Peak-Memory-Usage"});
+            const std::string_view buckets = text;
+            const std::string_view obuckets = ScalarOf(props, "Original-Hash-Buckets");
+            const std::string_view batches = ScalarOf(props, "Hash-Batches");
+            const std::string_view obatches = ScalarOf(props, "Original-Hash-Batches");
+            const std::string memory = std::string(ScalarOf(props, "Peak-Memory-Usage"));
+            if (buckets != obuckets || batches != obatches)
+                lines.push_back("Buckets: " + std::string(buckets) + " (originally " +
+                                std::string(obuckets) + ")  Batches: " + std::string(batches) +
+                                " (originally " + std::string(obatches) +
+                                ")  Memory Usage: " + memory + "kB");
+            else
+                lines.push_back("Buckets: " + std::string(buckets) + "  Batches: " +
+                                std::string(batches) + "  Memory Usage: " + memory + "kB");
+        } else if (key == "Planned-Partitions" || key == "HashAgg-Batches") {
+            consume({"Planned-Partitions", "HashAgg-Batches", "Peak-Memory-Usage", "Disk-Usage"});
+            std::string line;
+            const std::string_view planned = ScalarOf(props, "Planned-Partitions");
+            if (!planned.empty() && !IsZero(planned))
+                line = "Planned Partitions: " + std::string(planned);
+            const std::string_view batches = ScalarOf(props, "HashAgg-Batches");
+            if (!batches.empty()) {
+                line +=
+                    (line.empty() ? "" : "  ") + std::string("Batches: ") + std::string(batches) +
+                    "  Memory Usage: " + std::string(ScalarOf(props, "Peak-Memory-Usage")) + "kB";
+                if (NumberOf(batches) > 1)
+                    line += "  Disk Usage: " + std::string(ScalarOf(props, "Disk-Usage")) + "kB";
+            }
+            if (!line.empty())
+                lines.push_back(std::move(line));
+        } else if (key == "Estimated-Capacity") {
+            consume(
+                {"Estimated-Distinct-Lookup-Keys", "Estimated-Lookups", "Estimated-Hit-Percent"});
+            lines.push_back(
+                "Estimates: capacity=" + std::string(text) +
+                " distinct keys=" + std::string(ScalarOf(props, "Estimated-Distinct-Lookup-Keys")) +
+                " lookups=" + std::string(ScalarOf(props, "Estimated-Lookups")) +
+                " hit percent=" + std::string(ScalarOf(props, "Estimated-Hit-Percent")) + "%");
+        } else if (key == "Cache-Hits") {
+            consume({"Cache-Misses", "Cache-Evictions", "Cache-Overflows", "Peak-Memory-Usage"});
+            lines.push_back("Hits: " + std::string(text) +
+                            "  Misses: " + std::string(ScalarOf(props, "Cache-Misses")) +
+                            "  Evictions: " + std::string(ScalarOf(props, "Cache-Evictions")) +
+                            "  Overflows: " + std::string(ScalarOf(props, "Cache-Overflows")) +
+                            "  Memory Usage: " + std::string(ScalarOf(props, "Peak-Memory-Usage")) +
+                            "kB");
+        } else if (key == "Storage") {
+            consume({"Maximum-Storage"});
+            lines.push_back("Storage: " + std::string(text) + "  Maximum Storage: " +
+                            std::string(ScalarOf(props, "Maximum-Storage")) + "kB");
+        } else if (key == "Exact-Heap-Blocks" || key == "Lossy-Heap-Blocks") {
+            consume({"Exact-Heap-Blocks", "Lossy-Heap-Blocks"});
+            if (std::string line = CountsLine(
+                    props, "Heap Blocks:",
+                    {{"", {{"Exact-Heap-Blocks", "exact"}, {"Lossy-Heap-Blocks", "lossy"}}}}, "",
+                    false);
+                !line.empty())
+                lines.push_back(std::move(line));
+        } else if (key == "Sampling-Method") {
+            consume({"Sampling-Parameters", "Repeatable-Seed"});
+            std::string line = "Sampling: " + std::string(text) + " (";
+            if (const Value *params = Find(props, "Sampling-Parameters"))
+                line += Joined(*params);
+            line += ")";
+            if (const std::string_view seed = ScalarOf(props, "Repeatable-Seed"); !seed.empty())
+                line += " REPEATABLE (" + std::string(seed) + ")";
+            lines.push_back(std::move(line));
+        } else if (key == "Inner-Unique") {
+            if (verbose && IsTrue(text))
+                lines.push_back("Inner Unique: true");
+        } else if (key == "Single-Copy" || key == "Disabled") {
+            if (IsTrue(text))
+                lines.push_back(Label(key) + ": true");
+        } else if (key.starts_with("Rows-Removed-by-") || key == "Subplans-Removed") {
+            if (!IsZero(text))
+                lines.push_back(Label(key) + ": " + std::string(text));
+        } else if (key == "Memory-Used" || key == "Memory-Allocated") {
+            consume({"Memory-Used", "Memory-Allocated"});
+            lines.push_back(MemoryLine(props));
+        } else if (key == "Peak-Memory-Usage" || key == "Sort-Space-Used" ||
+                   key == "Sort-Space-Type" || key == "Original-Hash-Buckets" ||
+                   key == "Hash-Batches" || key == "Original-Hash-Batches" || key == "Disk-Usage" ||
+                   key.starts_with("Estimated-") || key == "Cache-Misses" ||
+                   key == "Cache-Evictions" || key == "Cache-Overflows" ||
+                   key == "Maximum-Storage" || key == "Sampling-Parameters" ||
+                   key == "Repeatable-Seed") {
+            // Parts of a line that another property of the group starts.
+        } else if (value.kind != Value::Kind::Object) {
+            lines.push_back(Label(key) + ": " + Joined(value));
+        }
+    }
+}
+
+std::string TimeLine(const char *label, std::string_view ms) {
+    return std::string(label) + ": " + std::string(ms) + " ms";
+}
+
+void JitLines(const Value &jit, std::vector<std::string> &lines) {
+    lines.push_back("JIT:");
+    if (const std::string_view f = ScalarOf(jit.members, "Functions"); !f.empty())
+        lines.push_back("  Functions: " + std::string(f));
+    if (const Value *options = Find(jit.members, "Options")) {
+        std::string line = "  Options:";
+        bool first = true;
+        for (const Member &m : options->members) {
+            line += (first ? " " : ", ") + Label(m.key) + " " + std::string(Trimmed(m.value.text));
+            first = false;
+        }
+        lines.push_back(std::move(line));
+    }
+    if (const Value *timing = Find(jit.members, "Timing")) {
+        std::string line = "  Timing:";
+        bool first = true;
+        for (const Member &m : timing->members) {
+            line += (first ? " " : ", ") + Label(m.key) + " ";
+            if (m.value.kind == Value::Kind::Object) {
+                // 17 and later: "Generation 1.234 ms (Deform 0.123 ms)".
+                line += std::string(ScalarOf(m.value.members, "Total")) + " ms (Deform " +
+                        std::string(ScalarOf(m.value.members, "Deform")) + " ms)";
+            } else {
+                line += std::string(Trimmed(m.value.text)) + " ms";
+            }
+            first = false;
+        }
+        lines.push_back(std::move(line));
+    }
+}
+
+void TriggerLines(const Value &triggers, std::vector<std::string> &lines) {
+    for (const Member &t : triggers.members) {
+        const std::vector<Member> &p = t.value.members;
+        const std::string_view constraint = ScalarOf(p, "Constraint-Name");
+        std::string line = "Trigger";
+        if (constraint.empty())
+            line += " " + std::string(ScalarOf(p, "Trigger-Name"));
+        else
+            line += " " + std::string(ScalarOf(p, "Trigger-Name")) + " for constraint " +
+                    std::string(constraint);
+        line += ": ";
+        if (const std::string_view time = ScalarOf(p, "Time"); !time.empty())
+            line += "time=" + std::string(time) + " ";
+        line += "calls=" + std::string(ScalarOf(p, "Calls"));
+        lines.push_back(std::move(line));
+    }
+}
+
+} // namespace vendrel::structured

@@ -1,0 +1,60 @@
+// Feeds arbitrary bytes, read as UTF-8, to the structured readers: detection, then each of
+// the three forms through its library and the rendering, then the text parser over what
+// was rendered. Any crash, sanitizer report, broken promise of the interface, or output
+// out of proportion to the input is a finding.
+#include "formats/structured_plans.h"
+#include "formats/structured_text_writer.h"
+#include "plan/plan_parser.h"
+#include "plan/text_util.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace vendrel;
+
+namespace {
+
+void Require(bool condition, const char *what) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "structured reader promise broken: %s\n", what);
+    std::abort();
+}
+
+void Exercise(std::u16string_view text, PlanForm form) {
+    std::vector<RenderedPlan> plans;
+    std::u16string error;
+    if (!RenderStructuredPlans(text, form, plans, error)) {
+        Require(!error.empty() && plans.empty(), "a failure has a message and no plans");
+        Require(error.find(u'\n') == std::u16string::npos, "the message is one line");
+        return;
+    }
+    Require(error.empty() && !plans.empty(), "a success has plans");
+    size_t total = 0;
+    for (const RenderedPlan &p : plans) {
+        total += p.text.size();
+        Require(p.text.empty() || p.text.back() == u'\n', "lines end with a line break");
+        ParsedPlan plan;
+        std::u16string parseError;
+        ParsePlanText(p.text, plan, parseError);
+    }
+    Require(total <= StructuredTextWriter::kMaxOutputChars, "output stays within the limit");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::u16string text =
+        FromUtf8(std::string_view(reinterpret_cast<const char *>(data), size));
+    const std::optional<PlanForm> detected = DetectStructuredForm(text);
+    if (detected)
+        Exercise(text, *detected);
+    for (PlanForm form : {PlanForm::Json, PlanForm::Yaml, PlanForm::Xml})
+        if (form != detected)
+            Exercise(text, form);
+    return 0;
+}
