@@ -4,6 +4,10 @@
 #include "plan/node_line.h"
 #include "plan/text_util.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vendrel {
 
 namespace {
@@ -16,10 +20,25 @@ struct RootShape {
     size_t column = 0;  // the number of those spaces
 };
 
+// The U+0020 characters at the start of line; plans indent deeply, so eight at a time.
+size_t CountLeadingSpaces(std::u16string_view line) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(u' ');
+    for (; i + 8 <= line.size(); i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line.data() + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, space));
+        if (mask != 0xFFFF)
+            return i + static_cast<size_t>(__builtin_ctz(~static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    while (i < line.size() && line[i] == u' ')
+        ++i;
+    return i;
+}
+
 RootShape ShapeOf(std::u16string_view raw) {
-    size_t spaces = 0;
-    while (spaces < raw.size() && raw[spaces] == u' ')
-        ++spaces;
+    const size_t spaces = CountLeadingSpaces(raw);
     RootShape shape;
     shape.column = spaces;
     if (spaces == raw.size())
@@ -28,6 +47,27 @@ RootShape ShapeOf(std::u16string_view raw) {
     const bool arrow = c == u'-' && spaces + 1 < raw.size() && raw[spaces + 1] == u'>';
     shape.clean = !arrow && c != u'"' && !IsSpace(c);
     return shape;
+}
+
+// A line whose first character after its spaces is none of these is neither a heading, a
+// separator, a footer, nor a "Planning", "Execution Time" or "Settings" line.
+bool IsPlainLineStart(std::u16string_view rest) {
+    const char16_t c = rest.front();
+    switch (c) {
+    case u'-':
+        return rest.size() > 1 && rest[1] == u'>';
+    case u'Q':
+    case u'(':
+    case u'P':
+    case u'p':
+    case u'E':
+    case u'e':
+    case u'S':
+    case u's':
+        return false;
+    default:
+        return !IsSpace(c);
+    }
 }
 
 } // namespace
@@ -68,6 +108,15 @@ TextPlanScan ScanTextPlans(std::u16string_view text) {
             pos = end + 2;
         else
             pos = end + 1;
+
+        // Fast path for the bulk of a plan: a line below the top node's column, or at it with
+        // an arrow, that opens no section and ends no differently than a plan line.
+        const size_t spaces = CountLeadingSpaces(line);
+        if (spaces == line.size())
+            continue;
+        if (hasNode && !inPlanning && (!root.clean || spaces != root.column) &&
+            IsPlainLineStart(line.substr(spaces)) && line.back() != u':' && !IsSpace(line.back()))
+            continue;
 
         const std::u16string_view raw = TrimRight(line);
         const std::u16string_view trimmed = TrimLeft(raw);
