@@ -44,7 +44,9 @@ void ExpectEntriesOfTheirQueries(const PlanInput &read, const std::string &serve
         if (queries[i] == "multiline") {
             EXPECT_EQ(entry.queryText, kMultilineQuery);
         } else {
-            EXPECT_TRUE(entry.queryText.starts_with(u"SELECT ")) << ToUtf8(entry.queryText);
+            EXPECT_TRUE(entry.queryText.starts_with(u"SELECT ") ||
+                        entry.queryText.starts_with(u"WITH RECURSIVE "))
+                << ToUtf8(entry.queryText);
             EXPECT_EQ(Shape(plan),
                       Shape(Parse(ReadFixture(server + "_" + queries[i] + ".analyze.txt"))));
         }

@@ -5,7 +5,7 @@ the logging collector writing both the stderr format and (PostgreSQL 15 and late
 Each query of the query set runs once with auto_explain.log_format = text and once with
 json; the EXPLAIN ANALYZE runs switch auto_explain off, so every entry is one query run.
 
-Writes into <captures>/auto_explain/:
+Writes into <captures>-auto_explain/ (beside the folder of the other captures):
   server.log      the stderr-format log (continuation lines start with a tab)
   server.json     the jsonlog file: one JSON object per line, the entry in "message"
   queries.tsv     per query, in run order: name, then the file of its text EXPLAIN ANALYZE
@@ -18,6 +18,7 @@ Standalone, for the fixtures of tests/fixtures/logs:
 import argparse
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -102,8 +103,11 @@ def capture_into(bin_dir, psql, out_dir, names=None, prefix="%m [%p] ", noise=Fa
 
 
 def capture_for_conformance(bin_dir, psql, captures):
-    """The driver's hook: every query of the set, into <captures>/auto_explain."""
-    capture_into(bin_dir, psql, os.path.join(captures, "auto_explain"))
+    """The driver's hook: every query of the set, into <captures>-auto_explain (beside the
+    captures folder, whose every subfolder is a query)."""
+    out_dir = captures.rstrip("/") + "-auto_explain"
+    shutil.rmtree(out_dir, ignore_errors=True)
+    capture_into(bin_dir, psql, out_dir)
 
 
 def main():
