@@ -2,24 +2,19 @@
 
 #include "plan/text_util.h"
 
-#include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 namespace vendrel {
 
 std::optional<std::u16string> JsonlogMessage(std::u16string_view line) {
-    // One parser for every line of a log: it keeps its buffers between documents.
-    thread_local simdjson::ondemand::parser parser;
-    const simdjson::padded_string json(ToUtf8(line));
-    simdjson::ondemand::document document;
-    if (parser.iterate(json).get(document) != simdjson::SUCCESS)
+    // Without exceptions: a line that is not JSON comes back discarded.
+    const nlohmann::json record = nlohmann::json::parse(ToUtf8(line), nullptr, false);
+    if (!record.is_object())
         return std::nullopt;
-    simdjson::ondemand::object record;
-    if (document.get_object().get(record) != simdjson::SUCCESS)
+    const auto message = record.find("message");
+    if (message == record.end() || !message->is_string())
         return std::nullopt;
-    std::string_view message;
-    if (record.find_field_unordered("message").get_string().get(message) != simdjson::SUCCESS)
-        return std::nullopt;
-    return FromUtf8(message);
+    return FromUtf8(message->get_ref<const std::string &>());
 }
 
 } // namespace vendrel
