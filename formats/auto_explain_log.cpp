@@ -56,6 +56,10 @@ bool IsLogMessageLine(std::u16string_view line) {
 // Collects the entries of one log into the parser's text, one after the other.
 class EntryCollector {
 public:
+    // The plans are never longer than the log they come from: one allocation, no copies as
+    // the text grows (only the pages written are ever touched).
+    explicit EntryCollector(size_t logChars) { m_text.reserve(logChars); }
+
     void Add(double durationMs, std::vector<std::u16string_view> &lines) {
         while (!lines.empty() && Trim(lines.back()).empty())
             lines.pop_back();
@@ -166,7 +170,7 @@ bool StartsLikeServerLog(std::u16string_view input) {
 }
 
 bool ReadAutoExplainLog(std::u16string_view log, PlanInput &input) {
-    EntryCollector collector;
+    EntryCollector collector(log.size());
     std::vector<std::u16string_view> lines;
     double durationMs = 0.0;
     bool inEntry = false;
@@ -206,7 +210,7 @@ bool ReadAutoExplainLog(std::u16string_view log, PlanInput &input) {
 }
 
 bool ReadJsonlog(std::u16string_view log, PlanInput &input) {
-    EntryCollector collector;
+    EntryCollector collector(log.size());
     std::vector<std::u16string_view> lines;
     ForEachLine(log, [&](std::u16string_view line) {
         const std::u16string_view record = Trim(line);
