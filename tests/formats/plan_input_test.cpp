@@ -123,3 +123,28 @@ TEST(PlanInputText, NoInputReadsAsAnEmptyText) {
     EXPECT_TRUE(read.text->empty());
     ASSERT_EQ(read.plans.size(), 1u);
 }
+
+// Real plans of PostgreSQL 18 one after the other (every variant of the conformance query
+// set, bare): one piece per top-level node of the whole parse, each piece that node's tree.
+TEST(PlanInputText, RealPlansSplitIntoTheTreesOfTheWholeParse) {
+    const std::u16string text = ReadFixture("../real_plans/pg18_plans.txt");
+    const PlanInput read = Read(text);
+    const ParsedPlan whole = Parse(text);
+    std::vector<NodeIndex> tops;
+    for (const PlanNode &node : whole.nodes)
+        if (node.parentIndex < 0)
+            tops.push_back(node.index);
+    ASSERT_GT(tops.size(), 50u);
+    ASSERT_EQ(read.plans.size(), tops.size());
+    for (size_t i = 0; i < tops.size(); ++i) {
+        const ParsedPlan piece = Parse(PlanText(read, i));
+        const NodeIndex end = i + 1 < tops.size() ? tops[i + 1] : NodeIndex(whole.nodes.size());
+        ASSERT_EQ(piece.nodes.size(), size_t(end - tops[i])) << i;
+        for (size_t k = 0; k < piece.nodes.size(); ++k) {
+            const PlanNode &expected = whole.nodes[tops[i] + k];
+            EXPECT_EQ(piece.nodes[k].name(), expected.name());
+            EXPECT_EQ(piece.nodes[k].parentIndex,
+                      expected.parentIndex < 0 ? -1 : expected.parentIndex - tops[i]);
+        }
+    }
+}
