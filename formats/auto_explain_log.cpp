@@ -70,10 +70,12 @@ public:
             return;
         const std::u16string_view first = TrimLeft(lines[i]);
         if (first.front() == u'{' || first.front() == u'<') {
-            AddStructured(durationMs, lines, i);
+            AddStructured(durationMs, lines, i, true);
             return;
         }
-        AddText(durationMs, lines, i);
+        // The YAML form also begins with "Query Text:"; it has no node line.
+        if (!AddText(durationMs, lines, i))
+            AddStructured(durationMs, lines, i, false);
     }
 
     // Moves the plans into input; false when the log gave none.
@@ -100,14 +102,17 @@ public:
     }
 
 private:
+    // unknownIsUnread: an entry in no structured form counts as one that could not be read.
     void AddStructured(double durationMs, const std::vector<std::u16string_view> &lines,
-                       size_t from) {
+                       size_t from, bool unknownIsUnread) {
         std::u16string document;
         for (size_t k = from; k < lines.size(); ++k) {
             document += lines[k];
             document += u'\n';
         }
         const std::optional<PlanForm> form = DetectStructuredForm(document);
+        if (!form && !unknownIsUnread)
+            return;
         std::vector<RenderedPlan> rendered;
         std::u16string error;
         if (!form || !RenderStructuredPlans(document, *form, rendered, error)) {
@@ -125,7 +130,8 @@ private:
     }
 
     // "Query Text: ..." (its statement may run over several lines), then the plan's lines.
-    void AddText(double durationMs, const std::vector<std::u16string_view> &lines, size_t k) {
+    // False when no plan line follows.
+    bool AddText(double durationMs, const std::vector<std::u16string_view> &lines, size_t k) {
         constexpr std::u16string_view kQueryText = u"Query Text:";
         std::u16string queryText;
         if (lines[k].starts_with(kQueryText)) {
@@ -140,13 +146,14 @@ private:
             queryText.resize(TrimRight(queryText).size());
         }
         if (k == lines.size())
-            return; // a statement without a plan
+            return false;
         const size_t begin = m_text.size();
         for (; k < lines.size(); ++k) {
             m_text += lines[k];
             m_text += u'\n';
         }
         m_plans.push_back(PlanInputEntry{begin, m_text.size(), durationMs, std::move(queryText)});
+        return true;
     }
 
     std::u16string m_text;

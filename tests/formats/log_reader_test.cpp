@@ -168,3 +168,17 @@ TEST(LogReader, EntriesWithoutAPlanLeaveTheTextToTheParser) {
         EXPECT_TRUE(read.error.empty());
     }
 }
+
+// auto_explain.log_format yaml and xml (a real PostgreSQL 15 log): the YAML form begins with
+// "Query Text:" like the text form, but has no node line.
+TEST(LogReader, YamlAndXmlEntries) {
+    const PlanInput read = Read(ReadFixture("pg15_yaml_xml_stderr.log"));
+    ASSERT_TRUE(read.warning.empty()) << ToUtf8(read.warning);
+    ASSERT_EQ(read.plans.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(read.plans[i].queryText,
+                  u"SELECT relname FROM pg_class WHERE relkind = 'r' ORDER BY relname LIMIT 3");
+        EXPECT_EQ(Shape(Parse(PlanText(read, i))),
+                  "Limit<-1 (root)\nIndex Scan using pg_class_relname_nsp_index on pg_class<0\n");
+    }
+}
