@@ -43,10 +43,11 @@ bool IsLogMessageLine(std::u16string_view line) {
          at = line.find(u":  ", at + 1)) {
         const std::u16string_view before = line.substr(0, at);
         for (const std::u16string_view severity : kSeverities) {
-            if (before.ends_with(severity) &&
-                (before.size() == severity.size() ||
-                 !(before[before.size() - severity.size() - 1] >= u'A' &&
-                   before[before.size() - severity.size() - 1] <= u'Z')))
+            if (!before.ends_with(severity))
+                continue;
+            // A whole word: "XLOG:  " is no severity.
+            const size_t start = before.size() - severity.size();
+            if (start == 0 || !(before[start - 1] >= u'A' && before[start - 1] <= u'Z'))
                 return true;
         }
     }
@@ -56,8 +57,8 @@ bool IsLogMessageLine(std::u16string_view line) {
 // Collects the entries of one log into the parser's text, one after the other.
 class EntryCollector {
 public:
-    // The plans are never longer than the log they come from: one allocation, no copies as
-    // the text grows (only the pages written are ever touched).
+    // A log's plans take less room than the log itself (prefixes, tabs and JSON syntax go):
+    // one allocation, no copies as the text grows, and only the pages written are touched.
     explicit EntryCollector(size_t logChars) { m_text.reserve(logChars); }
 
     void Add(double durationMs, std::vector<std::u16string_view> &lines) {
