@@ -16,7 +16,6 @@ Standalone, for the fixtures of tests/fixtures/logs:
 """
 
 import argparse
-import glob
 import os
 import shutil
 import subprocess
@@ -84,14 +83,27 @@ def run_queries(server, out_dir, names, noise):
 
 def collect_logs(server, out_dir):
     log_dir = os.path.join(server.top, "data", "log")
-    # The collector writes each message as it comes; give it a moment to drain its pipe.
-    time.sleep(1.0)
+    with open(os.path.join(out_dir, "queries.tsv"), encoding="utf-8") as index:
+        expected = sum(1 for _ in index)
+    # The collector writes each message as it comes, but through a pipe: wait until both
+    # files hold every entry (a busy machine may take a moment).
+    deadline = time.monotonic() + 60
+    while True:
+        contents = {}
+        for source in ("server", "server.json"):
+            try:
+                with open(os.path.join(log_dir, source), "rb") as f:
+                    contents[source] = f.read()
+            except OSError:
+                contents[source] = b""
+        if all(c.count(b"  plan:") >= expected for c in contents.values()):
+            break
+        if time.monotonic() > deadline:
+            raise RuntimeError("the server log lacks auto_explain entries")
+        time.sleep(0.2)
     for source, target in (("server", "server.log"), ("server.json", "server.json")):
-        matches = glob.glob(os.path.join(log_dir, source))
-        if not matches:
-            continue
-        with open(matches[0], "rb") as f, open(os.path.join(out_dir, target), "wb") as out:
-            out.write(f.read())
+        with open(os.path.join(out_dir, target), "wb") as out:
+            out.write(contents[source])
 
 
 def capture_into(bin_dir, psql, out_dir, names=None, prefix="%m [%p] ", noise=False):
@@ -117,7 +129,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--queries", help="comma-separated names from the query set")
     parser.add_argument("--prefix", default="%m [%p] ", help="log_line_prefix")
-    parser.add_argument("--noise", action="store_true", help="an error between entries")
+    parser.add_argument("--noise", action="store_true", help="an error between entries, and a statement of several lines")
     args = parser.parse_args()
     names = set(args.queries.split(",")) if args.queries else None
     capture_into(args.bin_dir, args.psql, args.out, names, args.prefix, args.noise)
