@@ -31,6 +31,9 @@ struct PlanInput {
     std::vector<PlanInputEntry> plans;
     // Set when the input is in a structured form but cannot be read; text is then empty.
     std::u16string error;
+    // Set when a log's entries were read but some could not be (a JSON entry cut short):
+    // how many, and why the first one could not. The others are in plans.
+    std::u16string warning;
 };
 
 PlanInput ReadPlanInput(std::shared_ptr<const std::u16string> input);

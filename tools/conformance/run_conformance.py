@@ -58,6 +58,7 @@ def main():
         print("expected PostgreSQL %s, the server says %s" % (args.major, version))
         return 1
 
+    __import__("auto_explain_capture").capture_for_conformance(bin_dir, args.psql, args.captures)
     return subprocess.run([args.checker, "--captures=" + args.captures]).returncode
 
 
