@@ -91,7 +91,7 @@ public:
         input.plans = std::move(m_plans);
         if (m_unread > 0)
             input.warning =
-                Format(u"%d of the log's plan entries could not be read. %s",
+                Format(u"ログの auto_explain 項目のうち %d 件を読めませんでした。%s",
                        static_cast<int32_t>(m_unread), std::u16string_view(m_firstError));
         return true;
     }

@@ -15,6 +15,11 @@ void TakeAsText(std::shared_ptr<const std::u16string> input, const std::vector<s
                 PlanInput &result) {
     const size_t length = input->size();
     result.text = std::move(input);
+    if (begins.size() > kMaxListedTextPlans) {
+        result.plans.push_back(PlanInputEntry{0, length, std::nullopt, {}});
+        return;
+    }
+    result.plans.reserve(begins.size());
     for (size_t i = 0; i < begins.size(); ++i) {
         const size_t end = i + 1 < begins.size() ? begins[i + 1] : length;
         result.plans.push_back(PlanInputEntry{begins[i], end, std::nullopt, {}});

@@ -36,6 +36,11 @@ struct PlanInput {
     std::u16string warning;
 };
 
+// A text-format input that splits into more plans than this is taken as one: it is then a
+// mass of one-line top-level nodes rather than plans anyone would pick from a list, and a
+// list of millions would cost more memory than the plan itself.
+inline constexpr size_t kMaxListedTextPlans = 1'000'000;
+
 PlanInput ReadPlanInput(std::shared_ptr<const std::u16string> input);
 
 } // namespace vendrel

@@ -46,9 +46,8 @@ std::optional<double> ExecutionTimeMs(std::u16string_view text) {
     return result;
 }
 
-std::u16string FirstLine(std::u16string_view text) {
-    const std::u16string_view line = Trim(text.substr(0, text.find_first_of(u"\r\n")));
-    return std::u16string(line);
+std::u16string_view FirstLine(std::u16string_view text) {
+    return Trim(text.substr(0, text.find_first_of(u"\r\n")));
 }
 
 PlanListRow RowWithoutNodes(const PlanInput &input, size_t k) {
@@ -62,12 +61,15 @@ PlanListRow RowWithoutNodes(const PlanInput &input, size_t k) {
     return row;
 }
 
+// The plan parses a copy of text; its root's name is found at the same place in text.
 void FillFromOwnParse(PlanListRow &row, std::u16string_view text) {
     ParsedPlan plan;
     std::u16string error;
     if (ParsePlanText(text, plan, error) && plan.HasRoot()) {
         row.nodeCount = plan.nodes.size();
-        row.rootName = std::u16string(plan.nodes[static_cast<size_t>(plan.rootIndex)].name());
+        const std::u16string_view name = plan.nodes[static_cast<size_t>(plan.rootIndex)].name();
+        const size_t offset = static_cast<size_t>(name.data() - plan.sharedSourceText()->data());
+        row.rootName = text.substr(offset, name.size());
     }
 }
 
@@ -125,7 +127,7 @@ std::vector<PlanListRow> PlanListRows(const PlanInput &input, const ParsedPlan &
         for (size_t i = n; i-- > first;) {
             const NodeIndex parent = nodes[i].parentIndex;
             if (parent < static_cast<NodeIndex>(first)) {
-                row.rootName = std::u16string(nodes[i].name());
+                row.rootName = nodes[i].name();
                 break;
             }
         }

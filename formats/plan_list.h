@@ -5,20 +5,23 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendrel {
 
 struct ParsedPlan;
 
+// A row's texts are views of its input (of the text and of the plans' query texts), valid
+// while that input lives: a log can hold millions of plans, and copies of their names
+// would cost more than the plans themselves.
 struct PlanListRow {
     int number = 0; // from 1, in input order
     // The log's duration, or else the plan's execution time; none when neither is known.
     std::optional<double> durationMs;
     size_t nodeCount = 0;
-    std::u16string rootName;       // the root node's name, e.g. "Hash Join"
-    std::u16string firstQueryLine; // the first line of its query text, where there is one
+    std::u16string_view rootName;       // the root node's name, e.g. "Hash Join"
+    std::u16string_view firstQueryLine; // the first line of its query text, where there is one
 };
 
 // Every plan's row, each as its range of the input's text gives it when parsed alone.

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes, read as UTF-8, to the structured readers: detection, then each of
 // the three forms through its library and the rendering, then the text parser over what
-// was rendered. Any crash, sanitizer report, broken promise of the interface, or output
+// was rendered; and to the reader in front of the parser, which also takes server logs
+// and text plans. Any crash, sanitizer report, broken promise of the interface, or output
 // out of proportion to the input is a finding.
+#include "formats/plan_input.h"
 #include "formats/structured_plans.h"
 #include "formats/structured_text_writer.h"
 #include "plan/plan_parser.h"
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,27 @@ void Exercise(std::u16string_view text, PlanForm form) {
     Require(total <= StructuredTextWriter::kMaxOutputChars, "output stays within the limit");
 }
 
+void ExerciseReader(const std::u16string &text) {
+    const PlanInput input = ReadPlanInput(std::make_shared<const std::u16string>(text));
+    if (!input.error.empty()) {
+        Require(input.plans.empty(), "a failure has no plans");
+        return;
+    }
+    Require(input.text != nullptr, "a reading has a text");
+    Require(input.text->size() <= text.size() + StructuredTextWriter::kMaxOutputChars,
+            "the text stays within the limit");
+    size_t previousEnd = 0;
+    for (const PlanInputEntry &entry : input.plans) {
+        Require(previousEnd <= entry.begin && entry.begin <= entry.end &&
+                    entry.end <= input.text->size(),
+                "plans are ranges of the text, in order");
+        previousEnd = entry.end;
+    }
+    ParsedPlan plan;
+    std::u16string parseError;
+    ParsePlanText(input.text, plan, parseError);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -56,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (PlanForm form : {PlanForm::Json, PlanForm::Yaml, PlanForm::Xml})
         if (form != detected)
             Exercise(text, form);
+    ExerciseReader(text);
     return 0;
 }

@@ -146,7 +146,13 @@ void COrvantaDlg::LoadPlanInput(PlanInput input) {
         m_statusText->setText(withStop(status));
     FindPlanLoaded();
     progress.reset();
+    // Some entries of a log could not be read: the others are shown, and the box says so.
+    const std::u16string warning = std::move(input.warning);
     PlansLoaded(std::move(input));
+    if (!warning.empty()) {
+        busy.reset();
+        ShowMessageBox(this, QString::fromStdU16String(warning), MessageIcon::Warning);
+    }
     // The replaced plan's memory goes back to the system, not only to the allocator.
     ReturnFreedMemory();
 }

@@ -53,18 +53,19 @@ void COrvantaDlg::UpdatePlanActions() {
 }
 
 void COrvantaDlg::PlansLoaded(PlanInput input) {
+    // The list's rows are views of the input they were made from: they go first.
+    if (m_planList)
+        m_planList->SetRows({});
     if (input.plans.size() <= 1) {
         m_planInput = PlanInput();
         m_shownPlan = -1;
-        if (m_planList) {
+        if (m_planList)
             m_planList->hide();
-            m_planList->SetRows({});
-        }
         UpdatePlanActions();
         return;
     }
-    std::vector<PlanListRow> rows = PlanListRows(input, *m_plan);
     m_planInput = std::move(input);
+    std::vector<PlanListRow> rows = PlanListRows(m_planInput, *m_plan);
     m_shownPlan = static_cast<int>(m_planInput.plans.size()) - 1;
     if (!m_planList) {
         m_planList = new CPlanListWnd(this);

@@ -17,6 +17,9 @@ constexpr char16_t kTitle[] = u"プラン一覧";
 // The window's client size when the screen has room for it.
 constexpr int kWidth = 560;
 constexpr int kMinHeight = 240;
+// Where the list has to lie over the window, it starts this far below the window's top, so
+// the menu bar and the row of buttons stay within reach.
+constexpr int kOverlapTop = 80;
 
 } // namespace
 
@@ -104,10 +107,15 @@ void CPlanListWnd::ShowBesideOwner() {
         const int height = std::max(m_owner->geometry().height(), kMinHeight);
         const int outerWidth = kWidth + frame.left() + frame.right();
         int left = owner.right() + 1 + frame.left();
-        if (area.isValid() && owner.right() + outerWidth > area.right() &&
-            owner.left() - outerWidth >= area.left())
-            left = owner.left() - outerWidth + frame.left();
-        QRect client(left, m_owner->geometry().top(), kWidth, height);
+        int top = m_owner->geometry().top();
+        if (area.isValid() && owner.right() + outerWidth > area.right()) {
+            if (owner.left() - outerWidth >= area.left())
+                left = owner.left() - outerWidth + frame.left();
+            else
+                top += kOverlapTop;
+        }
+        QRect client(left, top, kWidth,
+                     std::max(height - (top - m_owner->geometry().top()), kMinHeight));
         if (area.isValid())
             client = FittedClientRect(client, frame, area);
         setGeometry(client);

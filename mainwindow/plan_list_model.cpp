@@ -40,9 +40,12 @@ PlanListModel::PlanListModel(QObject *parent) : QAbstractTableModel(parent) {}
 void PlanListModel::SetRows(std::vector<PlanListRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    m_order.resize(m_rows.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
-    m_rowOf = m_order;
+    // New vectors rather than resized ones: a list of millions of plans gives its memory
+    // back when the next input has none.
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    m_rowOf = std::vector<int>(order);
+    m_order = std::move(order);
     endResetModel();
 }
 
@@ -84,9 +87,10 @@ QVariant PlanListModel::data(const QModelIndex &index, int role) const {
     case kNodes:
         return QString::fromStdU16String(Format(u"%lld", static_cast<int64_t>(row.nodeCount)));
     case kRoot:
-        return QString::fromStdU16String(row.rootName);
+        return QString::fromUtf16(row.rootName.data(), static_cast<qsizetype>(row.rootName.size()));
     case kQuery:
-        return QString::fromStdU16String(row.firstQueryLine);
+        return QString::fromUtf16(row.firstQueryLine.data(),
+                                  static_cast<qsizetype>(row.firstQueryLine.size()));
     default:
         return {};
     }

@@ -199,12 +199,15 @@ focused_window() { xdotool getwindowfocus 2>/dev/null || true; }
 # Left-clicks the screen point $1,$2 with real (XTEST) input.
 click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
 
-# Visible windows of process $1 other than window $2 (menus, dialogs). xdotool's search by
-# process also yields the root window, which belongs to no process.
+# Visible windows of process $1 other than window $2 (menus, dialogs). The plan list, a
+# tool window that stays beside the main one while the input holds several plans, is not
+# one of them. xdotool's search by process also yields the root window, which belongs to
+# no process.
 other_windows_of() {
   local window
   for window in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null || true); do
-    if [ "$window" != "$2" ] && [ "$(xdotool getwindowpid "$window" 2>/dev/null || true)" = "$1" ]; then
+    if [ "$window" != "$2" ] && [ "$(xdotool getwindowpid "$window" 2>/dev/null || true)" = "$1" ] &&
+      [ "$(xdotool getwindowname "$window" 2>/dev/null || true)" != "プラン一覧" ]; then
       echo "$window"
     fi
   done

@@ -117,6 +117,26 @@ TEST(PlanInputText, ParserEdgeCasesStayOneInputAsTheParserTakesIt) {
     EXPECT_EQ(plan.rootIndex, 1);
 }
 
+// Up to the limit every one-line plan is listed; one more and the input is one plan, read
+// whole by the parser as before.
+TEST(PlanInputText, MorePlansThanTheLimitAreTakenAsOne) {
+    constexpr std::u16string_view kLine = u"A  (cost=0.00..0.00 rows=0 width=0)\n";
+    std::u16string text;
+    text.reserve(kLine.size() * (kMaxListedTextPlans + 1));
+    for (size_t i = 0; i < kMaxListedTextPlans; ++i)
+        text += kLine;
+    auto input = std::make_shared<const std::u16string>(text);
+    EXPECT_EQ(ReadPlanInput(input).plans.size(), kMaxListedTextPlans);
+
+    text += kLine;
+    input = std::make_shared<const std::u16string>(std::move(text));
+    const PlanInput read = ReadPlanInput(input);
+    EXPECT_EQ(read.text.get(), input.get());
+    ASSERT_EQ(read.plans.size(), 1u);
+    EXPECT_EQ(read.plans[0].begin, 0u);
+    EXPECT_EQ(read.plans[0].end, input->size());
+}
+
 TEST(PlanInputText, NoInputReadsAsAnEmptyText) {
     const PlanInput read = ReadPlanInput(nullptr);
     ASSERT_TRUE(read.text);

@@ -47,7 +47,10 @@ std::vector<PlanListRow> RowsOneByOne(const std::vector<Part> &parts) {
         std::u16string error;
         if (ParsePlanText(std::u16string_view(part.text), plan, error)) {
             row.nodeCount = plan.nodes.size();
-            row.rootName = std::u16string(plan.nodes[static_cast<size_t>(plan.rootIndex)].name());
+            // A view of the part's own text, which outlives the rows.
+            const std::u16string_view name = plan.nodes[static_cast<size_t>(plan.rootIndex)].name();
+            row.rootName = std::u16string_view(part.text).substr(
+                static_cast<size_t>(name.data() - plan.sharedSourceText()->data()), name.size());
         }
         rows.push_back(row);
     }

@@ -399,6 +399,30 @@ TEST(PlanList, MalformedStructuredInputsKeepTheLoadedPlan) {
     }
 }
 
+// A log of which some entries cannot be read shows the others and says how many it left out.
+TEST(PlanList, ALogWithAnUnreadableEntryShowsTheOthersAndSaysSo) {
+    const std::u16string log =
+        u"2026-12-16 17:28:23 UTC [1] LOG:  duration: 1.000 ms  plan:\n"
+        u"\tQuery Text: SELECT 1\n"
+        u"\tResult  (cost=0.00..0.01 rows=1 width=4) (actual time=0.001..0.001 rows=1 "
+        u"loops=1)\n"
+        u"2026-12-16 17:28:24 UTC [1] LOG:  duration: 2.000 ms  plan:\n"
+        u"\t{\n"
+        u"\t  \"Query Text\": \"SELECT 2\",\n"
+        u"\t  \"Plan\": {\n"
+        u"\t    \"Node Type\": \"Res\n";
+    auto window = MakeShownWindow();
+    ModalCatcher catcher;
+    LoadText(*window, log);
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_TRUE(catcher.Seen()[0].text.startsWith(
+        QStringLiteral("ログの auto_explain 項目のうち 1 件を読めませんでした。")))
+        << catcher.Seen()[0].text.toStdString();
+    EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(window->m_plan->nodes.size(), 1u);
+    EXPECT_EQ(window->m_plan->nodes[0].name(), u"Result");
+}
+
 // Find follows the plan shown: its matches are the chosen plan's nodes only.
 TEST(PlanList, FindSearchesThePlanShown) {
     auto window = MakeShownWindow();
