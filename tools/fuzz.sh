@@ -16,6 +16,8 @@ artifacts=build/fuzz/artifacts
 cmake --preset fuzz
 cmake --build --preset fuzz --target plan_text_fuzzer structured_plans_fuzzer
 mkdir -p "$artifacts"
+# Leaks inside the system's libraries are theirs, not findings.
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # run_fuzzer <target> <seconds> <seed folder>...
 run_fuzzer() {
