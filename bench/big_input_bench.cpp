@@ -4,6 +4,7 @@
 // (--benchmark_filter=NAME): the peak_rss_MB counter is the process's peak.
 #include "analysis/node_report.h"
 #include "bench/big_input_plans.h"
+#include "bench/peak_rss.h"
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/COrvantaDlg.h"
@@ -32,12 +33,6 @@ using namespace vendrel;
 
 constexpr size_t kTenMegabytes = 10'000'000;
 constexpr size_t kRealPlanBytes = 60'000'000;
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 std::unique_ptr<COrvantaDlg> ShownWindow() {
     auto window = std::make_unique<COrvantaDlg>();

@@ -4,6 +4,7 @@
 // partitions, and the generator's realistic mix of joins and deep chains. Run each in a
 // process of its own (--benchmark_filter=NAME): peak_rss_MB is the process's peak, with
 // the main window holding the first plan.
+#include "bench/peak_rss.h"
 #include "bench/plan_generator.h"
 #include "compare/plan_match.h"
 #include "mainwindow/CCompareDlg.h"
@@ -27,12 +28,6 @@ namespace {
 using namespace vendrel;
 
 constexpr int kNodes = 100001;
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 double CpuMs() {
     timespec now{};

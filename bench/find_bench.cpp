@@ -9,6 +9,7 @@
 // and the repaint. Run each benchmark in a process of its own (--benchmark_filter=NAME):
 // the peak_rss_MB counter is the process's peak.
 #include "bench/big_input_plans.h"
+#include "bench/peak_rss.h"
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/CFindBox.h"
@@ -37,12 +38,6 @@ constexpr size_t kPlanChars = 70500ull * 1000;
 constexpr size_t kTenMegabytes = 10'000'000;
 // Just under the file limit, as a file could hold it.
 constexpr size_t kOneLineNodesChars = 64ull * 1024 * 1024 - 64 * 1024;
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 enum PlanKind { kRealSize = 0, kTenMegabyteName = 1, kOneLineNodes = 2 };
 

@@ -4,6 +4,7 @@
 // a tree item, clicking a card, scrolling the tree. And the loads of the biggest trees a
 // 64 MiB text can hold, each in a process of its own (--benchmark_filter=NAME): the
 // peak_rss_MB counter is the process's peak.
+#include "bench/peak_rss.h"
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "canvas/canvas_select_event.h"
@@ -154,12 +155,6 @@ std::u16string BigTreeText(int64_t shape) {
     while (text.size() + branch.size() <= kChars)
         text += branch;
     return text;
-}
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // state.range(0): the shape; state.range(1): loads in a row, each after the first

@@ -2,6 +2,7 @@
 // read and listed, and the file of real text plans the big end-to-end test opens read (the
 // text path must add next to nothing to the parse beside it). Run each benchmark in a
 // process of its own (--benchmark_filter=NAME): peak_rss_MB is the process's peak.
+#include "bench/peak_rss.h"
 #include "formats/plan_input.h"
 #include "formats/plan_list.h"
 #include "plan/plan_parser.h"
@@ -21,12 +22,6 @@ namespace {
 using namespace vendrel;
 
 constexpr size_t kInputChars = 60'000'000;
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 std::u16string ReadFixture(const char *name) {
     std::ifstream in(std::string(VENDREL_FIXTURES) + "/" + name, std::ios::binary);

@@ -3,6 +3,7 @@
 // and the first paint. One run each, in a process of its own (--benchmark_filter=NAME):
 // peak_rss_MB is the process's peak. Beside them the list's rows alone, from the whole
 // parse and, for comparison, from a parse of each plan on its own.
+#include "bench/peak_rss.h"
 #include "formats/plan_input.h"
 #include "formats/plan_list.h"
 #include "mainwindow/COrvantaDlg.h"
@@ -28,12 +29,6 @@ namespace {
 using namespace vendrel;
 
 constexpr size_t kInputChars = 60'000'000;
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 std::u16string ReadFixture(const char *name) {
     std::ifstream in(std::string(VENDREL_FIXTURES) + "/" + name, std::ios::binary);

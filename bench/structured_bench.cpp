@@ -4,6 +4,7 @@
 // (--benchmark_filter=NAME): the peak_rss_MB counter is the process's peak, the input's
 // UTF-16 copy included, as the window holds it.
 #include "bench/explain_json_generator.h"
+#include "bench/peak_rss.h"
 #include "formats/structured_plans.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
@@ -24,12 +25,6 @@ namespace {
 using namespace vendrel;
 
 constexpr int kSubtrees = 3000;
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // The file read as the window reads it: bytes, then UTF-16, the bytes released.
 std::shared_ptr<const std::u16string> ReadUtf16(const std::string &path) {

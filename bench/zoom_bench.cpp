@@ -4,6 +4,7 @@
 // PostgreSQL 18 plans. Each plan is opened as the Open command opens it and painted once
 // before the step is timed. Run each benchmark in a process of its own
 // (--benchmark_filter=NAME): one step, as a user meets it, and the process's peak memory.
+#include "bench/peak_rss.h"
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/COrvantaDlg.h"
@@ -29,12 +30,6 @@ constexpr size_t kMaxChars = size_t{64} << 20;
 
 enum PlanKind { kOneLineNodes = 0, kOneLineChildren = 1, kRealPlans = 2 };
 enum StepKind { kZoom = 0, kPan = 1 };
-
-double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 QString WriteBytes(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
     const QString path = dir.filePath(name);

@@ -19,8 +19,6 @@
 
 namespace vendrel {
 
-// The plan files first, then everything; the first filter is selected.
-inline constexpr char16_t kOpenFilter[] = u"Plan Files (*.txt *.plan);;All Files (*)";
 inline constexpr char16_t kBusyLoading[] =
     u"読み込み中です。終わってから、もう一度お試しください。";
 
@@ -57,7 +55,7 @@ void COrvantaDlg::OnOpen() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromUtf16(kOpenFilter));
+    dialog.setNameFilter(QString::fromUtf16(kPlanFileFilter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     OpenPlanFile(dialog.selectedFiles().constFirst());

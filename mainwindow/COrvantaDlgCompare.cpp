@@ -27,7 +27,6 @@ namespace vendrel {
 namespace {
 
 constexpr char16_t kCompareItem[] = u"比較(&C)...";
-constexpr char16_t kOpenFilter[] = u"Plan Files (*.txt *.plan);;All Files (*)";
 constexpr char16_t kNoPlanYet[] = u"比較するには、先にプランを読み込んでください。";
 constexpr char16_t kWhereFrom[] = u"読み込んだプランと比較するプランを選んでください。";
 constexpr char16_t kFromFile[] = u"ファイル(&F)...";
@@ -75,7 +74,7 @@ void OnCompare(COrvantaDlg &window) {
         QFileDialog dialog(&window);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(Text(kOpenFilter));
+        dialog.setNameFilter(Text(kPlanFileFilter));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             CompareWithFile(window, dialog.selectedFiles().constFirst());
     } else if (ask.clickedButton() == fromPaste) {
