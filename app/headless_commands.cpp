@@ -7,6 +7,7 @@
 #include "mainwindow/plan_picture.h"
 #include "plan/plan_parser.h"
 #include "plan_source.h"
+#include "streamed_text.h"
 
 #include <QImage>
 
@@ -19,6 +20,8 @@
 namespace vendrel {
 
 namespace {
+
+constexpr std::u16string_view kOutputFailedMessage = u"The output cannot be written.";
 
 void WriteError(const QString &subject, const QString &message) {
     const QByteArray line =
@@ -38,7 +41,7 @@ int WriteOutput(const std::u16string &text) {
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
             static_cast<size_t>(bytes.size()) ||
         std::fflush(stdout) != 0)
-        return Fail(QString(), u"The output cannot be written.");
+        return Fail(QString(), kOutputFailedMessage);
     return 0;
 }
 
@@ -83,6 +86,19 @@ bool ReadPlan(const QString &name, ParsedPlan &plan) {
 }
 
 int ToText(const QString &name) {
+    if (name != QStringView(kStandardInputName)) {
+        std::u16string error;
+        switch (StreamStructuredFileAsText(name, error)) {
+        case StreamedText::NotTaken:
+            break;
+        case StreamedText::Written:
+            return 0;
+        case StreamedText::BadInput:
+            return Fail(name, error);
+        case StreamedText::OutputFailed:
+            return Fail(QString(), kOutputFailedMessage);
+        }
+    }
     const std::optional<PlanInput> input = ReadInput(name);
     if (!input)
         return 1;

@@ -2,8 +2,12 @@
 
 #include "auto_explain_log.h"
 #include "structured_plans.h"
+#include "structured_text_writer.h"
 #include "text_plan_scan.h"
 
+#include "plan/text_util.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace vendrel {
@@ -26,23 +30,49 @@ void TakeAsText(std::shared_ptr<const std::u16string> input, const std::vector<s
     }
 }
 
-void ReadStructured(std::u16string_view input, PlanForm form, PlanInput &result) {
-    std::vector<RenderedPlan> rendered;
-    if (!RenderStructuredPlans(input, form, rendered, result.error) || rendered.empty()) {
+// Every rendered plan written straight into the one text the parser reads.
+class PlanInputSink : public RenderedPlanSink {
+public:
+    PlanInputSink(PlanInput &input, size_t inputBytes) : m_input(input) {
+        // Rendered plans are shorter than the document: one allocation, and only the pages
+        // written are touched.
+        m_text.reserve(std::min(inputBytes, StructuredTextWriter::kMaxOutputChars) + 1);
+    }
+    void Text(std::string_view utf8) override {
+        size_t ascii = 0;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        m_text.append(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(ascii));
+        if (ascii < utf8.size())
+            m_text += FromUtf8(utf8.substr(ascii));
+    }
+    void PlanEnd(std::string_view queryText) override {
+        if (!m_text.empty() && m_text.back() != u'\n')
+            m_text += u'\n';
+        m_input.plans.push_back(
+            PlanInputEntry{m_begin, m_text.size(), std::nullopt, FromUtf8(queryText)});
+        m_begin = m_text.size();
+    }
+    std::u16string Take() { return std::move(m_text); }
+
+private:
+    PlanInput &m_input;
+    std::u16string m_text;
+    size_t m_begin = 0;
+};
+
+void ReadStructured(std::string_view utf8, size_t readable, PlanForm form, PlanInput &result) {
+    PlanInputSink sink(result, utf8.size());
+    if (!RenderStructuredPlans(utf8, readable, form, sink, result.error) || result.plans.empty()) {
+        result.plans.clear();
         result.text = std::make_shared<const std::u16string>();
         return;
     }
-    std::u16string text;
-    for (RenderedPlan &plan : rendered) {
-        const size_t begin = text.size();
-        text += plan.text;
-        if (!text.empty() && text.back() != u'\n')
-            text += u'\n';
-        result.plans.push_back(
-            PlanInputEntry{begin, text.size(), std::nullopt, std::move(plan.queryText)});
-    }
-    result.text = std::make_shared<const std::u16string>(std::move(text));
+    result.text = std::make_shared<const std::u16string>(sink.Take());
 }
+
+// Decides from the start of a text only when the start holds its whole first line.
+constexpr size_t kHeadBytes = 64 * 1024;
 
 } // namespace
 
@@ -55,11 +85,10 @@ PlanInput ReadPlanInput(std::shared_ptr<const std::u16string> input) {
     if (LooksLikeJsonlog(view)) {
         if (ReadJsonlog(view, result) || !result.error.empty())
             return result;
-    } else if (!StartsLikeServerLog(view)) {
-        if (const std::optional<PlanForm> form = DetectStructuredForm(view)) {
-            ReadStructured(view, *form, result);
-            return result;
-        }
+    } else if (const std::optional<PlanForm> form = StructuredInputForm(view)) {
+        const std::string utf8 = ToPaddedUtf8(view);
+        ReadStructured(utf8, utf8.capacity(), *form, result);
+        return result;
     }
 
     const TextPlanScan scan = ScanTextPlans(view);
@@ -70,6 +99,37 @@ PlanInput ReadPlanInput(std::shared_ptr<const std::u16string> input) {
     // Text EXPLAIN, or a log without a plan in it: the parser says what it makes of it.
     TakeAsText(std::move(input), scan.autoExplainLog ? std::vector<size_t>{0} : scan.planBegins,
                result);
+    return result;
+}
+
+std::optional<PlanForm> StructuredInputForm(std::u16string_view input) {
+    if (LooksLikeJsonlog(input) || StartsLikeServerLog(input))
+        return std::nullopt;
+    return DetectStructuredForm(input);
+}
+
+std::optional<PlanForm> StructuredInputFormOfUtf8(std::string_view utf8) {
+    std::string_view head = utf8.substr(0, kHeadBytes);
+    const bool cut = head.size() < utf8.size();
+    if (cut) {
+        // Back to the start of a character.
+        while (!head.empty() && (static_cast<unsigned char>(head.back()) & 0xC0) == 0x80)
+            head.remove_suffix(1);
+        if (!head.empty() && static_cast<unsigned char>(head.back()) >= 0xC0)
+            head.remove_suffix(1);
+    }
+    const std::u16string decoded = FromUtf8(head);
+    if (cut) {
+        const std::u16string_view start = TrimLeft(decoded);
+        if (start.find_first_of(u"\r\n") == std::u16string_view::npos)
+            return std::nullopt;
+    }
+    return StructuredInputForm(decoded);
+}
+
+PlanInput ReadStructuredPlanInput(std::string_view utf8, size_t readable, PlanForm form) {
+    PlanInput result;
+    ReadStructured(utf8, readable, form, result);
     return result;
 }
 

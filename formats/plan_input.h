@@ -3,6 +3,8 @@
 // bare or as psql prints it; one plan or many) and hands the parser text-format EXPLAIN.
 #pragma once
 
+#include "structured_plans.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -42,5 +44,16 @@ struct PlanInput {
 inline constexpr size_t kMaxListedTextPlans = 1'000'000;
 
 PlanInput ReadPlanInput(std::shared_ptr<const std::u16string> input);
+
+// The structured form ReadPlanInput reads input as; none for logs and text EXPLAIN.
+std::optional<PlanForm> StructuredInputForm(std::u16string_view input);
+
+// The same told from the start of UTF-8 bytes, without decoding them all; none also when
+// the start does not tell (the first line runs on for pages).
+std::optional<PlanForm> StructuredInputFormOfUtf8(std::string_view utf8);
+
+// What ReadPlanInput gives for input in that structured form, read straight from its UTF-8
+// bytes, of which `readable` may be read (kStructuredReadAhead past the end spares a copy).
+PlanInput ReadStructuredPlanInput(std::string_view utf8, size_t readable, PlanForm form);
 
 } // namespace vendrel

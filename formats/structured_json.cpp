@@ -1,6 +1,6 @@
-// JSON through nlohmann::json's SAX parser: it reads UTF-16 directly, keeps each number's
-// text as written (the text format prints the same digits), nests without recursion and
-// says where it stopped.
+// JSON through nlohmann::json's SAX parser: it keeps each floating number's text as written
+// (the text format prints the same digits), nests without recursion and says exactly where
+// it stopped. The fast reader leaves to it every text it cannot read.
 #include "structured_readers.h"
 
 #include <nlohmann/json.hpp>
@@ -10,17 +10,17 @@
 namespace vendrel {
 namespace {
 
-// Walks the UTF-16 text and remembers how far the parser has read, so that a document's
+// Walks the text and remembers how far the parser has read, so that a document's
 // end and the place of a problem the writer finds are known.
 struct CountingIterator {
     using iterator_category = std::forward_iterator_tag;
-    using value_type = char16_t;
+    using value_type = char;
     using difference_type = std::ptrdiff_t;
-    using pointer = const char16_t *;
-    using reference = const char16_t &;
+    using pointer = const char *;
+    using reference = const char &;
 
-    const char16_t *p = nullptr;
-    const char16_t **furthest = nullptr;
+    const char *p = nullptr;
+    const char **furthest = nullptr;
 
     reference operator*() const { return *p; }
     CountingIterator &operator++() {
@@ -78,23 +78,23 @@ std::string SyntaxReason(const std::string &what) {
     return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
-bool IsJsonSpace(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+bool IsJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 } // namespace
 
-ReadStop ReadJsonDocuments(std::u16string_view text, StructuredTextWriter &writer) {
+ReadStop ReadJsonDocuments(std::string_view text, StructuredTextWriter &writer) {
     ReadStop stop;
-    const char16_t *const begin = text.data();
-    const char16_t *const end = begin + text.size();
-    const char16_t *pos = begin;
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    const char *pos = begin;
     while (true) {
         while (pos != end && IsJsonSpace(*pos))
             ++pos;
         if (pos == end)
             break;
-        const char16_t *furthest = pos;
+        const char *furthest = pos;
         JsonEvents events(writer);
         const bool ok = nlohmann::json::sax_parse(CountingIterator{pos, &furthest},
                                                   CountingIterator{end, &furthest}, &events,
@@ -105,7 +105,7 @@ ReadStop ReadJsonDocuments(std::u16string_view text, StructuredTextWriter &write
                                                       : std::string("途中で終わっています");
             // The parser has read one character past the token it stopped at.
             const size_t at = static_cast<size_t>(furthest - begin);
-            LineAndColumn(text, at > 0 ? at - 1 : 0, stop.line, stop.column);
+            LineAndColumnUtf8(text, at > 0 ? at - 1 : 0, stop.line, stop.column);
             return stop;
         }
         if (furthest == pos)
@@ -113,19 +113,6 @@ ReadStop ReadJsonDocuments(std::u16string_view text, StructuredTextWriter &write
         pos = furthest;
     }
     return stop;
-}
-
-void LineAndColumn(std::u16string_view text, size_t offset, size_t &line, size_t &column) {
-    line = 1;
-    column = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == u'\n') {
-            ++line;
-            column = 1;
-        } else if ((text[i] & 0xFC00) != 0xDC00) {
-            ++column;
-        }
-    }
 }
 
 void LineAndColumnUtf8(std::string_view text, size_t offset, size_t &line, size_t &column) {

@@ -12,20 +12,20 @@ namespace vendrel {
 namespace {
 
 // One line of the input, without its line break.
-struct LineView {
-    std::u16string_view text;
+template <typename Char> struct LineView {
+    std::basic_string_view<Char> text;
     size_t number = 0; // 1-based
 };
 
-class LineReader {
+template <typename Char> class LineReader {
 public:
-    explicit LineReader(std::u16string_view text) : m_text(text) {}
-    bool Next(LineView &line) {
+    explicit LineReader(std::basic_string_view<Char> text) : m_text(text) {}
+    bool Next(LineView<Char> &line) {
         if (m_done)
             return false;
-        const size_t end = m_text.find(u'\n', m_pos);
-        std::u16string_view t;
-        if (end == std::u16string_view::npos) {
+        const size_t end = m_text.find(Char('\n'), m_pos);
+        std::basic_string_view<Char> t;
+        if (end == std::basic_string_view<Char>::npos) {
             t = m_text.substr(m_pos);
             m_done = true;
             if (t.empty() && m_number > 0)
@@ -34,38 +34,57 @@ public:
             t = m_text.substr(m_pos, end - m_pos);
             m_pos = end + 1;
         }
-        if (!t.empty() && t.back() == u'\r')
+        if (!t.empty() && t.back() == Char('\r'))
             t.remove_suffix(1);
-        line = LineView{t, ++m_number};
+        line = LineView<Char>{t, ++m_number};
         return true;
     }
 
 private:
-    std::u16string_view m_text;
+    std::basic_string_view<Char> m_text;
     size_t m_pos = 0;
     size_t m_number = 0;
     bool m_done = false;
 };
 
-bool IsHeading(std::u16string_view line) {
-    return Trim(line) == u"QUERY PLAN";
+std::u16string_view TrimLine(std::u16string_view s) {
+    return Trim(s);
 }
 
-bool IsDashes(std::u16string_view line) {
-    const std::u16string_view t = Trim(line);
-    return !t.empty() && std::all_of(t.begin(), t.end(), [](char16_t c) { return c == u'-'; });
+// psql pads its framing with plain spaces; the document's text itself is UTF-8.
+std::string_view TrimLine(std::string_view s) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+template <typename Char> bool IsAscii(std::basic_string_view<Char> s, std::string_view ascii) {
+    return std::equal(s.begin(), s.end(), ascii.begin(), ascii.end(),
+                      [](Char c, char a) { return c == static_cast<Char>(a); });
+}
+
+template <typename Char> bool IsHeading(std::basic_string_view<Char> line) {
+    return IsAscii(TrimLine(line), "QUERY PLAN");
+}
+
+template <typename Char> bool IsDashes(std::basic_string_view<Char> line) {
+    const std::basic_string_view<Char> t = TrimLine(line);
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](Char c) { return c == Char('-'); });
 }
 
 // psql's row-count footer: "(1 row)", "(3 rows)".
-bool IsFooter(std::u16string_view line) {
-    std::u16string_view t = Trim(line);
-    if (t.size() < 6 || t.front() != u'(' || t.back() != u')')
+bool IsFooter(std::string_view line) {
+    std::string_view t = TrimLine(line);
+    if (t.size() < 6 || t.front() != '(' || t.back() != ')')
         return false;
     t = t.substr(1, t.size() - 2);
     size_t digits = 0;
     while (digits < t.size() && IsDigit(t[digits]))
         ++digits;
-    return digits > 0 && (t.substr(digits) == u" row" || t.substr(digits) == u" rows");
+    return digits > 0 && (t.substr(digits) == " row" || t.substr(digits) == " rows");
 }
 
 std::u16string_view SkipBlank(std::u16string_view s) {
@@ -92,31 +111,40 @@ std::optional<PlanForm> FormOfContent(std::u16string_view first, std::u16string_
 // The document text with psql's framing taken off, and where each of its lines came from.
 struct Unframed {
     bool framed = false;
-    std::u16string text;
+    std::string text;                // kStructuredReadAhead bytes of room after it
     std::vector<size_t> originLine;  // per document line, 1-based
     std::vector<size_t> originShift; // columns removed before the document's column 1
 };
 
+std::string_view SkipBlank(std::string_view s) {
+    if (s.starts_with("\xEF\xBB\xBF"))
+        s.remove_prefix(3);
+    while (!s.empty() && TrimLine(s.substr(0, 1)).empty())
+        s.remove_prefix(1);
+    return s;
+}
+
 // psql's framing stands at the start: its heading is the first line that is not blank.
-bool StartsWithHeading(std::u16string_view input) {
+bool StartsWithHeading(std::string_view input) {
     LineReader reader(SkipBlank(input).substr(0, 4096));
-    LineView first;
+    LineView<char> first;
     return reader.Next(first) && IsHeading(first.text);
 }
 
-Unframed TakeOffFraming(std::u16string_view input) {
+Unframed TakeOffFraming(std::string_view input) {
     Unframed out;
     if (!StartsWithHeading(input))
         return out;
     LineReader reader(input);
-    LineView line;
+    LineView<char> line;
     bool inBlock = false;
     bool aligned = false;
-    std::vector<LineView> lines;
+    std::vector<LineView<char>> lines;
     while (reader.Next(line))
         lines.push_back(line);
+    out.text.reserve(input.size() + kStructuredReadAhead);
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::u16string_view t = lines[i].text;
+        std::string_view t = lines[i].text;
         if (!inBlock) {
             if (IsHeading(t)) {
                 out.framed = true;
@@ -127,7 +155,7 @@ Unframed TakeOffFraming(std::u16string_view input) {
                 continue;
             }
             // Between results psql prints its \timing lines; anything else is read.
-            if (Trim(t).empty() || t.starts_with(u"Time: "))
+            if (TrimLine(t).empty() || t.starts_with("Time: "))
                 continue;
         } else if (IsFooter(t)) {
             inBlock = false;
@@ -135,21 +163,97 @@ Unframed TakeOffFraming(std::u16string_view input) {
         }
         size_t shift = 0;
         if (inBlock && aligned) {
-            if (!t.empty() && t.front() == u' ') {
+            if (!t.empty() && t.front() == ' ') {
                 t.remove_prefix(1);
                 shift = 1;
             }
-            if (!t.empty() && t.back() == u'+')
+            if (!t.empty() && t.back() == '+')
                 t.remove_suffix(1);
-            while (!t.empty() && t.back() == u' ')
+            while (!t.empty() && t.back() == ' ')
                 t.remove_suffix(1);
         }
         out.text += t;
-        out.text += u'\n';
+        out.text += '\n';
         out.originLine.push_back(lines[i].number);
         out.originShift.push_back(shift);
     }
     return out;
+}
+
+// Keeps each plan's text whole, in UTF-16.
+class CollectingSink : public RenderedPlanSink {
+public:
+    explicit CollectingSink(std::vector<RenderedPlan> &plans) : m_plans(plans) {}
+    void Text(std::string_view utf8) override { m_text += FromUtf8(utf8); }
+    void PlanEnd(std::string_view queryText) override {
+        m_plans.push_back(RenderedPlan{std::move(m_text), FromUtf8(queryText)});
+        m_text.clear();
+    }
+
+private:
+    std::vector<RenderedPlan> &m_plans;
+    std::u16string m_text;
+};
+
+// Passes on what the sink has not had yet: the careful reader, reading a text again after
+// the fast one gave up, renders the same text up to that point.
+class ResumingSink : public RenderedPlanSink {
+public:
+    ResumingSink(RenderedPlanSink &sink, size_t bytesHad, size_t plansHad)
+        : m_sink(sink), m_bytesToSkip(bytesHad), m_plansToSkip(plansHad) {}
+    void Text(std::string_view utf8) override {
+        const size_t skip = std::min(m_bytesToSkip, utf8.size());
+        m_bytesToSkip -= skip;
+        if (skip < utf8.size())
+            m_sink.Text(utf8.substr(skip));
+    }
+    void PlanEnd(std::string_view queryText) override {
+        if (m_plansToSkip > 0)
+            --m_plansToSkip;
+        else
+            m_sink.PlanEnd(queryText);
+    }
+
+private:
+    RenderedPlanSink &m_sink;
+    size_t m_bytesToSkip;
+    size_t m_plansToSkip;
+};
+
+// Counts what passes, for the careful reader to resume after.
+class CountingSink : public RenderedPlanSink {
+public:
+    explicit CountingSink(RenderedPlanSink &sink) : m_sink(sink) {}
+    void Text(std::string_view utf8) override {
+        m_bytes += utf8.size();
+        m_sink.Text(utf8);
+    }
+    void PlanEnd(std::string_view queryText) override {
+        ++m_plans;
+        m_sink.PlanEnd(queryText);
+    }
+    size_t m_bytes = 0;
+    size_t m_plans = 0;
+
+private:
+    RenderedPlanSink &m_sink;
+};
+
+ReadStop ReadJson(std::string_view document, size_t readable, RenderedPlanSink &sink) {
+    CountingSink counted(sink);
+    {
+        StructuredTextWriter writer(counted);
+        if (ReadOneJsonDocumentFast(document, readable, writer) && writer.Finish())
+            return ReadStop{};
+    }
+    ResumingSink resumed(sink, counted.m_bytes, counted.m_plans);
+    StructuredTextWriter writer(resumed);
+    ReadStop stop = ReadJsonDocuments(document, writer);
+    if (stop.reason.empty() && !writer.Finish()) {
+        stop.reason = writer.Problem();
+        LineAndColumnUtf8(document, document.size(), stop.line, stop.column);
+    }
+    return stop;
 }
 
 const char16_t *FormName(PlanForm form) {
@@ -166,11 +270,28 @@ const char16_t *FormName(PlanForm form) {
 
 } // namespace
 
+std::string ToPaddedUtf8(std::u16string_view text) {
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::string out;
+    out.reserve(text.size() + kStructuredReadAhead);
+    for (size_t i = 0; i < text.size();) {
+        size_t n = std::min(kPiece, text.size() - i);
+        // A surrogate pair stays in one piece.
+        if (i + n < text.size() && (text[i + n - 1] & 0xFC00) == 0xD800)
+            --n;
+        out += ToUtf8(text.substr(i, n));
+        i += n;
+    }
+    if (out.capacity() - out.size() < kStructuredReadAhead)
+        out.reserve(out.size() + kStructuredReadAhead);
+    return out;
+}
+
 std::optional<PlanForm> DetectStructuredForm(std::u16string_view input) {
     input = SkipBlank(input);
     // Only the first few lines count: the heading, the dashes, then the content.
     LineReader reader(input.substr(0, std::min<size_t>(input.size(), 4096)));
-    LineView line;
+    LineView<char16_t> line;
     std::vector<std::u16string_view> firsts;
     while (firsts.size() < 4 && reader.Next(line))
         firsts.push_back(line.text);
@@ -188,27 +309,34 @@ std::optional<PlanForm> DetectStructuredForm(std::u16string_view input) {
 bool RenderStructuredPlans(std::u16string_view input, PlanForm form,
                            std::vector<RenderedPlan> &plans, std::u16string &error) {
     plans.clear();
+    const std::string utf8 = ToPaddedUtf8(input);
+    CollectingSink sink(plans);
+    if (RenderStructuredPlans(utf8, utf8.capacity(), form, sink, error))
+        return true;
+    plans.clear();
+    return false;
+}
+
+bool RenderStructuredPlans(std::string_view input, size_t readable, PlanForm form,
+                           RenderedPlanSink &sink, std::u16string &error) {
     error.clear();
     Unframed unframed = TakeOffFraming(input);
-    const std::u16string_view document =
-        unframed.framed ? std::u16string_view(unframed.text) : input;
-    StructuredTextWriter writer(plans);
-    writer.ReserveOutput(document.size());
+    const std::string_view document = unframed.framed ? std::string_view(unframed.text) : input;
+    const size_t documentReadable = unframed.framed ? unframed.text.capacity() : readable;
     ReadStop stop;
     if (form == PlanForm::Json) {
-        stop = ReadJsonDocuments(document, writer);
+        stop = ReadJson(document, documentReadable, sink);
     } else {
-        const std::string utf8 = ToUtf8(document);
-        stop = form == PlanForm::Yaml ? ReadYamlDocuments(utf8, writer)
-                                      : ReadXmlDocuments(utf8, writer);
-    }
-    if (stop.reason.empty() && !writer.Finish()) {
-        stop.reason = writer.Problem();
-        LineAndColumn(document, document.size(), stop.line, stop.column);
+        StructuredTextWriter writer(sink);
+        stop = form == PlanForm::Yaml ? ReadYamlDocuments(document, writer)
+                                      : ReadXmlDocuments(document, writer);
+        if (stop.reason.empty() && !writer.Finish()) {
+            stop.reason = writer.Problem();
+            LineAndColumnUtf8(document, document.size(), stop.line, stop.column);
+        }
     }
     if (stop.reason.empty())
         return true;
-    plans.clear();
     size_t line = std::max<size_t>(stop.line, 1);
     size_t column = std::max<size_t>(stop.column, 1);
     if (unframed.framed && line <= unframed.originLine.size()) {

@@ -3,6 +3,7 @@
 // parser reads every form alike.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,23 @@ struct RenderedPlan {
     std::u16string queryText; // "Query Text" when the document has one, else empty
 };
 
+// Takes the rendering as it is written, so that no plan's text need be held whole: each
+// plan's text in pieces of whole lines (UTF-8), then the end of that plan.
+class RenderedPlanSink {
+public:
+    virtual ~RenderedPlanSink() = default;
+    virtual void Text(std::string_view utf8) = 0;
+    // queryText: the document's "Query Text" (UTF-8), else empty.
+    virtual void PlanEnd(std::string_view queryText) = 0;
+};
+
+// The JSON reader reads ahead in blocks: UTF-8 input given with this many readable bytes
+// after its end (spare capacity of a std::string, room after a mapping) is read in place.
+inline constexpr size_t kStructuredReadAhead = 64;
+
+// UTF-16 text in UTF-8, with kStructuredReadAhead bytes of spare capacity.
+std::string ToPaddedUtf8(std::u16string_view text);
+
 // The structured form the input is in, bare or as psql prints it (the "QUERY PLAN" heading,
 // dashes, " +" continuation marks, row-count footer); none for anything else. Cheap: looks
 // only at the start of the text.
@@ -29,5 +47,11 @@ std::optional<PlanForm> DetectStructuredForm(std::u16string_view input);
 // reading stopped.
 bool RenderStructuredPlans(std::u16string_view input, PlanForm form,
                            std::vector<RenderedPlan> &plans, std::u16string &error);
+
+// The same over UTF-8 input, whose `readable` bytes from its start may be read (at least
+// its size; kStructuredReadAhead more spares a copy). The plans go to sink as they are
+// rendered; on failure the sink may already hold the plans before the fault.
+bool RenderStructuredPlans(std::string_view utf8, size_t readable, PlanForm form,
+                           RenderedPlanSink &sink, std::u16string &error);
 
 } // namespace vendrel

@@ -17,15 +17,18 @@ struct ReadStop {
 };
 
 // Every JSON document in text, one after the other (psql -At prints one per result).
-ReadStop ReadJsonDocuments(std::u16string_view text, StructuredTextWriter &writer);
+ReadStop ReadJsonDocuments(std::string_view utf8, StructuredTextWriter &writer);
+// The fast way for the usual input, one document making up the whole text, read in place
+// when `readable` leaves kStructuredReadAhead bytes after it. False when it is not read
+// this way (several documents, or a fault anywhere): the writer is then spent, and
+// ReadJsonDocuments reads the text again to say what and where.
+bool ReadOneJsonDocumentFast(std::string_view utf8, size_t readable, StructuredTextWriter &writer);
 // The YAML stream in text (several results pasted in a row continue one sequence).
 ReadStop ReadYamlDocuments(std::string_view utf8, StructuredTextWriter &writer);
 // Every XML document in text, one after the other.
 ReadStop ReadXmlDocuments(std::string_view utf8, StructuredTextWriter &writer);
 
-// Line and column of a character offset, both 1-based.
-void LineAndColumn(std::u16string_view text, size_t offset, size_t &line, size_t &column);
-// The same for a byte offset into UTF-8 text; columns count characters.
+// Line and column of a byte offset into UTF-8 text, both 1-based; columns count characters.
 void LineAndColumnUtf8(std::string_view text, size_t offset, size_t &line, size_t &column);
 
 } // namespace vendrel

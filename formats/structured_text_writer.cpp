@@ -30,23 +30,16 @@ struct StructuredTextWriter::Frame {
 
 namespace {
 
-// Appends UTF-8 text to the UTF-16 plan text; plans are nearly all ASCII.
-void AppendWide(std::u16string &out, std::string_view utf8) {
-    size_t ascii = 0;
-    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
-        ++ascii;
-    const size_t start = out.size();
-    out.resize(start + ascii);
-    for (size_t i = 0; i < ascii; ++i)
-        out[start + i] = static_cast<char16_t>(utf8[i]);
-    if (ascii < utf8.size())
-        out += FromUtf8(utf8.substr(ascii));
-}
+// A plan node has about this many properties at most: room for them at once.
+constexpr size_t kNodeProperties = 32;
 
-void AppendLine(std::u16string &out, int col, std::string_view line) {
-    out.append(static_cast<size_t>(col), u' ');
-    AppendWide(out, line);
-    out += u'\n';
+// Handed to the sink in pieces of about this size, whole lines each.
+constexpr size_t kPieceBytes = 64 * 1024;
+
+void AppendLine(std::string &out, int col, std::string_view line) {
+    out.append(static_cast<size_t>(col), ' ');
+    out += line;
+    out += '\n';
 }
 
 } // namespace
@@ -62,12 +55,8 @@ std::string CanonicalKey(std::string_view key) {
     return out;
 }
 
-StructuredTextWriter::StructuredTextWriter(std::vector<RenderedPlan> &plans) : m_plans(plans) {}
+StructuredTextWriter::StructuredTextWriter(RenderedPlanSink &sink) : m_sink(sink) {}
 StructuredTextWriter::~StructuredTextWriter() = default;
-
-void StructuredTextWriter::ReserveOutput(size_t chars) {
-    m_out.reserve(std::min(chars, kMaxOutputChars + 1));
-}
 
 bool StructuredTextWriter::Fail(std::string problem) {
     if (m_problem.empty())
@@ -80,9 +69,19 @@ bool StructuredTextWriter::AtTopLevel() const {
 }
 
 bool StructuredTextWriter::CheckSize() {
-    if (m_out.size() > kMaxOutputChars)
+    if (m_planBytes + m_out.size() > kMaxOutputChars)
         return Fail("展開したテキストが 64 MiB を超えます");
+    if (m_out.size() >= kPieceBytes)
+        Flush();
     return true;
+}
+
+void StructuredTextWriter::Flush() {
+    if (m_out.empty())
+        return;
+    m_planBytes += m_out.size();
+    m_sink.Text(m_out);
+    m_out.clear();
 }
 
 bool StructuredTextWriter::StartContainer(Value::Kind kind) {
@@ -130,6 +129,7 @@ bool StructuredTextWriter::StartObject() {
     if (top.kind == Frame::Kind::Plans) {
         Frame node;
         node.kind = Frame::Kind::Node;
+        node.props.reserve(kNodeProperties);
         node.parentDetailCol = top.detailCol;
         m_frames.push_back(std::move(node));
         return true;
@@ -143,6 +143,7 @@ bool StructuredTextWriter::StartObject() {
         m_haveKey = false;
         Frame node;
         node.kind = Frame::Kind::Node;
+        node.props.reserve(kNodeProperties);
         m_frames.push_back(std::move(node));
         return true;
     }
@@ -296,8 +297,8 @@ bool StructuredTextWriter::WriteNodeHead(Frame &node) {
         else
             line += " (" + ActualText(p) + ")";
     }
-    AppendWide(m_out, line);
-    m_out += u'\n';
+    m_out += line;
+    m_out += '\n';
     node.headWritten = true;
     return CheckSize();
 }
@@ -317,12 +318,12 @@ bool StructuredTextWriter::WriteNodeDetails(Frame &node, size_t from) {
 bool StructuredTextWriter::FinishQuery(Frame &query) {
     if (!query.hasPlan)
         return Fail("\"Plan\" がありません");
-    RenderedPlan plan;
+    std::string_view queryText;
     std::vector<std::string> lines;
     for (const Member &m : query.props) {
         const std::string_view text = Trimmed(m.value.text);
         if (m.key == "Query-Text") {
-            plan.queryText = FromUtf8(m.value.text);
+            queryText = m.value.text;
         } else if (m.key == "Settings") {
             std::string line;
             for (const Member &s : m.value.members)
@@ -361,19 +362,18 @@ bool StructuredTextWriter::FinishQuery(Frame &query) {
         AppendLine(m_out, 0, line);
     if (!CheckSize())
         return false;
-    // A right-sized copy: the next plan reuses the room.
-    plan.text.assign(m_out.data(), m_out.size());
+    Flush();
+    m_sink.PlanEnd(queryText);
+    m_planBytes = 0;
+    ++m_planCount;
     m_verbose = false;
-    m_out.clear();
-    m_plans.push_back(std::move(plan));
-    ++m_documents;
     return true;
 }
 
 bool StructuredTextWriter::Finish() {
     if (!AtTopLevel())
         return Fail("途中で終わっています");
-    if (m_plans.empty())
+    if (m_planCount == 0)
         return Fail("プランがありません");
     return true;
 }

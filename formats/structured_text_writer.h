@@ -30,12 +30,13 @@ struct StructuredValue::Member {
 
 class StructuredTextWriter {
 public:
-    // The text PostgreSQL prints stops growing here: the program reads no larger text.
+    // A plan's text stops growing here (in UTF-8 bytes, so never more characters): the
+    // program reads no larger text.
     static constexpr size_t kMaxOutputChars = size_t{64} << 20;
     // Nesting of one property value (plan nodes themselves may nest without limit).
     static constexpr int kMaxValueDepth = 64;
 
-    explicit StructuredTextWriter(std::vector<RenderedPlan> &plans);
+    explicit StructuredTextWriter(RenderedPlanSink &sink);
     ~StructuredTextWriter();
 
     // Each returns false when the document is not EXPLAIN output; Problem() says why.
@@ -44,10 +45,6 @@ public:
     bool End();
     bool Key(std::string_view key);
     bool Scalar(std::string_view text);
-
-    // The rendering is about as long as the document: room for it up front spares the
-    // copies of a growing string (pages are only taken as the text fills them).
-    void ReserveOutput(size_t chars);
 
     // True between documents (nothing open).
     bool AtTopLevel() const;
@@ -64,8 +61,9 @@ private:
     bool WriteNodeDetails(Frame &node, size_t from);
     bool FinishQuery(Frame &query);
     bool CheckSize();
+    void Flush();
 
-    std::vector<RenderedPlan> &m_plans;
+    RenderedPlanSink &m_sink;
     std::vector<Frame> m_frames;
     // The property value being collected, innermost last.
     std::vector<StructuredValue *> m_capture;
@@ -73,10 +71,11 @@ private:
     std::string m_captureKey;
     std::string m_pendingKey;
     bool m_haveKey = false;
-    std::u16string m_out; // the current plan's text
+    std::string m_out;      // the current plan's text not yet handed to the sink
+    size_t m_planBytes = 0; // the current plan's text handed to the sink
+    size_t m_planCount = 0; // plans handed to the sink
     std::string m_problem;
     bool m_verbose = false; // the current plan came from EXPLAIN (VERBOSE)
-    size_t m_documents = 0;
 };
 
 // The form's key spelling mapped onto one: XML writes "Node-Type" for "Node Type".

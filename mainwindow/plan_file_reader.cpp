@@ -44,9 +44,14 @@ std::optional<std::u16string> DecodePlanBytes(std::string_view bytes) {
 
 bool ReadPlanFile(const std::u16string &path, std::u16string &text, std::u16string &error) {
     text.clear();
-    error.clear();
     std::string bytes;
-    switch (ReadWholeFile(path, kPlanFileSizeLimit, bytes)) {
+    return ReadPlanFileBytes(path, bytes, error) && DecodePlanFileBytes(bytes, text, error);
+}
+
+bool ReadPlanFileBytes(const std::u16string &path, std::string &bytes, std::u16string &error,
+                       size_t spareCapacity) {
+    error.clear();
+    switch (ReadWholeFile(path, kPlanFileSizeLimit, bytes, spareCapacity)) {
     case FileReadStatus::CannotOpen:
         error = kCannotOpenMessage;
         return false;
@@ -56,7 +61,17 @@ bool ReadPlanFile(const std::u16string &path, std::u16string &text, std::u16stri
     case FileReadStatus::Ok:
         break;
     }
-    return DecodePlanFileBytes(bytes, text, error);
+    return true;
+}
+
+std::optional<std::string_view> PlainUtf8Text(std::string_view bytes) {
+    if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF"))
+        return std::nullopt;
+    if (StartsWith(bytes, "\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    if (bytes.empty() || bytes.find('\0') != std::string_view::npos || !IsStrictUtf8(bytes))
+        return std::nullopt;
+    return bytes;
 }
 
 bool DecodePlanFileBytes(std::string_view bytes, std::u16string &text, std::u16string &error) {

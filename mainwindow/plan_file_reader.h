@@ -2,7 +2,9 @@
 // mark, strict UTF-8 with or without a mark, or CP932 as the last resort.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,17 @@ inline constexpr std::u16string_view kPlanFileTooLargeMessage =
 // of the three fixed messages and text is empty. Returns error.empty().
 bool ReadPlanFile(const std::u16string &path, std::u16string &text, std::u16string &error);
 
+// The reading of ReadPlanFile without the decoding: the bytes as they are, with
+// spareCapacity room after them. On failure error holds ReadPlanFile's message.
+bool ReadPlanFileBytes(const std::u16string &path, std::string &bytes, std::u16string &error,
+                       size_t spareCapacity = 0);
+
 // The decoding of ReadPlanFile, for bytes that came another way (a pipe, another process).
 bool DecodePlanFileBytes(std::string_view bytes, std::u16string &text, std::u16string &error);
+
+// The bytes without their UTF-8 mark when DecodePlanFileBytes would decode them as UTF-8
+// into a text with no zero character: a reader that takes UTF-8 can read them as they are.
+// None for any other file.
+std::optional<std::string_view> PlainUtf8Text(std::string_view bytes);
 
 } // namespace vendrel

@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +71,8 @@ bool ReadFully(int fd, std::string &bytes) {
 
 } // namespace
 
-FileReadStatus ReadWholeFile(const std::u16string &path, uint64_t sizeLimit, std::string &bytes) {
+FileReadStatus ReadWholeFile(const std::u16string &path, uint64_t sizeLimit, std::string &bytes,
+                             size_t spareCapacity) {
     bytes.clear();
     const FileDescriptor file(OpenForReading(path));
     if (file.Get() < 0)
@@ -86,13 +89,59 @@ FileReadStatus ReadWholeFile(const std::u16string &path, uint64_t sizeLimit, std
         return FileReadStatus::TooLarge;
 
     // Huge pages first: faulting in a big file's bytes page by page costs more than reading.
-    bytes.reserve(static_cast<size_t>(length));
+    bytes.reserve(static_cast<size_t>(length) + spareCapacity);
     AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.assign(static_cast<size_t>(length), '\0');
     if (!ReadFully(file.Get(), bytes)) {
         bytes.clear();
         return FileReadStatus::CannotOpen;
     }
+    return FileReadStatus::Ok;
+}
+
+MappedFile::~MappedFile() {
+    Unmap();
+}
+
+void MappedFile::Unmap() {
+    if (m_base)
+        ::munmap(m_base, m_mapped);
+    m_base = nullptr;
+    m_mapped = 0;
+    m_size = 0;
+}
+
+FileReadStatus MappedFile::Map(const std::u16string &path, uint64_t sizeLimit, size_t readAhead) {
+    Unmap();
+    const FileDescriptor file(OpenForReading(path));
+    if (file.Get() < 0)
+        return FileReadStatus::CannotOpen;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return FileReadStatus::CannotOpen;
+    if (LockedAgainstReading(file.Get()))
+        return FileReadStatus::CannotOpen;
+    const auto length = static_cast<uint64_t>(info.st_size);
+    if (length > sizeLimit)
+        return FileReadStatus::TooLarge;
+
+    // Zero pages first, then the file over their start: the read-ahead room lies past the
+    // file's end even when the file fills its last page.
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t size = static_cast<size_t>(length);
+    const size_t mapped = (size + readAhead + page - 1) / page * page;
+    void *base =
+        ::mmap(nullptr, std::max(mapped, page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return FileReadStatus::CannotOpen;
+    if (size > 0 && ::mmap(base, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE,
+                           file.Get(), 0) == MAP_FAILED) {
+        ::munmap(base, std::max(mapped, page));
+        return FileReadStatus::CannotOpen;
+    }
+    m_base = base;
+    m_mapped = std::max(mapped, page);
+    m_size = size;
     return FileReadStatus::Ok;
 }
 

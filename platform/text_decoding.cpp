@@ -145,6 +145,11 @@ std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes) {
     return text;
 }
 
+bool IsStrictUtf8(std::string_view bytes) {
+    const auto *begin = reinterpret_cast<const unsigned char *>(bytes.data());
+    return CountUtf16Units(begin, begin + bytes.size()).has_value();
+}
+
 std::optional<std::u16string> DecodeCp932(std::string_view bytes) {
     const char *utf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
     IconvHandle converter(utf16, "CP932");

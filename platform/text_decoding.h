@@ -18,6 +18,8 @@ std::u16string DecodeUtf16(std::string_view bytes, ByteOrder order);
 // continuation bytes, truncated sequences, overlong forms, surrogates (U+D800..U+DFFF)
 // written in UTF-8 and code points above U+10FFFF. Zero bytes are valid and kept.
 std::optional<std::u16string> DecodeUtf8Strict(std::string_view bytes);
+// Whether DecodeUtf8Strict would decode bytes, without decoding them.
+bool IsStrictUtf8(std::string_view bytes);
 
 // The character that stands in for CP932 bytes without a mapping.
 inline constexpr char16_t kCp932Substitute = u'\u30FB';
