@@ -148,7 +148,8 @@ private:
     // name (empty for a pasted text or the sample), and the whole text as given when it
     // holds a zero character, where the carrier and the parser stop.
     struct RawTextSource {
-        std::weak_ptr<const std::u16string> carried;
+        uint64_t carriedId = 0; // the carrier's TextId() for that text
+
         QString fileName;
         std::shared_ptr<const std::u16string> whole;
     };
@@ -167,6 +168,9 @@ private:
     void OnInitDialog();
     // Puts a command's text into the carrier and notes where it came from.
     void PutRawText(std::u16string text, const QString &fileName);
+    // A plan file in a structured form, read straight from its UTF-8 bytes; false when the
+    // file is in no such form (nothing is changed then).
+    bool OpenStructuredPlanFile(std::string &bytes, const QString &fileName);
     // True, after saying so in the status line, while a load runs: a command that would
     // replace the raw text must not start then.
     bool RefuseWhileLoading();

@@ -5,8 +5,11 @@
 
 #include "CAboutDlg.h"
 #include "CExplainInputDlg.h"
+#include "busy_cursor.h"
+#include "formats/plan_input.h"
 #include "plan/sample_plan.h"
 #include "plan_file_open.h"
+#include "plan_file_reader.h"
 #include "platform/raw_text_carrier.h"
 
 #include <QFileDialog>
@@ -42,7 +45,7 @@ void COrvantaDlg::PutRawText(std::u16string text, const QString &fileName) {
         m_rawEdit->SetWindowText(std::u16string_view(text).substr(0, zero));
         source.whole = std::make_shared<const std::u16string>(std::move(text));
     }
-    source.carried = m_rawEdit->SharedText();
+    source.carriedId = m_rawEdit->TextId();
     m_rawSource = std::move(source);
 }
 
@@ -64,11 +67,44 @@ void COrvantaDlg::OnOpen() {
 void COrvantaDlg::OpenPlanFile(const QString &path) {
     if (RefuseWhileLoading())
         return;
-    std::optional<std::u16string> text = ReadPlanFileOrSay(this, path);
+    std::optional<std::string> bytes = ReadPlanFileBytesOrSay(this, path, kStructuredReadAhead);
+    if (!bytes)
+        return;
+    const QString fileName = QFileInfo(path).fileName();
+    if (OpenStructuredPlanFile(*bytes, fileName))
+        return;
+    std::optional<std::u16string> text = DecodePlanFileOrSay(this, std::move(*bytes));
     if (!text)
         return;
-    PutRawText(std::move(*text), QFileInfo(path).fileName());
+    PutRawText(std::move(*text), fileName);
     LoadPlanFromRawText();
+}
+
+// A file in JSON, YAML or XML, the usual large plan file, is rendered from its bytes: no
+// UTF-16 copy of a text that is not itself the plan's text.
+bool COrvantaDlg::OpenStructuredPlanFile(std::string &bytes, const QString &fileName) {
+    std::optional<std::string_view> utf8 = PlainUtf8Text(bytes);
+    if (!utf8 || utf8->find('\0') != std::string_view::npos)
+        return false;
+    const std::optional<PlanForm> form = StructuredInputFormOfUtf8(*utf8);
+    if (!form)
+        return false;
+    const size_t offset = static_cast<size_t>(utf8->data() - bytes.data());
+    // A moved string keeps its buffer, and with it the read-ahead room.
+    auto owner = std::make_shared<const std::string>(std::move(bytes));
+    const std::string_view text = std::string_view(*owner).substr(offset);
+    m_rawEdit->SetUtf8Text(owner, text);
+    RawTextSource source;
+    source.fileName = fileName;
+    source.carriedId = m_rawEdit->TextId();
+    m_rawSource = std::move(source);
+    PlanInput input;
+    {
+        const BusyCursor busy;
+        input = ReadStructuredPlanInput(text, owner->capacity() - offset, *form);
+    }
+    LoadPlanInput(std::move(input));
+    return true;
 }
 
 void COrvantaDlg::OnSample() {
@@ -86,8 +122,7 @@ void COrvantaDlg::OnParse() {
     // Receives the edited text; the dialog shows the current one without a copy of it here.
     std::u16string text;
     {
-        const bool whole =
-            m_rawSource.whole && m_rawSource.carried.lock() == m_rawEdit->SharedText();
+        const bool whole = m_rawSource.whole && m_rawSource.carriedId == m_rawEdit->TextId();
         // The dialog's edit of a big text goes before the load needs the memory.
         CExplainInputDlg dialog(text, whole ? *m_rawSource.whole : m_rawEdit->GetWindowText(),
                                 this);

@@ -97,9 +97,8 @@ void COrvantaDlg::LoadPlanInput(PlanInput input) {
     const auto done = qScopeGuard([this] { m_loading = false; });
     std::optional<BusyCursor> busy(std::in_place);
 
-    const std::shared_ptr<const std::u16string> raw = m_rawEdit->SharedText();
     // The carrier may have been given its text by other means since the last command.
-    if (m_rawSource.carried.lock() != raw)
+    if (m_rawSource.carriedId != m_rawEdit->TextId())
         m_rawSource = {};
     const int32_t zeroLine = m_rawSource.whole ? LineOfFirstZero(*m_rawSource.whole) : 0;
     const auto withStop = [zeroLine](std::u16string status) {

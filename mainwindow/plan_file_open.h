@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,12 @@ inline constexpr char16_t kPlanFileFilter[] = u"Plan Files (*.txt *.plan);;All F
 // The decoded text of the file; nothing, after a message box over `owner` with the
 // reader's message, when it cannot be read.
 std::optional<std::u16string> ReadPlanFileOrSay(QWidget *owner, const QString &path);
+
+// The same in two steps, for a reader that may take the bytes as they are: the file's
+// bytes, with spareCapacity room after them...
+std::optional<std::string> ReadPlanFileBytesOrSay(QWidget *owner, const QString &path,
+                                                  size_t spareCapacity);
+// ...and their decoded text.
+std::optional<std::u16string> DecodePlanFileOrSay(QWidget *owner, std::string bytes);
 
 } // namespace vendrel

@@ -69,7 +69,7 @@ std::optional<std::string_view> PlainUtf8Text(std::string_view bytes) {
         return std::nullopt;
     if (StartsWith(bytes, "\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    if (bytes.empty() || bytes.find('\0') != std::string_view::npos || !IsStrictUtf8(bytes))
+    if (bytes.empty() || !IsStrictUtf8(bytes))
         return std::nullopt;
     return bytes;
 }

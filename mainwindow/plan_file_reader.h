@@ -26,9 +26,8 @@ bool ReadPlanFileBytes(const std::u16string &path, std::string &bytes, std::u16s
 // The decoding of ReadPlanFile, for bytes that came another way (a pipe, another process).
 bool DecodePlanFileBytes(std::string_view bytes, std::u16string &text, std::u16string &error);
 
-// The bytes without their UTF-8 mark when DecodePlanFileBytes would decode them as UTF-8
-// into a text with no zero character: a reader that takes UTF-8 can read them as they are.
-// None for any other file.
+// The bytes without their UTF-8 mark when DecodePlanFileBytes would decode them as UTF-8:
+// a reader that takes UTF-8 can read them as they are. None for any other file.
 std::optional<std::string_view> PlainUtf8Text(std::string_view bytes);
 
 } // namespace vendrel

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,13 +22,26 @@ public:
     void SetWindowText(std::u16string &&text);
     // Takes a shared text as it is; a text with a zero character is cut there (a copy).
     void SetSharedText(std::shared_ptr<const std::u16string> text);
+    // Takes valid UTF-8 without a zero character (utf8 lies in owner), decoded only when the
+    // text is first asked for: a plan read straight from a file's bytes needs its UTF-16
+    // copy only if the paste dialog shows it.
+    void SetUtf8Text(std::shared_ptr<const std::string> owner, std::string_view utf8);
 
-    const std::u16string &GetWindowText() const { return *m_text; }
+    const std::u16string &GetWindowText() const { return *SharedText(); }
     // The held text itself, never null; it never changes while anyone holds it.
-    std::shared_ptr<const std::u16string> SharedText() const { return m_text; }
+    std::shared_ptr<const std::u16string> SharedText() const;
+    // Changes with every text given, and tells whether the text is still the one given
+    // without decoding a text that waits.
+    uint64_t TextId() const { return m_textId; }
 
 private:
-    std::shared_ptr<const std::u16string> m_text;
+    void Replace(std::shared_ptr<const std::u16string> text);
+
+    mutable std::shared_ptr<const std::u16string> m_text;
+    // A text waiting to be decoded; m_text is then null.
+    mutable std::shared_ptr<const std::string> m_utf8Owner;
+    mutable std::string_view m_utf8;
+    uint64_t m_textId = 0;
 };
 
 } // namespace vendrel
