@@ -42,23 +42,29 @@ step "docs/zoom.png"
 comparison_windows() { xdotool search --onlyvisible --name '^Vendrel - 比較$' 2>/dev/null || true; }
 xdotool windowfocus --sync "$MAIN"
 xdotool key alt+f
-wait_until 10 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "the File menu did not open"
+menu=''
+wait_until 10 'menu=$(other_windows_of "$pid" "$MAIN" | head -n1); [ -n "$menu" ]' || fail "the File menu did not open"
 xdotool key c
-wait_until 10 'test -n "$(other_windows_of "$pid" "$MAIN")"' || fail "no question where the plan comes from"
-question=$(other_windows_of "$pid" "$MAIN" | head -n1)
+# The menu may still be mapped when the question appears: the question is the other window.
+question=''
+wait_until 10 'question=$(other_windows_of "$pid" "$MAIN" | grep -vx "$menu" | head -n1); [ -n "$question" ]' ||
+  fail "no question where the plan comes from"
 wait_until 10 'test "$(focused_window)" = "$question"' || fail "the question did not take the focus"
 xdotool key Return
 wait_until 10 '! other_windows_of "$pid" "$MAIN" | grep -qx "$question"' || fail "the question stayed open"
 answer_file_dialog "$pid" "$PWD/tests/fixtures/compare/sample_after.txt" "compare"
-wait_until 20 'test -n "$(comparison_windows)"' || fail "no comparison window"
-compare=$(comparison_windows | head -n1)
+compare=''
+wait_until 20 'compare=$(comparison_windows | head -n1); [ -n "$compare" ]' || fail "no comparison window"
 xdotool windowmove --sync "$compare" 0 0 windowsize --sync "$compare" 1200 700
 sleep 1
 import -window "$compare" "$docs/compare.png"
 step "docs/compare.png"
-xdotool windowclose "$compare"
-
-close_from_menu "$pid"
+# The next step answers a file dialog, found as the process's other window: the comparison
+# window must be gone first, and the main window must have come through its closing.
+xdotool windowclose "$compare" 2>/dev/null || true
+wait_until 10 'test -z "$(comparison_windows)" && test -z "$(other_windows_of "$pid" "$MAIN")"' ||
+  fail "the comparison window did not close"
+process_running "$pid" && xwininfo -id "$MAIN" >/dev/null 2>&1 || fail "the main window went with the comparison"
 
 # A smaller window, so that the plan list has room beside it; the log opened through the
 # file dialog.
@@ -71,10 +77,13 @@ geometry_of "$MAIN"
 locate_canvas
 click_at $((win_x + win_w - 310 + 47)) $((CLIENT_TOP + 12 + 14))
 answer_file_dialog "$pid" "$work/plans/auto_explain.log" "file"
+plan_list_window() { xdotool search --onlyvisible --name '^プラン一覧$' 2>/dev/null | head -n1 || true; }
 list=''
-wait_until 10 'list=$(xdotool search --onlyvisible --name "^プラン一覧\$" 2>/dev/null | head -n1); [ -n "$list" ]' ||
-  fail "no plan list after opening $log"
+wait_until 10 'list=$(plan_list_window); [ -n "$list" ]' || fail "no plan list after opening $log"
 sleep 1
+# Found again once it has settled, and only taken while it still answers.
+wait_until 10 'list=$(plan_list_window); [ -n "$list" ] && xwininfo -id "$list" >/dev/null 2>&1' ||
+  fail "the plan list went away"
 geometry_of "$list"
 import -window root -crop "$((X + WIDTH))x$((win_y + win_h > Y + HEIGHT ? win_y + win_h : Y + HEIGHT))+0+0" \
   +repage "$docs/plan-list.png"
