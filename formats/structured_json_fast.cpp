@@ -54,7 +54,8 @@ std::optional<std::string_view> PlainString(const char *afterQuote, const char *
 
 class FastReader {
 public:
-    FastReader(StructuredTextWriter &writer, const char *end) : m_writer(writer), m_end(end) {}
+    FastReader(StructuredTextWriter &writer, const char *end, size_t maxDepth)
+        : m_writer(writer), m_end(end), m_maxDepth(maxDepth) {}
 
     bool Read(od::document &doc) {
         od::value root;
@@ -110,6 +111,9 @@ private:
     bool Enter(od::value &value) {
         od::json_type type;
         if (value.type().get(type) != simdjson::SUCCESS)
+            return false;
+        // Deeper nesting than the parser keeps track of is the careful reader's.
+        if (m_levels.size() + 2 >= m_maxDepth)
             return false;
         switch (type) {
         case od::json_type::object: {
@@ -172,6 +176,7 @@ private:
 
     StructuredTextWriter &m_writer;
     const char *m_end; // of the text
+    size_t m_maxDepth;
     std::vector<Level> m_levels;
     std::string m_number;
 };
@@ -179,6 +184,11 @@ private:
 } // namespace
 
 bool ReadOneJsonDocumentFast(std::string_view utf8, size_t readable, StructuredTextWriter &writer) {
+    // A byte order mark, which the careful reader passes over too.
+    if (utf8.starts_with("\xEF\xBB\xBF")) {
+        utf8.remove_prefix(3);
+        readable -= 3;
+    }
     simdjson::padded_string copy;
     simdjson::padded_string_view input(utf8.data(), utf8.size(), readable);
     if (readable < utf8.size() + simdjson::SIMDJSON_PADDING) {
@@ -189,7 +199,7 @@ bool ReadOneJsonDocumentFast(std::string_view utf8, size_t readable, StructuredT
     od::document doc;
     if (parser.iterate(input).get(doc) != simdjson::SUCCESS)
         return false;
-    FastReader reader(writer, utf8.data() + utf8.size());
+    FastReader reader(writer, utf8.data() + utf8.size(), parser.max_depth());
     return reader.Read(doc) && writer.AtTopLevel();
 }
 

@@ -2,9 +2,11 @@
 // the three forms through its library and the rendering, then the text parser over what
 // was rendered; and to the reader in front of the parser, which also takes server logs
 // and text plans. Any crash, sanitizer report, broken promise of the interface, or output
-// out of proportion to the input is a finding.
+// out of proportion to the input is a finding; so is JSON that reads otherwise than through
+// the careful reader alone (the fast one must hand over what it cannot read, unchanged).
 #include "formats/plan_input.h"
 #include "formats/structured_plans.h"
+#include "formats/structured_readers.h"
 #include "formats/structured_text_writer.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
@@ -48,6 +50,28 @@ void Exercise(std::u16string_view text, PlanForm form) {
     Require(total <= StructuredTextWriter::kMaxOutputChars, "output stays within the limit");
 }
 
+class Collected : public RenderedPlanSink {
+public:
+    void Text(std::string_view utf8) override { m_text += utf8; }
+    void PlanEnd(std::string_view queryText) override {
+        m_plans.push_back(m_text + '\0' + std::string(queryText));
+        m_text.clear();
+    }
+    std::vector<std::string> m_plans;
+    std::string m_text;
+};
+
+void CompareJsonReaders(const std::string &utf8) {
+    Collected careful;
+    StructuredTextWriter writer(careful);
+    const bool carefulOk = ReadJsonDocuments(utf8, writer).reason.empty() && writer.Finish();
+    Collected reader;
+    std::u16string error;
+    const bool readerOk = RenderStructuredPlans(utf8, utf8.size(), PlanForm::Json, reader, error);
+    Require(readerOk == carefulOk, "JSON is read or refused whichever reader reads it");
+    Require(reader.m_plans == careful.m_plans, "JSON renders the same whichever reader reads it");
+}
+
 void ExerciseReader(const std::u16string &text) {
     const PlanInput input = ReadPlanInput(std::make_shared<const std::u16string>(text));
     if (!input.error.empty()) {
@@ -81,5 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (form != detected)
             Exercise(text, form);
     ExerciseReader(text);
+    CompareJsonReaders(ToUtf8(text));
     return 0;
 }

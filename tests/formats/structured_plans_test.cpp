@@ -2,6 +2,7 @@
 // several plans stay several, deep plans render without recursion, and bad input gets a
 // one-line message that names the form and the place.
 #include "formats/structured_plans.h"
+#include "formats/structured_readers.h"
 #include "formats/structured_text_writer.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
@@ -318,6 +319,89 @@ TEST(StructuredPlans, BadInputGetsOneLineNamingFormAndPlace) {
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.plans.empty());
         EXPECT_EQ(ToUtf8(r.error), ToUtf8(c.message));
+    }
+}
+
+// The careful JSON reader alone, as the reader falls back on it.
+class Collected : public RenderedPlanSink {
+public:
+    void Text(std::string_view utf8) override { m_text += utf8; }
+    void PlanEnd(std::string_view queryText) override {
+        m_plans.push_back(m_text + "|" + std::string(queryText));
+        m_text.clear();
+    }
+    std::vector<std::string> m_plans;
+    std::string m_text;
+};
+
+struct JsonReading {
+    bool ok = false;
+    std::vector<std::string> plans; // text, then "|" and the query text
+    std::u16string error;
+};
+
+JsonReading ReadCarefully(const std::string &json) {
+    Collected sink;
+    JsonReading r;
+    StructuredTextWriter writer(sink);
+    const ReadStop stop = ReadJsonDocuments(json, writer);
+    r.ok = stop.reason.empty() && writer.Finish();
+    r.plans = sink.m_plans;
+    return r;
+}
+
+JsonReading ReadAsTheReaderDoes(const std::string &json) {
+    Collected sink;
+    JsonReading r;
+    r.ok = RenderStructuredPlans(json, json.size(), PlanForm::Json, sink, r.error);
+    r.plans = sink.m_plans;
+    return r;
+}
+
+std::string Node(const std::string &type, const std::string &cost) {
+    return "{\"Node Type\": \"" + type + "\", \"Relation Name\": \"t\", \"Alias\": \"t\", " +
+           "\"Startup Cost\": 0.00, \"Total Cost\": " + cost +
+           ", \"Plan Rows\": 10, \"Plan Width\": 4}";
+}
+
+// A plan whose text outgrows the pieces the sink is handed before its last node.
+std::string WidePlan(const std::string &lastCost) {
+    std::string children;
+    for (int i = 0; i < 2000; ++i)
+        children += Node("Seq Scan", "1.00") + ",";
+    children += Node("Seq Scan", lastCost);
+    return "{\"Plan\": {\"Node Type\": \"Append\", \"Startup Cost\": 0.00, \"Total Cost\": 9.00, "
+           "\"Plan Rows\": 1, \"Plan Width\": 4, \"Plans\": [" +
+           children + "]}}";
+}
+
+// The fast reader hands whatever it cannot read to the careful one, which must neither
+// repeat nor lose what was already rendered, and every plan reads the same either way.
+TEST(StructuredPlans, JsonReadsTheSameWhicheverReaderReadsIt) {
+    const std::string one = "{\"Plan\": " + Node("Seq Scan", "1.00") + "}";
+    const std::string cases[] = {
+        // Read by the fast reader alone.
+        "[" + one + ", " + WidePlan("2.00") + "]",
+        "{\"Query Text\": \"select \\\"a\\\"\\n\", \"Pl\\u0061n\": {\"Node Type\": \"Seq Scan\", "
+        "\"Relation Name\": \"t\\\\x\", \"Alias\": \"t\", \"Plan Rows\": -0, \"Plan Width\": "
+        "18446744073709551616}}",
+        "\xEF\xBB\xBF[" + one + "]",
+        // Given up on half way: a number out of its range, after a plan and a large part
+        // of the next; a second document.
+        "[" + one + ", " + WidePlan("1e400") + "]",
+        "[" + one + "]\n[" + WidePlan("3.00") + "]\n",
+        // Faults either way.
+        "[" + one + ", " + WidePlan("2.00") + "] x",
+        "[" + one + ", {\"Plan\": 5}]",
+        "[" + one + ", {\"Plan\": {\"Node Type\": \"Result\", \"Plan Rows\": 01}}]",
+        "[" + one + ", {\"Plan\": {\"Node Type\": \"Result\\u0000\\ud800\"}}]",
+    };
+    for (const std::string &json : cases) {
+        SCOPED_TRACE(json.substr(0, 120));
+        const JsonReading careful = ReadCarefully(json);
+        const JsonReading reader = ReadAsTheReaderDoes(json);
+        EXPECT_EQ(reader.ok, careful.ok) << ToUtf8(reader.error);
+        EXPECT_EQ(reader.plans, careful.plans);
     }
 }
 
