@@ -219,6 +219,44 @@ TEST_F(CommandLineTest, CommandsWithoutAWindowWriteTheirResult) {
     EXPECT_EQ(QImage(png).size(), QSize(1068, 864));
 }
 
+// A file in JSON, YAML or XML is read in place and each plan written as it is rendered;
+// what comes out is what the same bytes give through standard input, read whole.
+TEST_F(CommandLineTest, StructuredFilesGiveTheTextStandardInputGives) {
+    const QByteArray json =
+        "[{\"Plan\": {\"Node Type\": \"Result\", \"Startup Cost\": 0.00, \"Total Cost\": "
+        "0.01, \"Plan Rows\": 1, \"Plan Width\": 4}}]";
+    const QByteArray yaml = "- Plan: \n    Node Type: \"Limit\"\n    Startup Cost: 0.00\n"
+                            "    Total Cost: 0.02\n    Plan Rows: 1\n    Plan Width: 4\n";
+    const QByteArray xml = "<explain xmlns=\"http://www.postgresql.org/2009/explain\">\n"
+                           "  <Query><Plan><Node-Type>Result</Node-Type></Plan></Query>\n"
+                           "</explain>\n";
+    const QByteArray inputs[] = {
+        "\xEF\xBB\xBF" + json + "\n" + json + "\n",
+        "   QUERY PLAN\n-------------\n " + json + "\n(1 row)\n\n   QUERY PLAN\n----\n " + json +
+            "\n(1 row)\n",
+        yaml + yaml,
+        xml,
+    };
+    for (const QByteArray &input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        const QString file = Write(QStringLiteral("plans.json"), input);
+        const ProcessRun streamed = RunVendrel({"--to-text", file});
+        const ProcessRun whole = RunVendrel({"--to-text", "-"}, input);
+        EXPECT_EQ(streamed.status, 0) << streamed.err.toStdString();
+        EXPECT_EQ(whole.status, 0) << whole.err.toStdString();
+        EXPECT_FALSE(streamed.out.isEmpty());
+        EXPECT_EQ(streamed.out.toStdString(), whole.out.toStdString());
+    }
+    // The plans before a fault are already out when the fault is found.
+    const QString broken = Write(QStringLiteral("broken.json"), json + "\n[{\"Plan\": 5}]\n");
+    const ProcessRun run = RunVendrel({"--to-text", broken});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.toStdString(), "Result  (cost=0.00..0.01 rows=1 width=4)\n");
+    EXPECT_EQ(run.err, QStringLiteral("vendrel: ") + broken +
+                           QStringLiteral(": JSON を読めませんでした (行 2, 列 12): \"Plan\" "
+                                          "がオブジェクトではありません\n"));
+}
+
 // A running instance that does not take the file (here: the lock is held, but nobody
 // listens on the channel) makes the start end with 1 and say so, on one line.
 TEST_F(CommandLineTest, AHandOverThatFailsEndsWithOneAndAMessage) {

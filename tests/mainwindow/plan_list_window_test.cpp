@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -445,4 +446,38 @@ TEST(PlanList, FindSearchesThePlanShown) {
     // As after a load, the status line gives the plan's figures, not the count.
     EXPECT_EQ(Status(*window),
               u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms");
+}
+
+// A JSON file is read from its bytes; the carrier still holds the text as the file gave it
+// (its mark taken off), which the paste dialog shows. A file with a zero character is read
+// the usual way: the carrier, and so the reading, stops there.
+TEST(PlanList, AStructuredFileOpensWithItsTextAsGiven) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::u16string json =
+        u"[{\"Query Text\": \"select '\u00e9'\", \"Plan\": {\"Node Type\": \"Result\", "
+        u"\"Startup Cost\": 0.00, \"Total Cost\": 0.01, \"Plan Rows\": 1, \"Plan Width\": 4}},"
+        u"\n {\"Plan\": {\"Node Type\": \"Limit\", \"Startup Cost\": 0.00, \"Total Cost\": 0.01, "
+        u"\"Plan Rows\": 1, \"Plan Width\": 4, \"Plans\": [{\"Node Type\": \"Result\", "
+        u"\"Parent Relationship\": \"Outer\", \"Startup Cost\": 0.00, \"Total Cost\": 0.01, "
+        u"\"Plan Rows\": 1, \"Plan Width\": 4}]}}]\n";
+    const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray utf8 = QString::fromStdU16String(json).toUtf8();
+    auto window = MakeShownWindow();
+    window->OpenPlanFile(write(QStringLiteral("plans.json"), "\xEF\xBB\xBF" + utf8));
+    EXPECT_EQ(window->m_plan->nodes.size(), 3u);
+    ASSERT_NE(window->m_planList, nullptr);
+    EXPECT_EQ(window->m_planList->m_model->rowCount(), 2);
+    EXPECT_EQ(Status(*window), u"3 nodes parsed.  ");
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), json);
+
+    window->OpenPlanFile(write(QStringLiteral("zero.json"), utf8 + '\0' + "[{\"Plan\": 5}]"));
+    EXPECT_EQ(window->m_plan->nodes.size(), 3u);
+    EXPECT_EQ(Status(*window), u"3 nodes parsed.    NUL 文字 (行 3) で読み込みを止めました。");
+    EXPECT_EQ(window->m_rawEdit->GetWindowText(), json);
 }

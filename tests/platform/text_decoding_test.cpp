@@ -61,6 +61,7 @@ TEST(TextDecoding, StrictUtf8DecodesEveryWellFormedForm) {
     };
     for (const Utf8Case &c : cases) {
         const auto text = DecodeUtf8Strict(c.bytes);
+        EXPECT_TRUE(IsStrictUtf8(c.bytes)) << Hex(c.bytes);
         ASSERT_TRUE(text.has_value()) << Hex(c.bytes);
         EXPECT_EQ(*text, c.text) << Hex(c.bytes);
     }
@@ -94,8 +95,10 @@ TEST(TextDecoding, StrictUtf8FailsWholeTextOnAnyInvalidSequence) {
             "abcdefgh",
         std::string(1000, 'x') + Bytes({0xC3}),
     };
-    for (const std::string &bytes : invalid)
+    for (const std::string &bytes : invalid) {
         EXPECT_FALSE(DecodeUtf8Strict(bytes).has_value()) << Hex(bytes);
+        EXPECT_FALSE(IsStrictUtf8(bytes)) << Hex(bytes);
+    }
 }
 
 // Qt's UTF-8 decoder also rejects overlong forms, surrogates and code points above
