@@ -1,24 +1,30 @@
-// A 58 MB EXPLAIN (ANALYZE, VERBOSE, FORMAT JSON) plan of 60,001 nodes, indented
-// as psql -At prints it: recognised, rendered into PostgreSQL's text format and parsed,
-// as a load does before its first paint. Run each benchmark in a process of its own
-// (--benchmark_filter=NAME): the peak_rss_MB counter is the process's peak, the input's
-// UTF-16 copy included, as the window holds it.
+// A 58 MB EXPLAIN (ANALYZE, VERBOSE, FORMAT JSON) plan of 60,001 nodes, indented as psql
+// -At prints it. Two ways a user meets it, each in a process of its own
+// (--benchmark_filter=NAME):
+//   BM_JsonPlanBytesToParsedPlan  what a load does before the views: the file's bytes read
+//                                 in place, rendered into PostgreSQL's text format, parsed;
+//                                 peak_rss_MB is this process's peak.
+//   BM_ToTextWholeProcess         `vendrel --to-text FILE > OUT` as a whole process, start to
+//                                 exit; peak_rss_MB is that process's peak.
 #include "bench/explain_json_generator.h"
 #include "bench/peak_rss.h"
-#include "formats/structured_plans.h"
+#include "formats/plan_input.h"
 #include "plan/plan_parser.h"
-#include "plan/text_util.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
-#include <cstdio>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -26,41 +32,57 @@ using namespace vendrel;
 
 constexpr int kSubtrees = 3000;
 
-// The file read as the window reads it: bytes, then UTF-16, the bytes released.
-std::shared_ptr<const std::u16string> ReadUtf16(const std::string &path) {
-    std::string bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.resize(std::filesystem::file_size(path));
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    return std::make_shared<const std::u16string>(FromUtf8(bytes));
+std::string TempPath(const char *name) {
+    return (std::filesystem::temp_directory_path() /
+            ("vendrel-structured-bench-" + std::to_string(getpid()) + name))
+        .string();
 }
 
-void BM_JsonPlanToParsedPlan(benchmark::State &state) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("vendrel-structured-bench-" + std::to_string(getpid()) + ".json"))
-                                 .string();
-    const size_t fileBytes = WriteExplainJsonPlan(path, kSubtrees);
+// The plan file, written once per process.
+const std::string &PlanFile(size_t &bytes) {
+    static size_t size = 0;
+    static const std::string path = [] {
+        const std::string p = TempPath(".json");
+        size = WriteExplainJsonPlan(p, kSubtrees);
+        return p;
+    }();
+    bytes = size;
+    return path;
+}
+
+struct RemoveAtExit {
+    ~RemoveAtExit() {
+        size_t bytes = 0;
+        std::filesystem::remove(PlanFile(bytes));
+        std::filesystem::remove(TempPath(".txt"));
+    }
+} g_removeAtExit;
+
+void BM_JsonPlanBytesToParsedPlan(benchmark::State &state) {
+    size_t fileBytes = 0;
+    const std::string &path = PlanFile(fileBytes);
     if (fileBytes == 0) {
         state.SkipWithError("cannot write the plan file");
         return;
     }
-    std::shared_ptr<const std::u16string> input = ReadUtf16(path);
-    std::filesystem::remove(path);
     size_t nodes = 0;
     for (auto _ : state) {
-        const std::optional<PlanForm> form = DetectStructuredForm(*input);
-        std::vector<RenderedPlan> plans;
-        std::u16string error;
-        if (!form || !RenderStructuredPlans(*input, *form, plans, error) || plans.size() != 1) {
-            state.SkipWithError("the plan does not render");
+        std::string bytes;
+        bytes.reserve(fileBytes + kStructuredReadAhead);
+        bytes.resize(fileBytes);
+        std::ifstream(path, std::ios::binary)
+            .read(bytes.data(), static_cast<std::streamsize>(fileBytes));
+        const std::optional<PlanForm> form = StructuredInputFormOfUtf8(bytes);
+        if (!form) {
+            state.SkipWithError("the plan is not recognised");
             return;
         }
+        const PlanInput input = ReadStructuredPlanInput(bytes, bytes.capacity(), *form);
+        std::string().swap(bytes);
         ParsedPlan plan;
-        if (!ParsePlanText(std::make_shared<const std::u16string>(std::move(plans[0].text)), plan,
-                           error)) {
-            state.SkipWithError("the rendered text does not parse");
+        std::u16string error;
+        if (!input.error.empty() || !ParsePlanText(input.text, plan, error)) {
+            state.SkipWithError("the plan does not render and parse");
             return;
         }
         nodes = plan.nodes.size();
@@ -71,7 +93,46 @@ void BM_JsonPlanToParsedPlan(benchmark::State &state) {
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
     state.counters["rss_per_file_size"] = PeakRssMegabytes() * 1024.0 * 1024.0 / fileBytes;
 }
-BENCHMARK(BM_JsonPlanToParsedPlan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JsonPlanBytesToParsedPlan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ToTextWholeProcess(benchmark::State &state) {
+    size_t fileBytes = 0;
+    const std::string &path = PlanFile(fileBytes);
+    if (fileBytes == 0) {
+        state.SkipWithError("cannot write the plan file");
+        return;
+    }
+    const std::string out = TempPath(".txt");
+    double peakMegabytes = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::string binary = VENDREL_BINARY;
+        std::string command = "--to-text";
+        std::string file = path;
+        char *argv[] = {binary.data(), command.data(), file.data(), nullptr};
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        rusage usage{};
+        if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("vendrel --to-text failed");
+            return;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    state.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
+    state.counters["text_MB"] = static_cast<double>(std::filesystem::file_size(out)) / 1e6;
+    state.counters["peak_rss_MB"] = peakMegabytes;
+}
+BENCHMARK(BM_ToTextWholeProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 } // namespace
 

@@ -106,7 +106,8 @@ bool IsKeyword(std::string_view word) {
         "xmltable",
     };
     // clang-format on
-    return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
+    static_assert(std::ranges::is_sorted(kKeywords));
+    return std::binary_search(std::begin(kKeywords), std::end(kKeywords), word);
 }
 
 // PostgreSQL's quote_identifier: names that would not read back as written get quotes.
@@ -206,41 +207,45 @@ std::string NodeTarget(const std::vector<Member> &props, std::string_view type) 
 
 // Properties that the text format shows on the node line or not at all.
 bool IsNeverADetail(std::string_view key) {
-    static constexpr std::string_view kKeys[] = {"Node-Type",
-                                                 "Strategy",
-                                                 "Partial-Mode",
-                                                 "Operation",
-                                                 "Parent-Relationship",
-                                                 "Subplan-Name",
-                                                 "Custom-Plan-Provider",
-                                                 "Parallel-Aware",
-                                                 "Async-Capable",
-                                                 "Join-Type",
-                                                 "Scan-Direction",
-                                                 "Index-Name",
-                                                 "Relation-Name",
-                                                 "Function-Name",
-                                                 "Table-Function-Name",
-                                                 "CTE-Name",
-                                                 "Tuplestore-Name",
-                                                 "Schema",
-                                                 "Alias",
-                                                 "Command",
-                                                 "Startup-Cost",
-                                                 "Total-Cost",
-                                                 "Plan-Rows",
-                                                 "Plan-Width",
-                                                 "Actual-Startup-Time",
-                                                 "Actual-Total-Time",
-                                                 "Actual-Rows",
-                                                 "Actual-Loops",
-                                                 "Worker-Number",
-                                                 "Plans",
-                                                 "Target-Tables",
-                                                 "Disabled-Nodes",
-                                                 "Query-Text",
-                                                 "Plan"};
-    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+    // Sorted, for a binary search: every property of every node is looked up here.
+    static constexpr std::string_view kKeys[] = {
+        "Actual-Loops",
+        "Actual-Rows",
+        "Actual-Startup-Time",
+        "Actual-Total-Time",
+        "Alias",
+        "Async-Capable",
+        "CTE-Name",
+        "Command",
+        "Custom-Plan-Provider",
+        "Disabled-Nodes",
+        "Function-Name",
+        "Index-Name",
+        "Join-Type",
+        "Node-Type",
+        "Operation",
+        "Parallel-Aware",
+        "Parent-Relationship",
+        "Partial-Mode",
+        "Plan",
+        "Plan-Rows",
+        "Plan-Width",
+        "Plans",
+        "Query-Text",
+        "Relation-Name",
+        "Scan-Direction",
+        "Schema",
+        "Startup-Cost",
+        "Strategy",
+        "Subplan-Name",
+        "Table-Function-Name",
+        "Target-Tables",
+        "Total-Cost",
+        "Tuplestore-Name",
+        "Worker-Number",
+    };
+    static_assert(std::ranges::is_sorted(kKeys));
+    return std::binary_search(std::begin(kKeys), std::end(kKeys), key);
 }
 
 struct Part {

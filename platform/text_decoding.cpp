@@ -68,6 +68,12 @@ bool EightAscii(const unsigned char *p) {
 std::optional<size_t> CountUtf16Units(const unsigned char *p, const unsigned char *end) {
     size_t units = 0;
     while (p < end) {
+        // Runs of ASCII go 32 bytes at a time.
+        while (end - p >= 32 && EightAscii(p) && EightAscii(p + 8) && EightAscii(p + 16) &&
+               EightAscii(p + 24)) {
+            p += 32;
+            units += 32;
+        }
         if (end - p >= 8 && EightAscii(p)) { // plan text is mostly ASCII
             p += 8;
             units += 8;
