@@ -2,21 +2,22 @@
 // -At prints it. Two ways a user meets it, each in a process of its own
 // (--benchmark_filter=NAME):
 //   BM_JsonPlanBytesToParsedPlan  what a load does before the views: the file's bytes read
-//                                 in place, rendered into PostgreSQL's text format, parsed;
-//                                 peak_rss_MB is this process's peak.
+//                                 as the window reads them, rendered into PostgreSQL's text format,
+//                                 parsed; peak_rss_MB is this process's peak.
 //   BM_ToTextWholeProcess         `vendrel --to-text FILE > OUT` as a whole process, start to
 //                                 exit; peak_rss_MB is that process's peak.
 #include "bench/explain_json_generator.h"
 #include "bench/peak_rss.h"
 #include "formats/plan_input.h"
 #include "plan/plan_parser.h"
+#include "plan/text_util.h"
+#include "platform/file_access.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -68,10 +69,11 @@ void BM_JsonPlanBytesToParsedPlan(benchmark::State &state) {
     size_t nodes = 0;
     for (auto _ : state) {
         std::string bytes;
-        bytes.reserve(fileBytes + kStructuredReadAhead);
-        bytes.resize(fileBytes);
-        std::ifstream(path, std::ios::binary)
-            .read(bytes.data(), static_cast<std::streamsize>(fileBytes));
+        if (ReadWholeFile(FromUtf8(path), fileBytes, bytes, kStructuredReadAhead) !=
+            FileReadStatus::Ok) {
+            state.SkipWithError("cannot read the plan file");
+            return;
+        }
         const std::optional<PlanForm> form = StructuredInputFormOfUtf8(bytes);
         if (!form) {
             state.SkipWithError("the plan is not recognised");
