@@ -20,8 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VENDREL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-# The libraries the binary links come from dpkg-shlibdeps (Qt, and libfyaml0 and libexpat1
-# for YAML and XML plans; JSON's reader is compiled in). Qt loads the rest at run time:
+# The libraries the binary links come from dpkg-shlibdeps (Qt, libsimdjson14 for JSON
+# plans, libfyaml0 and libexpat1 for YAML and XML ones). Qt loads the rest at run time:
 # the X11 platform plugin, the Japanese and Latin fonts the windows ask for and the
 # toolkit's own Japanese texts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

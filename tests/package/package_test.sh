@@ -53,7 +53,7 @@ description=$(field Description)
 # What Qt loads at run time, and what dpkg-shlibdeps found for the libraries it links.
 depends=$(field Depends)
 for package in qt6-qpa-plugins fonts-noto-cjk fonts-noto-core qt6-translations-l10n libqt6widgets6 libqt6gui6 \
-  libqt6core6 libc6 libstdc++6; do
+  libqt6core6 libsimdjson14 libfyaml0 libexpat1 libc6 libstdc++6; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || die "Depends lacks $package: $depends"
 done
 say "control fields: $(field Package) $(field Version), Depends: $depends"
