@@ -74,6 +74,8 @@ std::optional<size_t> CountUtf16Units(const unsigned char *p, const unsigned cha
             p += 32;
             units += 32;
         }
+        if (p == end)
+            break;
         if (end - p >= 8 && EightAscii(p)) { // plan text is mostly ASCII
             p += 8;
             units += 8;

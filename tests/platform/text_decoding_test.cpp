@@ -58,6 +58,10 @@ TEST(TextDecoding, StrictUtf8DecodesEveryWellFormedForm) {
         {"abcdefg" + Bytes({0xE6, 0x97, 0xA5}) + "hijklmnopq", u"abcdefg\u65E5hijklmnopq"},
         {"abcdefgh" + Bytes({0xF0, 0x9F, 0x98, 0x80}) + "12345678" + Bytes({0xC3, 0xA9}),
          u"abcdefgh\U0001F60012345678\u00E9"},
+        // ASCII runs of whole 32-byte steps, ending the text or followed by more.
+        {std::string(64, 'x'), std::u16string(64, u'x')},
+        {std::string(32, 'x') + Bytes({0xC3, 0xA9}) + std::string(40, 'y'),
+         std::u16string(32, u'x') + u"\u00E9" + std::u16string(40, u'y')},
     };
     for (const Utf8Case &c : cases) {
         const auto text = DecodeUtf8Strict(c.bytes);
