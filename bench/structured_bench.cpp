@@ -45,6 +45,9 @@ const std::string &PlanFile(size_t &bytes) {
     static const std::string path = [] {
         const std::string p = TempPath(".json");
         size = WriteExplainJsonPlan(p, kSubtrees);
+        // The file is on disk before any measurement, as a user's file is: its writing-back
+        // must not run beside what is measured.
+        ::sync();
         return p;
     }();
     bytes = size;

@@ -25,6 +25,8 @@ void BM_OpenJsonPlanFile58MB(benchmark::State &state) {
                               ("vendrel-open-bench-" + std::to_string(getpid()) + ".json"))
                                  .string();
     const size_t fileBytes = WriteExplainJsonPlan(path, kSubtrees);
+    // On disk first, as a user's file is: its writing-back must not run beside the open.
+    ::sync();
     if (fileBytes == 0) {
         state.SkipWithError("cannot write the plan file");
         return;
