@@ -77,13 +77,7 @@ StreamedText StreamStructuredFileAsText(const QString &name, std::u16string &err
     if (file.Map(name.toStdU16String(), kPlanFileSizeLimit, kStructuredReadAhead) !=
         FileReadStatus::Ok)
         return StreamedText::NotTaken;
-    const std::optional<std::string_view> text = PlainUtf8Text(file.Bytes());
-    if (!text)
-        return StreamedText::NotTaken;
-    const std::optional<PlanForm> form = StructuredInputFormOfUtf8(*text);
-    if (!form)
-        return StreamedText::NotTaken;
-
+    // From here on the mapped pages are read.
     g_cutShortMessage = (QStringLiteral("vendrel: ") + name +
                          QStringLiteral(": The file changed while it was read.\n"))
                             .toUtf8();
@@ -91,6 +85,12 @@ StreamedText StreamStructuredFileAsText(const QString &name, std::u16string &err
     action.sa_handler = OnCutShort;
     sigemptyset(&action.sa_mask);
     sigaction(SIGBUS, &action, nullptr);
+    const std::optional<std::string_view> text = PlainUtf8Text(file.Bytes());
+    if (!text)
+        return StreamedText::NotTaken;
+    const std::optional<PlanForm> form = StructuredInputFormOfUtf8(*text);
+    if (!form)
+        return StreamedText::NotTaken;
 
     const size_t readable =
         file.Readable() - static_cast<size_t>(text->data() - file.Bytes().data());
