@@ -69,24 +69,30 @@ bool ReadFully(int fd, std::string &bytes) {
     return true;
 }
 
+// What both readers ask of an opened file: a regular file that no one holds exclusively,
+// at most sizeLimit bytes long (its length is given back).
+FileReadStatus CheckOpenedFile(const FileDescriptor &file, uint64_t sizeLimit, uint64_t &length) {
+    if (file.Get() < 0)
+        return FileReadStatus::CannotOpen;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return FileReadStatus::CannotOpen;
+    if (LockedAgainstReading(file.Get()))
+        return FileReadStatus::CannotOpen;
+    length = static_cast<uint64_t>(info.st_size);
+    return length > sizeLimit ? FileReadStatus::TooLarge : FileReadStatus::Ok;
+}
+
 } // namespace
 
 FileReadStatus ReadWholeFile(const std::u16string &path, uint64_t sizeLimit, std::string &bytes,
                              size_t spareCapacity) {
     bytes.clear();
     const FileDescriptor file(OpenForReading(path));
-    if (file.Get() < 0)
-        return FileReadStatus::CannotOpen;
-
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return FileReadStatus::CannotOpen;
-    if (LockedAgainstReading(file.Get()))
-        return FileReadStatus::CannotOpen;
-
-    const auto length = static_cast<uint64_t>(info.st_size);
-    if (length > sizeLimit)
-        return FileReadStatus::TooLarge;
+    uint64_t length = 0;
+    if (const FileReadStatus status = CheckOpenedFile(file, sizeLimit, length);
+        status != FileReadStatus::Ok)
+        return status;
 
     // Huge pages first: faulting in a big file's bytes page by page costs more than reading.
     bytes.reserve(static_cast<size_t>(length) + spareCapacity);
@@ -114,33 +120,26 @@ void MappedFile::Unmap() {
 FileReadStatus MappedFile::Map(const std::u16string &path, uint64_t sizeLimit, size_t readAhead) {
     Unmap();
     const FileDescriptor file(OpenForReading(path));
-    if (file.Get() < 0)
-        return FileReadStatus::CannotOpen;
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return FileReadStatus::CannotOpen;
-    if (LockedAgainstReading(file.Get()))
-        return FileReadStatus::CannotOpen;
-    const auto length = static_cast<uint64_t>(info.st_size);
-    if (length > sizeLimit)
-        return FileReadStatus::TooLarge;
+    uint64_t length = 0;
+    if (const FileReadStatus status = CheckOpenedFile(file, sizeLimit, length);
+        status != FileReadStatus::Ok)
+        return status;
 
     // Zero pages first, then the file over their start: the read-ahead room lies past the
     // file's end even when the file fills its last page.
     const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const size_t size = static_cast<size_t>(length);
-    const size_t mapped = (size + readAhead + page - 1) / page * page;
-    void *base =
-        ::mmap(nullptr, std::max(mapped, page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const size_t mapped = std::max(page, (size + readAhead + page - 1) / page * page);
+    void *base = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         return FileReadStatus::CannotOpen;
     if (size > 0 && ::mmap(base, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE,
                            file.Get(), 0) == MAP_FAILED) {
-        ::munmap(base, std::max(mapped, page));
+        ::munmap(base, mapped);
         return FileReadStatus::CannotOpen;
     }
     m_base = base;
-    m_mapped = std::max(mapped, page);
+    m_mapped = mapped;
     m_size = size;
     return FileReadStatus::Ok;
 }

@@ -181,6 +181,25 @@ count_colour() {
     awk -v c="$1" 'toupper($0) ~ toupper(c) { n += $1 } END { print n + 0 }'
 }
 
+# Number of pixels in region $2 (WxH+X+Y) of the last screenshot filled with a colour of the
+# cards' heat scale, from pale blue (236, 247, 255) to salmon (255, 207, 183), within $1 of
+# the scale in green and blue: the cards, whichever part of the scale the plan uses.
+heat_scale_pixels() {
+  local tolerance=$1 count colour r g b t n=0
+  while read -r count colour; do
+    r=$((16#${colour:1:2})) g=$((16#${colour:3:2})) b=$((16#${colour:5:2}))
+    [ "$r" -ge 236 ] || continue
+    t=$(((r - 236) * 1000 / 19))
+    [ $((g - (247 - 40 * t / 1000))) -le "$tolerance" ] &&
+      [ $(((247 - 40 * t / 1000) - g)) -le "$tolerance" ] || continue
+    [ $((b - (255 - 72 * t / 1000))) -le "$tolerance" ] &&
+      [ $(((255 - 72 * t / 1000) - b)) -le "$tolerance" ] || continue
+    n=$((n + count))
+  done < <(convert "$shot" -crop "$2" +repage -depth 8 -format %c histogram:info:- |
+    sed -n 's/^ *\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p')
+  echo "$n"
+}
+
 # Sets BOX_X, BOX_Y, BOX_W, BOX_H to the bounding box, in screen pixels, of the pixels of
 # colour $1 inside region $2 (WxH+X+Y) of the last screenshot.
 bounding_box_of() {

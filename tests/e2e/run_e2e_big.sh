@@ -38,23 +38,9 @@ click_at $((win_x + win_w - 310 + 47)) $((CLIENT_TOP + 12 + 14))
 answer_file_dialog "$pid" "$plan" "file"
 start_ns=$ENTER_NS
 
-# The first paint: cards on the canvas. A card's fill lies on the heat scale from pale
-# blue (236, 247, 255) to salmon (255, 207, 183); which part of it depends on the plan, so
-# any colour on that scale counts. Screenshots wait while the window is busy, so the time
-# measured is an upper bound.
-card_pixels() {
-  local count colour r g b t n=0
-  while read -r count colour; do
-    r=$((16#${colour:1:2})) g=$((16#${colour:3:2})) b=$((16#${colour:5:2}))
-    [ "$r" -ge 236 ] || continue
-    t=$(((r - 236) * 1000 / 19))
-    [ $((g - (247 - 40 * t / 1000))) -le 2 ] && [ $(((247 - 40 * t / 1000) - g)) -le 2 ] || continue
-    [ $((b - (255 - 72 * t / 1000))) -le 2 ] && [ $(((255 - 72 * t / 1000) - b)) -le 2 ] || continue
-    n=$((n + count))
-  done < <(convert "$shot" -crop "$canvas" +repage -depth 8 -format %c histogram:info:- |
-    sed -n 's/^ *\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p')
-  echo "$n"
-}
+# The first paint: cards on the canvas, whichever part of the heat scale the plan uses.
+# Screenshots wait while the window is busy, so the time measured is an upper bound.
+card_pixels() { heat_scale_pixels 2 "$canvas"; }
 deadline=$(($(date +%s) + FIRST_PAINT_LIMIT_S + 30))
 # The load's progress window (or the file dialog) may still cover part of the canvas.
 until [ -z "$(other_windows_of "$pid" "$MAIN")" ] && screenshot && [ "$(card_pixels)" -gt 1000 ]; do

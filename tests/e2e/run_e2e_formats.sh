@@ -24,23 +24,10 @@ geometry_of "$MAIN"
 locate_canvas
 step "window $MAIN, canvas $canvas"
 
-# Pixels of the canvas filled with a colour of the heat scale, from pale blue (236, 247, 255)
-# to salmon (255, 207, 183), give or take the selected card's tint: the cards, whichever
-# part of the scale the plan uses. Only the part of the canvas in $visible counts.
+# The cards on the canvas, give or take the selected card's tint. Only the part of the
+# canvas in $visible counts.
 visible=''
-card_pixels() {
-  local count colour r g b t n=0
-  while read -r count colour; do
-    r=$((16#${colour:1:2})) g=$((16#${colour:3:2})) b=$((16#${colour:5:2}))
-    [ "$r" -ge 236 ] || continue
-    t=$(((r - 236) * 1000 / 19))
-    [ $((g - (247 - 40 * t / 1000))) -le 4 ] && [ $(((247 - 40 * t / 1000) - g)) -le 4 ] || continue
-    [ $((b - (255 - 72 * t / 1000))) -le 4 ] && [ $(((255 - 72 * t / 1000) - b)) -le 4 ] || continue
-    n=$((n + count))
-  done < <(convert "$shot" -crop "${visible:-$canvas}" +repage -depth 8 -format %c histogram:info:- |
-    sed -n 's/^ *\([0-9]*\):.*\(#[0-9A-Fa-f]\{6\}\).*/\1 \2/p')
-  echo "$n"
-}
+card_pixels() { heat_scale_pixels 4 "${visible:-$canvas}"; }
 canvas_signature() { convert "${1:-$shot}" -crop "${visible:-$canvas}" +repage -depth 8 rgb:- | md5sum | cut -c1-32; }
 list_windows() { xdotool search --onlyvisible --name "^${LIST_TITLE}\$" 2>/dev/null || true; }
 
