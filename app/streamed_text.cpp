@@ -39,6 +39,11 @@ public:
         Put("\n");
         m_inPlan = false;
     }
+    bool DropPlanText() override {
+        // Nothing of the plan has gone out while its first line is still held back.
+        m_heldBreaks.clear();
+        return !m_inPlan;
+    }
     bool Finish() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
 private:

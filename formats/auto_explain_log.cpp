@@ -54,6 +54,46 @@ bool IsLogMessageLine(std::u16string_view line) {
     return false;
 }
 
+size_t Indentation(std::u16string_view line) {
+    size_t n = 0;
+    while (n < line.size() && (line[n] == u' ' || line[n] == u'\t'))
+        ++n;
+    return n;
+}
+
+// The sections the server prints after a plan, at the plan's own indentation.
+bool IsAfterPlanSection(std::u16string_view trimmed) {
+    static constexpr std::array<std::u16string_view, 9> kSections = {
+        u"Planning Time:", u"Execution Time:",   u"Planning:",      u"Settings:",        u"JIT:",
+        u"Trigger ",       u"Query Identifier:", u"Serialization:", u"Query Parameters:"};
+    for (const std::u16string_view section : kSections)
+        if (trimmed.starts_with(section))
+            return true;
+    return false;
+}
+
+// Whether the plan can start at lines[k]: a node line without an arrow (a root), every
+// later line further in, apart from the sections after a plan, and no node after those.
+bool PlanStartsAt(const std::vector<std::u16string_view> &lines, size_t k) {
+    if (!IsNodeLine(lines[k]) || TrimLeft(lines[k]).starts_with(u"->"))
+        return false;
+    const size_t rootIndent = Indentation(lines[k]);
+    bool afterPlan = false;
+    for (size_t j = k + 1; j < lines.size(); ++j) {
+        const std::u16string_view trimmed = Trim(lines[j]);
+        if (trimmed.empty())
+            continue;
+        if (Indentation(lines[j]) <= rootIndent) {
+            if (!IsAfterPlanSection(trimmed))
+                return false;
+            afterPlan = true;
+        } else if (afterPlan && IsNodeLine(lines[j])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Collects the entries of one log into the parser's text, one after the other.
 class EntryCollector {
 public:
@@ -140,7 +180,17 @@ private:
             if (statement.starts_with(u' '))
                 statement.remove_prefix(1);
             queryText = statement;
-            for (++k; k < lines.size() && !IsNodeLine(lines[k]); ++k) {
+            // The statement may hold a line that looks like a node (a string literal): the
+            // plan starts where the rest of the entry reads as one plan.
+            size_t start = k + 1;
+            while (start < lines.size() && !PlanStartsAt(lines, start))
+                ++start;
+            if (start == lines.size()) {
+                start = k + 1;
+                while (start < lines.size() && !IsNodeLine(lines[start]))
+                    ++start;
+            }
+            for (++k; k < start; ++k) {
                 queryText += u'\n';
                 queryText += lines[k];
             }

@@ -53,6 +53,10 @@ public:
             PlanInputEntry{m_begin, m_text.size(), std::nullopt, FromUtf8(queryText)});
         m_begin = m_text.size();
     }
+    bool DropPlanText() override {
+        m_text.resize(m_begin);
+        return true;
+    }
     std::u16string Take() { return std::move(m_text); }
 
 private:

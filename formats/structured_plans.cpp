@@ -7,6 +7,7 @@
 #include "plan/text_util.h"
 
 #include <algorithm>
+#include <new>
 
 namespace vendrel {
 namespace {
@@ -102,6 +103,13 @@ std::optional<PlanForm> FormOfContent(std::u16string_view first, std::u16string_
     if (first.starts_with(u"- Plan:") || first.starts_with(u"Plan:") ||
         first.starts_with(u"- Query Text:"))
         return PlanForm::Yaml;
+    // A YAML stream may open with its document marker.
+    if (first == u"---") {
+        second = TrimLeft(second);
+        if (second.starts_with(u"- Plan:") || second.starts_with(u"Plan:") ||
+            second.starts_with(u"- Query Text:") || second.starts_with(u"Query Text:"))
+            return PlanForm::Yaml;
+    }
     // auto_explain's YAML: the statement, quoted, then the plan.
     if (first.starts_with(u"Query Text: \"") && TrimLeft(second).starts_with(u"Plan:"))
         return PlanForm::Yaml;
@@ -189,6 +197,10 @@ public:
         m_plans.push_back(RenderedPlan{std::move(m_text), FromUtf8(queryText)});
         m_text.clear();
     }
+    bool DropPlanText() override {
+        m_text.clear();
+        return true;
+    }
 
 private:
     std::vector<RenderedPlan> &m_plans;
@@ -213,6 +225,7 @@ public:
         else
             m_sink.PlanEnd(queryText);
     }
+    bool DropPlanText() override { return m_sink.DropPlanText(); }
 
 private:
     RenderedPlanSink &m_sink;
@@ -226,34 +239,84 @@ public:
     explicit CountingSink(RenderedPlanSink &sink) : m_sink(sink) {}
     void Text(std::string_view utf8) override {
         m_bytes += utf8.size();
+        m_planBytes += utf8.size();
         m_sink.Text(utf8);
     }
     void PlanEnd(std::string_view queryText) override {
         ++m_plans;
+        m_planBytes = 0;
         m_sink.PlanEnd(queryText);
     }
+    bool DropPlanText() override { return m_sink.DropPlanText(); }
     size_t m_bytes = 0;
+    size_t m_planBytes = 0; // of the plan not yet ended
     size_t m_plans = 0;
 
 private:
     RenderedPlanSink &m_sink;
 };
 
-ReadStop ReadJson(std::string_view document, size_t readable, RenderedPlanSink &sink) {
+// Passes on the plans after the first few, which the sink has had already.
+class PlanSkippingSink : public RenderedPlanSink {
+public:
+    PlanSkippingSink(RenderedPlanSink &sink, size_t plansHad)
+        : m_sink(sink), m_plansToSkip(plansHad) {}
+    void Text(std::string_view utf8) override {
+        if (m_plansToSkip == 0)
+            m_sink.Text(utf8);
+    }
+    void PlanEnd(std::string_view queryText) override {
+        if (m_plansToSkip > 0)
+            --m_plansToSkip;
+        else
+            m_sink.PlanEnd(queryText);
+    }
+    bool DropPlanText() override { return m_plansToSkip > 0 || m_sink.DropPlanText(); }
+
+private:
+    RenderedPlanSink &m_sink;
+    size_t m_plansToSkip;
+};
+
+struct FormRead {
+    ReadStop stop;
+    bool needsDeferredNodes = false;
+};
+
+void FinishWriter(std::string_view document, StructuredTextWriter &writer, FormRead &read) {
+    if (read.stop.reason.empty() && !writer.Finish()) {
+        read.stop.reason = writer.Problem();
+        LineAndColumnUtf8(document, document.size(), read.stop.line, read.stop.column);
+    }
+    read.needsDeferredNodes = writer.NeedsDeferredNodes();
+}
+
+FormRead ReadJson(std::string_view document, size_t readable, RenderedPlanSink &sink,
+                  bool deferEveryNode) {
     CountingSink counted(sink);
     {
-        StructuredTextWriter writer(counted);
+        StructuredTextWriter writer(counted, deferEveryNode);
         if (ReadOneJsonDocumentFast(document, readable, writer) && writer.Finish())
-            return ReadStop{};
+            return FormRead{};
     }
     ResumingSink resumed(sink, counted.m_bytes, counted.m_plans);
-    StructuredTextWriter writer(resumed);
-    ReadStop stop = ReadJsonDocuments(document, writer);
-    if (stop.reason.empty() && !writer.Finish()) {
-        stop.reason = writer.Problem();
-        LineAndColumnUtf8(document, document.size(), stop.line, stop.column);
-    }
-    return stop;
+    StructuredTextWriter writer(resumed, deferEveryNode);
+    FormRead read;
+    read.stop = ReadJsonDocuments(document, writer);
+    FinishWriter(document, writer, read);
+    return read;
+}
+
+FormRead ReadForm(PlanForm form, std::string_view document, size_t readable, RenderedPlanSink &sink,
+                  bool deferEveryNode) {
+    if (form == PlanForm::Json)
+        return ReadJson(document, readable, sink, deferEveryNode);
+    StructuredTextWriter writer(sink, deferEveryNode);
+    FormRead read;
+    read.stop = form == PlanForm::Yaml ? ReadYamlDocuments(document, writer)
+                                       : ReadXmlDocuments(document, writer);
+    FinishWriter(document, writer, read);
+    return read;
 }
 
 const char16_t *FormName(PlanForm form) {
@@ -267,6 +330,14 @@ const char16_t *FormName(PlanForm form) {
     }
     return u"";
 }
+
+std::u16string OutOfMemoryMessage(PlanForm form) {
+    return Format(u"%s を読めませんでした: メモリが足りません",
+                  std::u16string_view(FormName(form)));
+}
+
+bool RenderUnguarded(std::string_view input, size_t readable, PlanForm form, RenderedPlanSink &sink,
+                     std::u16string &error);
 
 } // namespace
 
@@ -309,10 +380,14 @@ std::optional<PlanForm> DetectStructuredForm(std::u16string_view input) {
 bool RenderStructuredPlans(std::u16string_view input, PlanForm form,
                            std::vector<RenderedPlan> &plans, std::u16string &error) {
     plans.clear();
-    const std::string utf8 = ToPaddedUtf8(input);
-    CollectingSink sink(plans);
-    if (RenderStructuredPlans(utf8, utf8.capacity(), form, sink, error))
-        return true;
+    try {
+        const std::string utf8 = ToPaddedUtf8(input);
+        CollectingSink sink(plans);
+        if (RenderStructuredPlans(utf8, utf8.capacity(), form, sink, error))
+            return true;
+    } catch (const std::bad_alloc &) {
+        error = OutOfMemoryMessage(form);
+    }
     plans.clear();
     return false;
 }
@@ -320,21 +395,37 @@ bool RenderStructuredPlans(std::u16string_view input, PlanForm form,
 bool RenderStructuredPlans(std::string_view input, size_t readable, PlanForm form,
                            RenderedPlanSink &sink, std::u16string &error) {
     error.clear();
+    try {
+        return RenderUnguarded(input, readable, form, sink, error);
+    } catch (const std::bad_alloc &) {
+        // The reading is dropped whole; whatever was loaded before stays.
+        error = OutOfMemoryMessage(form);
+        return false;
+    }
+}
+
+namespace {
+
+bool RenderUnguarded(std::string_view input, size_t readable, PlanForm form, RenderedPlanSink &sink,
+                     std::u16string &error) {
     Unframed unframed = TakeOffFraming(input);
     const std::string_view document = unframed.framed ? std::string_view(unframed.text) : input;
     const size_t documentReadable = unframed.framed ? unframed.text.capacity() : readable;
-    ReadStop stop;
-    if (form == PlanForm::Json) {
-        stop = ReadJson(document, documentReadable, sink);
-    } else {
-        StructuredTextWriter writer(sink);
-        stop = form == PlanForm::Yaml ? ReadYamlDocuments(document, writer)
-                                      : ReadXmlDocuments(document, writer);
-        if (stop.reason.empty() && !writer.Finish()) {
-            stop.reason = writer.Problem();
-            LineAndColumnUtf8(document, document.size(), stop.line, stop.column);
+    CountingSink counted(sink);
+    FormRead read = ReadForm(form, document, documentReadable, counted, false);
+    if (read.needsDeferredNodes) {
+        // A key came after a node's children although the node began as the server writes
+        // one: read again, every node written when it closes.
+        if (counted.m_planBytes > 0 && !counted.DropPlanText()) {
+            error = Format(u"%s を読めませんでした: ノードの子の後にキーがあり、"
+                           u"書き出した部分を取り消せません",
+                           std::u16string_view(FormName(form)));
+            return false;
         }
+        PlanSkippingSink rest(sink, counted.m_plans);
+        read = ReadForm(form, document, documentReadable, rest, true);
     }
+    const ReadStop &stop = read.stop;
     if (stop.reason.empty())
         return true;
     size_t line = std::max<size_t>(stop.line, 1);
@@ -350,5 +441,7 @@ bool RenderStructuredPlans(std::string_view input, size_t readable, PlanForm for
     std::replace(error.begin(), error.end(), u'\n', u' ');
     return false;
 }
+
+} // namespace
 
 } // namespace vendrel

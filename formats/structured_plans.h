@@ -26,6 +26,9 @@ public:
     virtual void Text(std::string_view utf8) = 0;
     // queryText: the document's "Query Text" (UTF-8), else empty.
     virtual void PlanEnd(std::string_view queryText) = 0;
+    // Forgets the text of the plan not yet ended, which is then rendered again from its
+    // start; false when it cannot (written out already).
+    virtual bool DropPlanText() { return false; }
 };
 
 // The JSON reader reads ahead in blocks: UTF-8 input given with this many readable bytes

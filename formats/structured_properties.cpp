@@ -248,6 +248,141 @@ bool IsNeverADetail(std::string_view key) {
     return std::binary_search(std::begin(kKeys), std::end(kKeys), key);
 }
 
+// Where each detail property stands in the order the server writes a node: the
+// order its text lines take, whatever order a document that was re-serialised (jsonb,
+// a sorting tool) hands them over in. Parts of a joined line share their line's place.
+int DetailRank(std::string_view key) {
+    struct Rank {
+        std::string_view key;
+        int rank;
+    };
+    // Sorted by key, for a binary search.
+    static constexpr Rank kRanks[] = {
+        {"Cache-Evictions", 240},
+        {"Cache-Hits", 240},
+        {"Cache-Key", 236},
+        {"Cache-Misses", 240},
+        {"Cache-Mode", 237},
+        {"Cache-Overflows", 240},
+        {"Conflict-Arbiter-Indexes", 271},
+        {"Conflict-Filter", 272},
+        {"Conflict-Resolution", 270},
+        {"Conflicting-Tuples", 275},
+        {"Disabled", 10},
+        {"Disk-Usage", 160},
+        {"Estimated-Capacity", 238},
+        {"Estimated-Distinct-Lookup-Keys", 238},
+        {"Estimated-Hit-Percent", 238},
+        {"Estimated-Lookups", 238},
+        {"Exact-Heap-Blocks", 200},
+        {"Filter", 150},
+        {"Foreign-File", 280},
+        {"Foreign-File-Size", 281},
+        {"Full-sort-Groups", 230},
+        {"Function-Call", 90},
+        {"Group-Key", 112},
+        {"Grouping-Sets", 113},
+        {"Hash-Batches", 250},
+        {"Hash-Buckets", 250},
+        {"Hash-Cond", 40},
+        {"HashAgg-Batches", 160},
+        {"Heap-Fetches", 180},
+        {"I-O-Read-Time", 310},
+        {"I-O-Write-Time", 310},
+        {"Index-Cond", 50},
+        {"Index-Searches", 190},
+        {"Inner-Unique", 30},
+        {"JIT", 290},
+        {"Join-Filter", 140},
+        {"Local-Dirtied-Blocks", 300},
+        {"Local-Hit-Blocks", 300},
+        {"Local-I-O-Read-Time", 310},
+        {"Local-I-O-Write-Time", 310},
+        {"Local-Read-Blocks", 300},
+        {"Local-Written-Blocks", 300},
+        {"Lossy-Heap-Blocks", 200},
+        {"Maximum-Storage", 260},
+        {"Memory-Allocated", 330},
+        {"Memory-Used", 330},
+        {"Merge-Cond", 40},
+        {"One-Time-Filter", 130},
+        {"Order-By", 70},
+        {"Original-Hash-Batches", 250},
+        {"Original-Hash-Buckets", 250},
+        {"Output", 20},
+        {"Peak-Memory-Usage", 160},
+        {"Planned-Partitions", 160},
+        {"Pre-sorted-Groups", 230},
+        {"Presorted-Key", 111},
+        {"Recheck-Cond", 50},
+        {"Relations", 280},
+        {"Remote-SQL", 282},
+        {"Repeatable-Seed", 80},
+        {"Rows-Removed-by-Conflict-Filter", 273},
+        {"Rows-Removed-by-Filter", 170},
+        {"Rows-Removed-by-Index-Recheck", 60},
+        {"Rows-Removed-by-Join-Filter", 141},
+        {"Run-Condition", 120},
+        {"Sampling-Method", 80},
+        {"Sampling-Parameters", 80},
+        {"Shared-Dirtied-Blocks", 300},
+        {"Shared-Hit-Blocks", 300},
+        {"Shared-I-O-Read-Time", 310},
+        {"Shared-I-O-Write-Time", 310},
+        {"Shared-Read-Blocks", 300},
+        {"Shared-Written-Blocks", 300},
+        {"Single-Copy", 212},
+        {"Sort-Key", 110},
+        {"Sort-Method", 220},
+        {"Sort-Space-Type", 220},
+        {"Sort-Space-Used", 220},
+        {"Storage", 260},
+        {"Subplans-Removed", 360},
+        {"TID-Cond", 50},
+        {"Table-Function-Call", 91},
+        {"Temp-I-O-Read-Time", 310},
+        {"Temp-I-O-Write-Time", 310},
+        {"Temp-Read-Blocks", 300},
+        {"Temp-Written-Blocks", 300},
+        {"Tuples-Deleted", 276},
+        {"Tuples-Inserted", 274},
+        {"Tuples-Skipped", 277},
+        {"Tuples-Updated", 275},
+        {"WAL-Buffers-Full", 320},
+        {"WAL-Bytes", 320},
+        {"WAL-FPI", 320},
+        {"WAL-Records", 320},
+        {"Window", 100},
+        {"Worker-Number", 0},
+        {"Workers", 350},
+        {"Workers-Launched", 211},
+        {"Workers-Planned", 210},
+    };
+    static_assert(std::ranges::is_sorted(kRanks, {}, &Rank::key));
+    const auto it = std::ranges::lower_bound(kRanks, key, {}, &Rank::key);
+    return it != std::end(kRanks) && it->key == key ? it->rank : -1;
+}
+
+void SortByServerOrder(std::vector<Member> &props) {
+    // A property the table does not know keeps its place after the one before it.
+    std::vector<std::pair<int, size_t>> order;
+    order.reserve(props.size());
+    int previous = 0;
+    for (size_t i = 0; i < props.size(); ++i) {
+        const int rank = DetailRank(props[i].key);
+        previous = rank >= 0 ? rank : previous;
+        order.emplace_back(previous, i);
+    }
+    if (std::ranges::is_sorted(order))
+        return;
+    std::ranges::stable_sort(order, {}, &std::pair<int, size_t>::first);
+    std::vector<Member> sorted;
+    sorted.reserve(props.size());
+    for (const auto &[rank, index] : order)
+        sorted.push_back(std::move(props[index]));
+    props = std::move(sorted);
+}
+
 struct Part {
     const char *key;
     const char *label;
@@ -387,8 +522,11 @@ void WorkerLines(const Value &worker, std::vector<std::string> &lines) {
     std::vector<std::string> own;
     if (!ScalarOf(worker.members, "Actual-Loops").empty())
         own.push_back(ActualText(worker.members));
-    std::vector<char> done(worker.members.size(), 0);
-    DetailLines(worker.members, done, 0, false, own);
+    std::vector<Member> members = worker.members;
+    if (members.empty() || members.front().key != "Worker-Number")
+        SortByServerOrder(members);
+    std::vector<char> done(members.size(), 0);
+    DetailLines(members, done, 0, false, own);
     if (own.empty())
         return;
     const std::string prefix =
@@ -411,7 +549,7 @@ void GroupingSetLines(const Value &sets, std::vector<std::string> &lines) {
             if (!keys)
                 continue;
             for (const Member &k : keys->members) {
-                const std::string joined = Joined(k.value);
+                const std::string joined(Trimmed(Joined(k.value)));
                 lines.push_back(indent + label + ": " + (joined.empty() ? "()" : joined));
             }
         }
@@ -457,7 +595,7 @@ void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size
         } else if (key == "Grouping-Sets") {
             GroupingSetLines(value, lines);
         } else if (key == "Sort-Method") {
-            consume({"Sort-Space-Used", "Sort-Space-Type"});
+            consume({"Sort-Method", "Sort-Space-Used", "Sort-Space-Type"});
             lines.push_back("Sort Method: " + std::string(text) + "  " +
                             std::string(ScalarOf(props, "Sort-Space-Type")) + ": " +
                             std::string(ScalarOf(props, "Sort-Space-Used")) + "kB");
@@ -468,8 +606,8 @@ void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size
             if (const Value *pre = Find(props, "Pre-sorted-Groups"))
                 lines.push_back(SortGroupText("Pre-sorted", *pre));
         } else if (key == "Hash-Buckets") {
-            consume({"Original-Hash-Buckets", "Hash-Batches", "Original-Hash-Batches",
-                     "Peak-Memory-Usage"});
+            consume({"Hash-Buckets", "Original-Hash-Buckets", "Hash-Batches",
+                     "Original-Hash-Batches", "Peak-Memory-Usage"});
             const std::string_view buckets = text;
             const std::string_view obuckets = ScalarOf(props, "Original-Hash-Buckets");
             const std::string_view batches = ScalarOf(props, "Hash-Batches");
@@ -500,15 +638,16 @@ void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size
             if (!line.empty())
                 lines.push_back(std::move(line));
         } else if (key == "Estimated-Capacity") {
-            consume(
-                {"Estimated-Distinct-Lookup-Keys", "Estimated-Lookups", "Estimated-Hit-Percent"});
+            consume({"Estimated-Capacity", "Estimated-Distinct-Lookup-Keys", "Estimated-Lookups",
+                     "Estimated-Hit-Percent"});
             lines.push_back(
                 "Estimates: capacity=" + std::string(text) +
                 " distinct keys=" + std::string(ScalarOf(props, "Estimated-Distinct-Lookup-Keys")) +
                 " lookups=" + std::string(ScalarOf(props, "Estimated-Lookups")) +
                 " hit percent=" + std::string(ScalarOf(props, "Estimated-Hit-Percent")) + "%");
         } else if (key == "Cache-Hits") {
-            consume({"Cache-Misses", "Cache-Evictions", "Cache-Overflows", "Peak-Memory-Usage"});
+            consume({"Cache-Hits", "Cache-Misses", "Cache-Evictions", "Cache-Overflows",
+                     "Peak-Memory-Usage"});
             lines.push_back("Hits: " + std::string(text) +
                             "  Misses: " + std::string(ScalarOf(props, "Cache-Misses")) +
                             "  Evictions: " + std::string(ScalarOf(props, "Cache-Evictions")) +
@@ -516,7 +655,7 @@ void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size
                             "  Memory Usage: " + std::string(ScalarOf(props, "Peak-Memory-Usage")) +
                             "kB");
         } else if (key == "Storage") {
-            consume({"Maximum-Storage"});
+            consume({"Storage", "Maximum-Storage"});
             lines.push_back("Storage: " + std::string(text) + "  Maximum Storage: " +
                             std::string(ScalarOf(props, "Maximum-Storage")) + "kB");
         } else if (key == "Exact-Heap-Blocks" || key == "Lossy-Heap-Blocks") {
@@ -528,7 +667,7 @@ void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size
                 !line.empty())
                 lines.push_back(std::move(line));
         } else if (key == "Sampling-Method") {
-            consume({"Sampling-Parameters", "Repeatable-Seed"});
+            consume({"Sampling-Method", "Sampling-Parameters", "Repeatable-Seed"});
             std::string line = "Sampling: " + std::string(text) + " (";
             if (const Value *params = Find(props, "Sampling-Parameters"))
                 line += Joined(*params);
@@ -567,14 +706,18 @@ std::string TimeLine(const char *label, std::string_view ms) {
 }
 
 void JitLines(const Value &jit, std::vector<std::string> &lines) {
+    // The server's own order, whatever order the document lists them in.
     lines.push_back("JIT:");
     if (const std::string_view f = ScalarOf(jit.members, "Functions"); !f.empty())
         lines.push_back("  Functions: " + std::string(f));
     if (const Value *options = Find(jit.members, "Options")) {
         std::string line = "  Options:";
         bool first = true;
-        for (const Member &m : options->members) {
-            line += (first ? " " : ", ") + Label(m.key) + " " + std::string(Trimmed(m.value.text));
+        for (const char *key : {"Inlining", "Optimization", "Expressions", "Deforming"}) {
+            const Value *v = Find(options->members, key);
+            if (!v)
+                continue;
+            line += (first ? " " : ", ") + std::string(key) + " " + std::string(Trimmed(v->text));
             first = false;
         }
         lines.push_back(std::move(line));
@@ -582,14 +725,17 @@ void JitLines(const Value &jit, std::vector<std::string> &lines) {
     if (const Value *timing = Find(jit.members, "Timing")) {
         std::string line = "  Timing:";
         bool first = true;
-        for (const Member &m : timing->members) {
-            line += (first ? " " : ", ") + Label(m.key) + " ";
-            if (m.value.kind == Value::Kind::Object) {
+        for (const char *key : {"Generation", "Inlining", "Optimization", "Emission", "Total"}) {
+            const Value *v = Find(timing->members, key);
+            if (!v)
+                continue;
+            line += (first ? " " : ", ") + std::string(key) + " ";
+            if (v->kind == Value::Kind::Object) {
                 // 17 and later: "Generation 1.234 ms (Deform 0.123 ms)".
-                line += std::string(ScalarOf(m.value.members, "Total")) + " ms (Deform " +
-                        std::string(ScalarOf(m.value.members, "Deform")) + " ms)";
+                line += std::string(ScalarOf(v->members, "Total")) + " ms (Deform " +
+                        std::string(ScalarOf(v->members, "Deform")) + " ms)";
             } else {
-                line += std::string(Trimmed(m.value.text)) + " ms";
+                line += std::string(Trimmed(v->text)) + " ms";
             }
             first = false;
         }

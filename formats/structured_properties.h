@@ -25,6 +25,10 @@ std::string NodeName(const std::vector<Member> &props, std::string_view type);
 std::string NodeTarget(const std::vector<Member> &props, std::string_view type);
 std::string ActualText(const std::vector<Member> &props);
 
+// Puts a node's properties in the order the server writes them, for documents whose keys
+// were re-ordered on the way (jsonb, sorting tools).
+void SortByServerOrder(std::vector<Member> &props);
+
 // The detail lines of props[from...], unindented; done marks properties already written
 // as part of another's line. verbose: the plan came from EXPLAIN (VERBOSE).
 void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size_t from,

@@ -2,12 +2,7 @@
 
 #include "structured_properties.h"
 
-#include "plan/text_util.h"
-
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
-#include <initializer_list>
 #include <utility>
 
 namespace vendrel {
@@ -16,19 +11,9 @@ using Value = StructuredValue;
 using Member = StructuredValue::Member;
 using namespace structured;
 
-struct StructuredTextWriter::Frame {
-    enum class Kind { TopArray, Query, Node, Plans };
-    Kind kind = Kind::Query;
-    std::vector<Member> props; // Query and Node: their own properties, in document order
-    std::vector<char> done;    // Node: properties already written as part of another line
-    bool hasPlan = false;      // Query
-    int parentDetailCol = -1;  // Node: where its parent's detail lines start; -1 for a root
-    int detailCol = 0;         // Node once its line is written; Plans: its children's parent's
-    bool headWritten = false;  // Node
-    size_t writtenProps = 0;   // Node
-};
-
 namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
 
 // A plan node has about this many properties at most: room for them at once.
 constexpr size_t kNodeProperties = 32;
@@ -42,7 +27,81 @@ void AppendLine(std::string &out, int col, std::string_view line) {
     out += '\n';
 }
 
+bool BreaksLines(std::string_view text) {
+    // No early exit: the loop stays branch-free over the short values of a plan.
+    bool found = false;
+    for (const char c : text)
+        found |= (c == '\n') | (c == '\r') | (c == '\0');
+    return found;
+}
+
+// A line break or NUL inside a value would end its line of text, or the text itself: shown
+// as "↵" and "␀" instead, the value stays whole on its one line.
+std::string OneLine(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\xE2\x86\xB5";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\0') {
+            out += "\xE2\x90\x80";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The text parser takes any line with "(cost=" for a node line: inside a value, a zero-width
+// space after its parenthesis keeps the value looking as given and its line a detail.
+void NeutraliseCostGroups(std::string &text) {
+    for (size_t at = text.find("(cost="); at != std::string::npos; at = text.find("(cost=", at + 4))
+        text.insert(at + 1, "\xE2\x80\x8B");
+}
+
+std::string ValueText(std::string_view text) {
+    std::string out = BreaksLines(text) ? OneLine(text) : std::string(text);
+    if (out.find("(cost=") != std::string::npos)
+        NeutraliseCostGroups(out);
+    return out;
+}
+
+bool StartsInServerOrder(const std::vector<Member> &props) {
+    return !props.empty() && props.front().key == "Node-Type";
+}
+
 } // namespace
+
+struct StructuredTextWriter::Frame {
+    enum class Kind { TopArray, Query, Node, Plans };
+    Kind kind = Kind::Query;
+    std::vector<Member> props; // Query and Node: their own properties, in document order
+    bool hasPlan = false;      // Query
+    // Node:
+    bool root = false;
+    bool underDeferred = false; // its parent is written after it: its text becomes a piece
+    int parentDetailCol = 0;    // where its parent's detail lines start, when that is known
+    bool written = false;       // its lines went out as its children began
+    bool childrenDone = false;  // written, and its children are closed
+    uint32_t firstChild = kNone;
+    uint32_t lastChild = kNone;
+    // Plans:
+    bool deferred = false; // its nodes become pieces
+    int detailCol = 0;     // otherwise: its parent's detail column
+};
+
+struct StructuredTextWriter::Piece {
+    size_t begin = 0; // in m_pieceText
+    size_t size = 0;
+    int childBase = 0; // its children's column, counted from its own
+    uint32_t firstChild = kNone;
+    uint32_t nextSibling = kNone;
+};
 
 std::string CanonicalKey(std::string_view key) {
     std::string out(key);
@@ -55,7 +114,8 @@ std::string CanonicalKey(std::string_view key) {
     return out;
 }
 
-StructuredTextWriter::StructuredTextWriter(RenderedPlanSink &sink) : m_sink(sink) {}
+StructuredTextWriter::StructuredTextWriter(RenderedPlanSink &sink, bool deferEveryNode)
+    : m_sink(sink), m_deferEveryNode(deferEveryNode) {}
 StructuredTextWriter::~StructuredTextWriter() = default;
 
 bool StructuredTextWriter::Fail(std::string problem) {
@@ -69,7 +129,7 @@ bool StructuredTextWriter::AtTopLevel() const {
 }
 
 bool StructuredTextWriter::CheckSize() {
-    if (m_planBytes + m_out.size() > kMaxOutputChars)
+    if (m_handedBytes + m_out.size() + m_pieceBytes > kMaxOutputChars)
         return Fail("展開したテキストが 64 MiB を超えます");
     if (m_out.size() >= kPieceBytes)
         Flush();
@@ -79,7 +139,7 @@ bool StructuredTextWriter::CheckSize() {
 void StructuredTextWriter::Flush() {
     if (m_out.empty())
         return;
-    m_planBytes += m_out.size();
+    m_handedBytes += m_out.size();
     m_sink.Text(m_out);
     m_out.clear();
 }
@@ -109,12 +169,13 @@ bool StructuredTextWriter::StartContainer(Value::Kind kind) {
     return true;
 }
 
-bool StructuredTextWriter::Deliver(Value value) {
-    Frame &top = m_frames.back();
-    top.props.push_back(Member{std::move(m_captureKey), std::move(value)});
-    if (top.kind == Frame::Kind::Node)
-        top.done.push_back(0);
+bool StructuredTextWriter::AddProperty(std::string key, Value value) {
+    m_frames.back().props.push_back(Member{std::move(key), std::move(value)});
     return true;
+}
+
+bool StructuredTextWriter::Deliver(Value value) {
+    return AddProperty(std::move(m_captureKey), std::move(value));
 }
 
 bool StructuredTextWriter::StartObject() {
@@ -130,6 +191,7 @@ bool StructuredTextWriter::StartObject() {
         Frame node;
         node.kind = Frame::Kind::Node;
         node.props.reserve(kNodeProperties);
+        node.underDeferred = top.deferred;
         node.parentDetailCol = top.detailCol;
         m_frames.push_back(std::move(node));
         return true;
@@ -144,6 +206,7 @@ bool StructuredTextWriter::StartObject() {
         Frame node;
         node.kind = Frame::Kind::Node;
         node.props.reserve(kNodeProperties);
+        node.root = true;
         m_frames.push_back(std::move(node));
         return true;
     }
@@ -169,13 +232,20 @@ bool StructuredTextWriter::StartArray() {
         return Fail("\"Plan\" がオブジェクトではありません");
     if (top.kind == Frame::Kind::Node && m_pendingKey == "Plans") {
         m_haveKey = false;
-        if (!top.headWritten && !WriteNodeHead(top))
-            return false;
-        if (!WriteNodeDetails(top, top.writtenProps))
-            return false;
         Frame plans;
         plans.kind = Frame::Kind::Plans;
-        plans.detailCol = top.detailCol;
+        // The server writes a node's own keys, its type first, before its children: then
+        // the node is complete here and its children can follow it straight away.
+        if (!m_deferEveryNode && !top.underDeferred && !top.written && top.firstChild == kNone &&
+            StartsInServerOrder(top.props)) {
+            if (!WriteNode(top, top.root, top.root ? 0 : top.parentDetailCol, m_out,
+                           plans.detailCol) ||
+                !CheckSize())
+                return false;
+            top.written = true;
+        } else {
+            plans.deferred = true;
+        }
         m_frames.push_back(std::move(plans));
         return true;
     }
@@ -187,6 +257,12 @@ bool StructuredTextWriter::Key(std::string_view key) {
                            : m_frames.empty() || (m_frames.back().kind != Frame::Kind::Query &&
                                                   m_frames.back().kind != Frame::Kind::Node))
         return Fail("EXPLAIN の出力ではありません");
+    if (m_capture.empty() && m_frames.back().childrenDone) {
+        // Its lines are out already: the document has to be read again, each node
+        // written when it closes.
+        m_needsDeferred = true;
+        return Fail("ノードの子の後にキーがあります");
+    }
     m_pendingKey = CanonicalKey(key);
     m_haveKey = true;
     return true;
@@ -202,7 +278,7 @@ bool StructuredTextWriter::Scalar(std::string_view text) {
             m.key = std::move(m_pendingKey);
             m_haveKey = false;
         }
-        m.value.text = std::string(text);
+        m.value.text = ValueText(text);
         parent->members.push_back(std::move(m));
         return true;
     }
@@ -218,11 +294,10 @@ bool StructuredTextWriter::Scalar(std::string_view text) {
         return Fail("\"Plans\" が配列ではありません");
     m_haveKey = false;
     Value v;
-    v.text = std::string(text);
-    top.props.push_back(Member{std::move(m_pendingKey), std::move(v)});
-    if (top.kind == Frame::Kind::Node)
-        top.done.push_back(0);
-    return true;
+    // The statement keeps its lines: it is shown as written, apart from the plan.
+    v.text = top.kind == Frame::Kind::Query && m_pendingKey == "Query-Text" ? std::string(text)
+                                                                            : ValueText(text);
+    return AddProperty(std::move(m_pendingKey), std::move(v));
 }
 
 bool StructuredTextWriter::End() {
@@ -240,16 +315,18 @@ bool StructuredTextWriter::End() {
     Frame &top = m_frames.back();
     switch (top.kind) {
     case Frame::Kind::TopArray:
-    case Frame::Kind::Plans:
         break;
+    case Frame::Kind::Plans: {
+        Frame &node = m_frames[m_frames.size() - 2];
+        node.childrenDone = node.written;
+        break;
+    }
     case Frame::Kind::Query:
         if (!FinishQuery(top))
             return false;
         break;
     case Frame::Kind::Node:
-        if (!top.headWritten && !WriteNodeHead(top))
-            return false;
-        if (!WriteNodeDetails(top, top.writtenProps))
+        if (!CloseNode(top))
             return false;
         break;
     }
@@ -257,7 +334,12 @@ bool StructuredTextWriter::End() {
     return true;
 }
 
-bool StructuredTextWriter::WriteNodeHead(Frame &node) {
+// The node's lines: its subplan name, its node line, then its detail lines, in the server's
+// order. base: the parent's detail column (the root's own column).
+bool StructuredTextWriter::WriteNode(Frame &node, bool root, int base, std::string &out,
+                                     int &detailCol) {
+    if (!StartsInServerOrder(node.props))
+        SortByServerOrder(node.props);
     const std::vector<Member> &p = node.props;
     const Value *typeValue = Find(p, "Node-Type");
     if (!typeValue)
@@ -266,18 +348,19 @@ bool StructuredTextWriter::WriteNodeHead(Frame &node) {
         return Fail("\"Node Type\" が文字列ではありません");
     const std::string_view type = Trimmed(typeValue->text);
     std::string line;
-    if (node.parentDetailCol < 0) {
-        node.detailCol = 2;
+    if (root) {
+        line.append(static_cast<size_t>(base), ' ');
+        detailCol = base + 2;
     } else {
-        int arrowCol = node.parentDetailCol;
+        int arrowCol = base;
         const std::string_view planName = ScalarOf(p, "Subplan-Name");
         if (!planName.empty()) {
-            AppendLine(m_out, arrowCol, planName);
+            AppendLine(out, arrowCol, planName);
             arrowCol += 2;
         }
         line.append(static_cast<size_t>(arrowCol), ' ');
         line += "->  ";
-        node.detailCol = arrowCol + 6;
+        detailCol = arrowCol + 6;
     }
     if (IsTrue(ScalarOf(p, "Parallel-Aware")))
         line += "Parallel ";
@@ -297,74 +380,137 @@ bool StructuredTextWriter::WriteNodeHead(Frame &node) {
         else
             line += " (" + ActualText(p) + ")";
     }
-    m_out += line;
-    m_out += '\n';
-    node.headWritten = true;
-    return CheckSize();
+    out += line;
+    out += '\n';
+
+    // VERBOSE gives every plan's top node its Output.
+    m_verbose = m_verbose || Find(p, "Output") != nullptr;
+    std::vector<std::string> lines;
+    std::vector<char> done(p.size(), 0);
+    DetailLines(p, done, 0, m_verbose, lines);
+    for (const std::string &detail : lines)
+        AppendLine(out, detailCol, detail);
+    return true;
 }
 
-bool StructuredTextWriter::WriteNodeDetails(Frame &node, size_t from) {
-    std::vector<std::string> lines;
-    node.done.resize(node.props.size(), 0);
-    // VERBOSE gives every plan's top node its Output.
-    m_verbose = m_verbose || Find(node.props, "Output") != nullptr;
-    DetailLines(node.props, node.done, from, m_verbose, lines);
-    for (const std::string &line : lines)
-        AppendLine(m_out, node.detailCol, line);
-    node.writtenProps = node.props.size();
-    return CheckSize();
+bool StructuredTextWriter::CloseNode(Frame &node) {
+    if (node.written)
+        return true;
+    int detailCol = 0;
+    if (!node.underDeferred && node.firstChild == kNone)
+        return WriteNode(node, node.root, node.root ? 0 : node.parentDetailCol, m_out, detailCol) &&
+               CheckSize();
+    // Its lines go before its children's, which are pieces already: it becomes one too.
+    Piece piece;
+    piece.begin = m_pieceText.size();
+    if (!WriteNode(node, node.root, 0, m_pieceText, detailCol))
+        return false;
+    piece.size = m_pieceText.size() - piece.begin;
+    piece.childBase = detailCol;
+    piece.firstChild = node.firstChild;
+    m_pieceBytes += piece.size;
+    if (!CheckSize())
+        return false;
+    if (m_pieces.size() >= kNone)
+        return Fail("ノードが多すぎます");
+    const auto index = static_cast<uint32_t>(m_pieces.size());
+    m_pieces.push_back(piece);
+    if (node.underDeferred) {
+        Frame &parent = m_frames[m_frames.size() - 3];
+        if (parent.lastChild == kNone)
+            parent.firstChild = index;
+        else
+            m_pieces[parent.lastChild].nextSibling = index;
+        parent.lastChild = index;
+        return true;
+    }
+    return EmitPieces(index, node.root ? 0 : node.parentDetailCol);
+}
+
+// Writes a node that became a piece and every piece below it, in tree order, each line
+// moved right by its ancestors' columns. Only that node's pieces are pending then: every
+// node above it was written when its children began.
+bool StructuredTextWriter::EmitPieces(uint32_t top, int base) {
+    std::vector<std::pair<uint32_t, int>> stack{{top, base}};
+    std::vector<uint32_t> children;
+    while (!stack.empty()) {
+        const auto [index, col] = stack.back();
+        stack.pop_back();
+        const Piece piece = m_pieces[index];
+        const std::string_view text(m_pieceText.data() + piece.begin, piece.size);
+        for (size_t pos = 0; pos < text.size();) {
+            size_t end = text.find('\n', pos);
+            end = end == std::string_view::npos ? text.size() : end + 1;
+            m_out.append(static_cast<size_t>(col), ' ');
+            m_out.append(text.substr(pos, end - pos));
+            pos = end;
+        }
+        m_pieceBytes -= piece.size;
+        if (!CheckSize())
+            return false;
+        children.clear();
+        for (uint32_t c = piece.firstChild; c != kNone; c = m_pieces[c].nextSibling)
+            children.push_back(c);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.emplace_back(*it, col + piece.childBase);
+    }
+    m_pieceText.clear();
+    m_pieces.clear();
+    m_pieceBytes = 0;
+    return true;
 }
 
 bool StructuredTextWriter::FinishQuery(Frame &query) {
     if (!query.hasPlan)
         return Fail("\"Plan\" がありません");
-    std::string_view queryText;
+    const std::vector<Member> &p = query.props;
     std::vector<std::string> lines;
-    for (const Member &m : query.props) {
-        const std::string_view text = Trimmed(m.value.text);
-        if (m.key == "Query-Text") {
-            queryText = m.value.text;
-        } else if (m.key == "Settings") {
-            std::string line;
-            for (const Member &s : m.value.members)
-                line += (line.empty() ? "Settings: " : ", ") + s.key + " = '" + s.value.text + "'";
-            if (!line.empty())
-                lines.push_back(std::move(line));
-        } else if (m.key == "Planning") {
-            std::vector<std::string> planning;
-            std::vector<char> done(m.value.members.size(), 0);
-            DetailLines(m.value.members, done, 0, false, planning);
-            if (!planning.empty()) {
-                lines.push_back("Planning:");
-                for (const std::string &l : planning)
-                    lines.push_back("  " + l);
-            }
-        } else if (m.key == "Planning-Time") {
-            lines.push_back(TimeLine("Planning Time", text));
-        } else if (m.key == "Execution-Time") {
-            lines.push_back(TimeLine("Execution Time", text));
-        } else if (m.key == "Triggers") {
-            TriggerLines(m.value, lines);
-        } else if (m.key == "JIT") {
-            JitLines(m.value, lines);
-        } else if (m.key == "Query-Identifier") {
-            lines.push_back("Query Identifier: " + std::string(text));
-        } else if (m.key == "Serialization") {
-            std::string line = "Serialization:";
-            if (const std::string_view time = ScalarOf(m.value.members, "Time"); !time.empty())
-                line += " time=" + std::string(time) + " ms ";
-            line += " output=" + std::string(ScalarOf(m.value.members, "Output-Volume")) +
-                    "kB  format=" + std::string(ScalarOf(m.value.members, "Format"));
+    // The server's order after the plan, whatever order the document lists them in.
+    if (const Value *settings = Find(p, "Settings")) {
+        std::string line;
+        for (const Member &s : settings->members)
+            line += (line.empty() ? "Settings: " : ", ") + s.key + " = '" + s.value.text + "'";
+        if (!line.empty())
             lines.push_back(std::move(line));
+    }
+    if (const std::string_view id = ScalarOf(p, "Query-Identifier"); !id.empty())
+        lines.push_back("Query Identifier: " + std::string(id));
+    if (const Value *planning = Find(p, "Planning")) {
+        std::vector<Member> members = planning->members;
+        SortByServerOrder(members);
+        std::vector<std::string> planningLines;
+        std::vector<char> done(members.size(), 0);
+        DetailLines(members, done, 0, false, planningLines);
+        if (!planningLines.empty()) {
+            lines.push_back("Planning:");
+            for (const std::string &l : planningLines)
+                lines.push_back("  " + l);
         }
     }
+    if (const Value *time = Find(p, "Planning-Time"))
+        lines.push_back(TimeLine("Planning Time", Trimmed(time->text)));
+    if (const Value *triggers = Find(p, "Triggers"))
+        TriggerLines(*triggers, lines);
+    if (const Value *jit = Find(p, "JIT"))
+        JitLines(*jit, lines);
+    if (const Value *serialization = Find(p, "Serialization")) {
+        const std::vector<Member> &s = serialization->members;
+        std::string line = "Serialization:";
+        if (const std::string_view time = ScalarOf(s, "Time"); !time.empty())
+            line += " time=" + std::string(time) + " ms ";
+        line += " output=" + std::string(ScalarOf(s, "Output-Volume")) +
+                "kB  format=" + std::string(ScalarOf(s, "Format"));
+        lines.push_back(std::move(line));
+    }
+    if (const Value *time = Find(p, "Execution-Time"))
+        lines.push_back(TimeLine("Execution Time", Trimmed(time->text)));
     for (const std::string &line : lines)
         AppendLine(m_out, 0, line);
     if (!CheckSize())
         return false;
     Flush();
-    m_sink.PlanEnd(queryText);
-    m_planBytes = 0;
+    const Value *queryText = Find(p, "Query-Text");
+    m_sink.PlanEnd(queryText ? std::string_view(queryText->text) : std::string_view());
     ++m_planCount;
     m_verbose = false;
     return true;

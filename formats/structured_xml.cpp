@@ -24,6 +24,11 @@ bool IsItemElement(std::string_view parent, std::string_view child) {
     return child == "Item";
 }
 
+bool IsBlankLines(std::string_view text) {
+    return text.find('\n') != std::string_view::npos &&
+           text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 struct Element {
     std::string name;
     bool started = false; // its object or array event has gone out
@@ -38,6 +43,7 @@ struct XmlState {
     StructuredTextWriter *writer = nullptr;
     std::vector<Element> stack;
     bool failed = false;
+    std::string refusal;    // why the reader stopped, when it was not the writer
     bool ended = false;     // the document element closed
     XML_Index failedAt = 0; // where the event the writer refused begins
 
@@ -95,7 +101,12 @@ struct XmlState {
         if (failed || stack.empty())
             return;
         Element &e = stack.back();
-        const bool ok = e.started ? writer->End() : writer->Scalar(e.text);
+        // An element that holds only the indentation of its lines is an empty list (a
+        // grouping set with no key); a value of its own never spans lines.
+        const bool emptyList = !e.started && IsBlankLines(e.text);
+        const bool ok = e.started   ? writer->End()
+                        : emptyList ? writer->StartArray() && writer->End()
+                                    : writer->Scalar(e.text);
         stack.pop_back();
         if (!ok)
             return Fail();
@@ -107,6 +118,14 @@ struct XmlState {
             stack.back().text.append(s, static_cast<size_t>(len));
     }
 };
+
+// The server writes no document type: one in the input could only declare entities, whose
+// expansion would make a small file large, or point at files outside it.
+void XMLCALL OnDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int) {
+    XmlState &state = *static_cast<XmlState *>(data);
+    state.refusal = "DOCTYPE 宣言のある XML は読みません";
+    state.Fail();
+}
 
 void XMLCALL OnStart(void *data, const XML_Char *name, const XML_Char **) {
     static_cast<XmlState *>(data)->Start(name);
@@ -143,14 +162,31 @@ ReadStop ReadXmlDocuments(std::string_view utf8, StructuredTextWriter &writer) {
         XML_SetUserData(parser.get(), &state);
         XML_SetElementHandler(parser.get(), OnStart, OnEnd);
         XML_SetCharacterDataHandler(parser.get(), OnText);
+        XML_SetStartDoctypeDeclHandler(parser.get(), OnDoctype);
         const std::string_view rest = utf8.substr(pos);
-        // Feed in slices: expat takes an int length.
-        constexpr size_t kSlice = size_t{1} << 24;
+        // Feed in slices that grow from small: expat takes an int length, and a document
+        // among many is read without the rest of the input behind it.
+        constexpr size_t kLargestSlice = size_t{1} << 24;
+        size_t slice = 4096;
         XML_Status status = XML_STATUS_OK;
-        for (size_t off = 0; off < rest.size() && status == XML_STATUS_OK; off += kSlice) {
-            const size_t n = std::min(kSlice, rest.size() - off);
+        for (size_t off = 0; off < rest.size() && status == XML_STATUS_OK && !state.ended;) {
+            const size_t n = std::min(slice, rest.size() - off);
             status = XML_Parse(parser.get(), rest.data() + off, static_cast<int>(n),
                                off + n == rest.size() ? XML_TRUE : XML_FALSE);
+            off += n;
+            slice = std::min(slice * 2, kLargestSlice);
+            if (status == XML_STATUS_OK && state.ended && off < rest.size()) {
+                // The document closed inside this slice: what follows is the next one,
+                // found by feeding expat up to the next byte that is not white space.
+                size_t next = off;
+                while (next < rest.size() && IsXmlSpace(rest[next]))
+                    ++next;
+                const bool last = next == rest.size();
+                const size_t fed = last ? next - off : next + 1 - off;
+                status = XML_Parse(parser.get(), rest.data() + off, static_cast<int>(fed),
+                                   last ? XML_TRUE : XML_FALSE);
+                break;
+            }
         }
         if (status == XML_STATUS_OK && rest.empty())
             status = XML_Parse(parser.get(), "", 0, XML_TRUE);
@@ -170,7 +206,7 @@ ReadStop ReadXmlDocuments(std::string_view utf8, StructuredTextWriter &writer) {
         LineAndColumnUtf8(utf8, pos + (at > 0 ? static_cast<size_t>(at) : 0), stop.line,
                           stop.column);
         if (state.failed)
-            stop.reason = writer.Problem();
+            stop.reason = state.refusal.empty() ? writer.Problem() : state.refusal;
         else if (status == XML_STATUS_OK)
             stop.reason = "途中で終わっています";
         else

@@ -76,10 +76,54 @@ std::unique_ptr<fy_diag, DiagDeleter> QuietDiagnostics(FirstError &first) {
     return std::unique_ptr<fy_diag, DiagDeleter>(fy_diag_create(&cfg));
 }
 
+// The server writes block YAML; flow collections ([...], {...}) nested deeper than this are
+// refused before the library reads them, which it does ahead of its events, holding every
+// level open at once.
+constexpr size_t kMaxFlowDepth = 10000;
+
+// Where flow nesting first passes kMaxFlowDepth, or npos.
+size_t TooDeepFlowAt(std::string_view text) {
+    size_t depth = 0;
+    char previous = '\n'; // the last byte that is not a blank, on this line
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t')
+            continue;
+        const bool valueStart = depth > 0 || previous == '\n' || previous == ':' ||
+                                previous == '-' || previous == ',' || previous == '?';
+        if ((c == '"' || c == '\'') && valueStart) {
+            // A quoted scalar: its brackets are text.
+            for (++i; i < text.size(); ++i) {
+                if (c == '"' && text[i] == '\\')
+                    ++i;
+                else if (text[i] == c)
+                    break;
+            }
+        } else if (c == '#' &&
+                   (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n')) {
+            while (i + 1 < text.size() && text[i + 1] != '\n')
+                ++i;
+            continue;
+        } else if ((c == '[' || c == '{') && valueStart) {
+            if (++depth > kMaxFlowDepth)
+                return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+        previous = c == '\r' ? '\n' : c;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 ReadStop ReadYamlDocuments(std::string_view utf8, StructuredTextWriter &writer) {
     ReadStop stop;
+    if (const size_t at = TooDeepFlowAt(utf8); at != std::string_view::npos) {
+        stop.reason = "入れ子が深すぎます";
+        LineAndColumnUtf8(utf8, at, stop.line, stop.column);
+        return stop;
+    }
     FirstError first;
     std::unique_ptr<fy_diag, DiagDeleter> diag = QuietDiagnostics(first);
     fy_parse_cfg cfg{};
