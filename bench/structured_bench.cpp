@@ -1,11 +1,13 @@
 // A 58 MB EXPLAIN (ANALYZE, VERBOSE, FORMAT JSON) plan of 60,001 nodes, indented as psql
-// -At prints it. Two ways a user meets it, each in a process of its own
+// -At prints it. The ways a user meets it, each in a process of its own
 // (--benchmark_filter=NAME):
 //   BM_JsonPlanBytesToParsedPlan  what a load does before the views: the file's bytes read
 //                                 as the window reads them, rendered into PostgreSQL's text format,
 //                                 parsed; peak_rss_MB is this process's peak.
 //   BM_ToTextWholeProcess         `vendrel --to-text FILE > OUT` as a whole process, start to
 //                                 exit; peak_rss_MB is that process's peak.
+//   BM_ToTextSortedKeysWholeProcess  the same with every object's keys sorted by name, as
+//                                 jq -S writes them: each node is written when it closes.
 #include "bench/explain_json_generator.h"
 #include "bench/peak_rss.h"
 #include "formats/plan_input.h"
@@ -14,10 +16,12 @@
 #include "platform/file_access.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -54,11 +58,41 @@ const std::string &PlanFile(size_t &bytes) {
     return path;
 }
 
+// The same plan with every object's keys sorted by name (numbers lose their trailing
+// zeros on the way, which changes no work).
+const std::string &SortedPlanFile(size_t &bytes) {
+    static size_t size = 0;
+    static const std::string path = [] {
+        size_t serverOrderBytes = 0;
+        const std::string &serverOrder = PlanFile(serverOrderBytes);
+        const std::string p = TempPath(".sorted.json");
+        // In a process of its own: the measured child inherits this process's peak memory
+        // through exec, and the document tree takes several hundred MB.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::ifstream in(serverOrder, std::ios::binary);
+            const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+            std::ofstream out(p, std::ios::binary);
+            out << document.dump(2) << '\n';
+            ::_exit(document.is_discarded() || !out ? 1 : 0);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            return p;
+        size = std::filesystem::file_size(p);
+        ::sync();
+        return p;
+    }();
+    bytes = size;
+    return path;
+}
+
+// By name: the paths the functions above keep may be gone by the time this runs.
 struct RemoveAtExit {
     ~RemoveAtExit() {
-        size_t bytes = 0;
-        std::filesystem::remove(PlanFile(bytes));
-        std::filesystem::remove(TempPath(".txt"));
+        for (const char *name : {".json", ".sorted.json", ".txt"})
+            std::filesystem::remove(TempPath(name));
     }
 } g_removeAtExit;
 
@@ -100,9 +134,7 @@ void BM_JsonPlanBytesToParsedPlan(benchmark::State &state) {
 }
 BENCHMARK(BM_JsonPlanBytesToParsedPlan)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ToTextWholeProcess(benchmark::State &state) {
-    size_t fileBytes = 0;
-    const std::string &path = PlanFile(fileBytes);
+void ToTextWholeProcess(benchmark::State &state, const std::string &path, size_t fileBytes) {
     if (fileBytes == 0) {
         state.SkipWithError("cannot write the plan file");
         return;
@@ -137,7 +169,22 @@ void BM_ToTextWholeProcess(benchmark::State &state) {
     state.counters["text_MB"] = static_cast<double>(std::filesystem::file_size(out)) / 1e6;
     state.counters["peak_rss_MB"] = peakMegabytes;
 }
+void BM_ToTextWholeProcess(benchmark::State &state) {
+    size_t fileBytes = 0;
+    const std::string &path = PlanFile(fileBytes);
+    ToTextWholeProcess(state, path, fileBytes);
+}
 BENCHMARK(BM_ToTextWholeProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_ToTextSortedKeysWholeProcess(benchmark::State &state) {
+    size_t fileBytes = 0;
+    const std::string &path = SortedPlanFile(fileBytes);
+    ToTextWholeProcess(state, path, fileBytes);
+}
+BENCHMARK(BM_ToTextSortedKeysWholeProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 } // namespace
 

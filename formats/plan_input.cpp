@@ -1,6 +1,7 @@
 #include "plan_input.h"
 
 #include "auto_explain_log.h"
+#include "psql_frame.h"
 #include "structured_plans.h"
 #include "structured_text_writer.h"
 #include "text_plan_scan.h"
@@ -78,9 +79,17 @@ void ReadStructured(std::string_view utf8, size_t readable, PlanForm form, PlanI
 // Decides from the start of a text only when the start holds its whole first line.
 constexpr size_t kHeadBytes = 64 * 1024;
 
+PlanInput ReadInput(std::shared_ptr<const std::u16string> input, bool mayUnframe);
+
 } // namespace
 
 PlanInput ReadPlanInput(std::shared_ptr<const std::u16string> input) {
+    return ReadInput(std::move(input), true);
+}
+
+namespace {
+
+PlanInput ReadInput(std::shared_ptr<const std::u16string> input, bool mayUnframe) {
     PlanInput result;
     if (!input)
         input = std::make_shared<const std::u16string>();
@@ -95,6 +104,16 @@ PlanInput ReadPlanInput(std::shared_ptr<const std::u16string> input) {
         return result;
     }
 
+    // A text plan in a frame the parser does not read itself (borders, other line styles,
+    // expanded output, a copied session) is read unframed.
+    if (mayUnframe && MayBePsqlFramed(view) && !IsPlainPsqlFrame(view) &&
+        !StartsLikeServerLog(view)) {
+        const Unframed unframed = TakeOffPsqlFrame(ToUtf8(view));
+        if (unframed.framed && !unframed.text.empty())
+            return ReadInput(std::make_shared<const std::u16string>(FromUtf8(unframed.text)),
+                             false);
+    }
+
     const TextPlanScan scan = ScanTextPlans(view);
     if (scan.autoExplainLog) {
         if (ReadAutoExplainLog(view, result) || !result.error.empty())
@@ -105,6 +124,8 @@ PlanInput ReadPlanInput(std::shared_ptr<const std::u16string> input) {
                result);
     return result;
 }
+
+} // namespace
 
 std::optional<PlanForm> StructuredInputForm(std::u16string_view input) {
     if (LooksLikeJsonlog(input) || StartsLikeServerLog(input))

@@ -25,4 +25,11 @@ struct Unframed {
 // frame comes back with framed == false. The text has at least 64 bytes of room after its end.
 Unframed TakeOffPsqlFrame(std::string_view utf8);
 
+// Whether the start of a text may hold a psql frame, a cheap look before TakeOffPsqlFrame.
+bool MayBePsqlFramed(std::u16string_view text);
+
+// Whether a text plan stands in the one frame the text parser reads by itself: psql's default
+// aligned (or unaligned) output, its "QUERY PLAN" heading the first line.
+bool IsPlainPsqlFrame(std::u16string_view text);
+
 } // namespace vendrel

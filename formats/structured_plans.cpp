@@ -1,5 +1,6 @@
 #include "structured_plans.h"
 
+#include "psql_frame.h"
 #include "structured_readers.h"
 #include "structured_text_writer.h"
 
@@ -52,16 +53,6 @@ std::u16string_view TrimLine(std::u16string_view s) {
     return Trim(s);
 }
 
-// psql pads its framing with plain spaces; the document's text itself is UTF-8.
-std::string_view TrimLine(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 template <typename Char> bool IsAscii(std::basic_string_view<Char> s, std::string_view ascii) {
     return std::equal(s.begin(), s.end(), ascii.begin(), ascii.end(),
                       [](Char c, char a) { return c == static_cast<Char>(a); });
@@ -74,18 +65,6 @@ template <typename Char> bool IsHeading(std::basic_string_view<Char> line) {
 template <typename Char> bool IsDashes(std::basic_string_view<Char> line) {
     const std::basic_string_view<Char> t = TrimLine(line);
     return !t.empty() && std::all_of(t.begin(), t.end(), [](Char c) { return c == Char('-'); });
-}
-
-// psql's row-count footer: "(1 row)", "(3 rows)".
-bool IsFooter(std::string_view line) {
-    std::string_view t = TrimLine(line);
-    if (t.size() < 6 || t.front() != '(' || t.back() != ')')
-        return false;
-    t = t.substr(1, t.size() - 2);
-    size_t digits = 0;
-    while (digits < t.size() && IsDigit(t[digits]))
-        ++digits;
-    return digits > 0 && (t.substr(digits) == " row" || t.substr(digits) == " rows");
 }
 
 std::u16string_view SkipBlank(std::u16string_view s) {
@@ -114,78 +93,6 @@ std::optional<PlanForm> FormOfContent(std::u16string_view first, std::u16string_
     if (first.starts_with(u"Query Text: \"") && TrimLeft(second).starts_with(u"Plan:"))
         return PlanForm::Yaml;
     return std::nullopt;
-}
-
-// The document text with psql's framing taken off, and where each of its lines came from.
-struct Unframed {
-    bool framed = false;
-    std::string text;                // kStructuredReadAhead bytes of room after it
-    std::vector<size_t> originLine;  // per document line, 1-based
-    std::vector<size_t> originShift; // columns removed before the document's column 1
-};
-
-std::string_view SkipBlank(std::string_view s) {
-    if (s.starts_with("\xEF\xBB\xBF"))
-        s.remove_prefix(3);
-    while (!s.empty() && TrimLine(s.substr(0, 1)).empty())
-        s.remove_prefix(1);
-    return s;
-}
-
-// psql's framing stands at the start: its heading is the first line that is not blank.
-bool StartsWithHeading(std::string_view input) {
-    LineReader reader(SkipBlank(input).substr(0, 4096));
-    LineView<char> first;
-    return reader.Next(first) && IsHeading(first.text);
-}
-
-Unframed TakeOffFraming(std::string_view input) {
-    Unframed out;
-    if (!StartsWithHeading(input))
-        return out;
-    LineReader reader(input);
-    LineView<char> line;
-    bool inBlock = false;
-    bool aligned = false;
-    std::vector<LineView<char>> lines;
-    while (reader.Next(line))
-        lines.push_back(line);
-    out.text.reserve(input.size() + kStructuredReadAhead);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string_view t = lines[i].text;
-        if (!inBlock) {
-            if (IsHeading(t)) {
-                out.framed = true;
-                inBlock = true;
-                aligned = i + 1 < lines.size() && IsDashes(lines[i + 1].text);
-                if (aligned)
-                    ++i;
-                continue;
-            }
-            // Between results psql prints its \timing lines; anything else is read.
-            if (TrimLine(t).empty() || t.starts_with("Time: "))
-                continue;
-        } else if (IsFooter(t)) {
-            inBlock = false;
-            continue;
-        }
-        size_t shift = 0;
-        if (inBlock && aligned) {
-            if (!t.empty() && t.front() == ' ') {
-                t.remove_prefix(1);
-                shift = 1;
-            }
-            if (!t.empty() && t.back() == '+')
-                t.remove_suffix(1);
-            while (!t.empty() && t.back() == ' ')
-                t.remove_suffix(1);
-        }
-        out.text += t;
-        out.text += '\n';
-        out.originLine.push_back(lines[i].number);
-        out.originShift.push_back(shift);
-    }
-    return out;
 }
 
 // Keeps each plan's text whole, in UTF-16.
@@ -339,6 +246,9 @@ std::u16string OutOfMemoryMessage(PlanForm form) {
 bool RenderUnguarded(std::string_view input, size_t readable, PlanForm form, RenderedPlanSink &sink,
                      std::u16string &error);
 
+// How much of a framed input is unframed to see what it holds.
+constexpr size_t kFramedHead = 64 * 1024;
+
 } // namespace
 
 std::string ToPaddedUtf8(std::u16string_view text) {
@@ -372,9 +282,25 @@ std::optional<PlanForm> DetectStructuredForm(std::u16string_view input) {
         if (i < firsts.size() && IsDashes(firsts[i]))
             ++i;
     }
-    if (i >= firsts.size())
+    if (i < firsts.size())
+        if (const std::optional<PlanForm> form = FormOfContent(
+                firsts[i], i + 1 < firsts.size() ? firsts[i + 1] : std::u16string_view()))
+            return form;
+    // Any other frame psql prints (borders, line styles, expanded output, a copied session):
+    // its start, unframed, tells.
+    if (!MayBePsqlFramed(input))
         return std::nullopt;
-    return FormOfContent(firsts[i], i + 1 < firsts.size() ? firsts[i + 1] : std::u16string_view());
+    const Unframed unframed = TakeOffPsqlFrame(ToUtf8(input.substr(0, kFramedHead)));
+    if (!unframed.framed)
+        return std::nullopt;
+    const std::u16string start = FromUtf8(unframed.text.substr(0, 4096));
+    LineReader inner{std::u16string_view(start)};
+    std::vector<std::u16string_view> lines;
+    while (lines.size() < 2 && inner.Next(line))
+        if (!TrimLine(line.text).empty())
+            lines.push_back(line.text);
+    return lines.empty() ? std::nullopt
+                         : FormOfContent(lines[0], lines.size() > 1 ? lines[1] : u"");
 }
 
 bool RenderStructuredPlans(std::u16string_view input, PlanForm form,
@@ -408,7 +334,7 @@ namespace {
 
 bool RenderUnguarded(std::string_view input, size_t readable, PlanForm form, RenderedPlanSink &sink,
                      std::u16string &error) {
-    Unframed unframed = TakeOffFraming(input);
+    Unframed unframed = TakeOffPsqlFrame(input);
     const std::string_view document = unframed.framed ? std::string_view(unframed.text) : input;
     const size_t documentReadable = unframed.framed ? unframed.text.capacity() : readable;
     CountingSink counted(sink);

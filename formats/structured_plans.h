@@ -38,8 +38,8 @@ inline constexpr size_t kStructuredReadAhead = 64;
 // UTF-16 text in UTF-8, with kStructuredReadAhead bytes of spare capacity.
 std::string ToPaddedUtf8(std::u16string_view text);
 
-// The structured form the input is in, bare or as psql prints it (the "QUERY PLAN" heading,
-// dashes, " +" continuation marks, row-count footer); none for anything else. Cheap: looks
+// The structured form the input is in, bare or in any frame psql prints around it (heading,
+// rules, borders, wrap marks, footer, a copied session); none for anything else. Cheap: looks
 // only at the start of the text.
 std::optional<PlanForm> DetectStructuredForm(std::u16string_view input);
 

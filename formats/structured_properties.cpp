@@ -681,6 +681,18 @@ void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size
         } else if (key == "Single-Copy" || key == "Disabled") {
             if (IsTrue(text))
                 lines.push_back(Label(key) + ": true");
+        } else if (key.starts_with("Tuples-") && Find(props, "Tuples-Updated")) {
+            // MERGE's outcome on one line; ON CONFLICT's keys have no "Tuples Updated".
+            consume({"Tuples-Inserted", "Tuples-Updated", "Tuples-Deleted", "Tuples-Skipped"});
+            if (std::string line = CountsLine(props, "Tuples:",
+                                              {{"",
+                                                {{"Tuples-Inserted", "inserted"},
+                                                 {"Tuples-Updated", "updated"},
+                                                 {"Tuples-Deleted", "deleted"},
+                                                 {"Tuples-Skipped", "skipped"}}}},
+                                              "", false);
+                !line.empty())
+                lines.push_back(std::move(line));
         } else if (key.starts_with("Rows-Removed-by-") || key == "Subplans-Removed") {
             if (!IsZero(text))
                 lines.push_back(Label(key) + ": " + std::string(text));

@@ -86,8 +86,10 @@ struct StructuredTextWriter::Frame {
     bool root = false;
     bool underDeferred = false; // its parent is written after it: its text becomes a piece
     int parentDetailCol = 0;    // where its parent's detail lines start, when that is known
-    bool written = false;       // its lines went out as its children began
-    bool childrenDone = false;  // written, and its children are closed
+    bool sawChildren = false;   // its "Plans" began
+    bool keysAfterChildren = false;
+    bool written = false;      // its lines went out as its children began
+    bool childrenDone = false; // written, and its children are closed
     uint32_t firstChild = kNone;
     uint32_t lastChild = kNone;
     // Plans:
@@ -232,6 +234,7 @@ bool StructuredTextWriter::StartArray() {
         return Fail("\"Plan\" がオブジェクトではありません");
     if (top.kind == Frame::Kind::Node && m_pendingKey == "Plans") {
         m_haveKey = false;
+        top.sawChildren = true;
         Frame plans;
         plans.kind = Frame::Kind::Plans;
         // The server writes a node's own keys, its type first, before its children: then
@@ -257,11 +260,14 @@ bool StructuredTextWriter::Key(std::string_view key) {
                            : m_frames.empty() || (m_frames.back().kind != Frame::Kind::Query &&
                                                   m_frames.back().kind != Frame::Kind::Node))
         return Fail("EXPLAIN の出力ではありません");
-    if (m_capture.empty() && m_frames.back().childrenDone) {
-        // Its lines are out already: the document has to be read again, each node
-        // written when it closes.
-        m_needsDeferred = true;
-        return Fail("ノードの子の後にキーがあります");
+    if (m_capture.empty() && m_frames.back().sawChildren) {
+        if (m_frames.back().childrenDone) {
+            // Its lines are out already: the document has to be read again, each node
+            // written when it closes.
+            m_needsDeferred = true;
+            return Fail("ノードの子の後にキーがあります");
+        }
+        m_frames.back().keysAfterChildren = true;
     }
     m_pendingKey = CanonicalKey(key);
     m_haveKey = true;
@@ -338,8 +344,11 @@ bool StructuredTextWriter::End() {
 // order. base: the parent's detail column (the root's own column).
 bool StructuredTextWriter::WriteNode(Frame &node, bool root, int base, std::string &out,
                                      int &detailCol) {
-    if (!StartsInServerOrder(node.props))
+    // The server writes a node's type first and its children last.
+    if (!StartsInServerOrder(node.props) || node.keysAfterChildren) {
         SortByServerOrder(node.props);
+        m_planReordered = true;
+    }
     const std::vector<Member> &p = node.props;
     const Value *typeValue = Find(p, "Node-Type");
     if (!typeValue)
@@ -467,9 +476,16 @@ bool StructuredTextWriter::FinishQuery(Frame &query) {
     std::vector<std::string> lines;
     // The server's order after the plan, whatever order the document lists them in.
     if (const Value *settings = Find(p, "Settings")) {
-        std::string line;
+        // A re-ordered document has lost the server's order of its settings: by name, as
+        // PostgreSQL 15 and earlier list them.
+        std::vector<const Member *> order;
         for (const Member &s : settings->members)
-            line += (line.empty() ? "Settings: " : ", ") + s.key + " = '" + s.value.text + "'";
+            order.push_back(&s);
+        if (m_planReordered)
+            std::ranges::stable_sort(order, {}, [](const Member *m) { return m->key; });
+        std::string line;
+        for (const Member *s : order)
+            line += (line.empty() ? "Settings: " : ", ") + s->key + " = '" + s->value.text + "'";
         if (!line.empty())
             lines.push_back(std::move(line));
     }
@@ -513,6 +529,7 @@ bool StructuredTextWriter::FinishQuery(Frame &query) {
     m_sink.PlanEnd(queryText ? std::string_view(queryText->text) : std::string_view());
     ++m_planCount;
     m_verbose = false;
+    m_planReordered = false;
     return true;
 }
 

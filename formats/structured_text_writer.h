@@ -96,6 +96,7 @@ private:
     std::string m_problem;
     bool m_verbose = false; // the current plan came from EXPLAIN (VERBOSE)
     bool m_needsDeferred = false;
+    bool m_planReordered = false; // a node of the current plan came in another order
 };
 
 // The form's key spelling mapped onto one: XML writes "Node-Type" for "Node Type".

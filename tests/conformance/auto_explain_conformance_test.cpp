@@ -3,6 +3,7 @@
 // with the tree of a text EXPLAIN ANALYZE of its query on the same server.
 #include "capture_files.h"
 #include "captures_dir.h"
+#include "expected_differences.h"
 
 #include "formats/plan_input.h"
 #include "plan/plan_parser.h"
@@ -46,10 +47,12 @@ vendrel::ParsedPlan Parse(std::u16string_view text) {
 }
 
 // "name<parent" per node: the tree, without the figures that differ between two runs.
-std::string Shape(const vendrel::ParsedPlan &plan) {
+// Nodes whose name starts with phantomPrefix are left out (see expected_differences.h).
+std::string Shape(const vendrel::ParsedPlan &plan, std::u16string_view phantomPrefix = {}) {
     std::string out;
     for (const vendrel::PlanNode &n : plan.nodes)
-        out += vendrel::ToUtf8(n.name()) + "<" + std::to_string(n.parentIndex) + "\n";
+        if (phantomPrefix.empty() || !n.name().starts_with(phantomPrefix))
+            out += vendrel::ToUtf8(n.name()) + "<" + std::to_string(n.parentIndex) + "\n";
     return out;
 }
 
@@ -76,7 +79,13 @@ TEST(ServerLogs, AutoExplainEntriesLoadWithTheTreeOfTextExplainAnalyze) {
             const vendrel::ParsedPlan analyzed = Parse(vendrel::FromUtf8(
                 ReadFileBytes(LogCapturesDir() / (runs[i].query + ".analyze.txt"))));
             ASSERT_FALSE(analyzed.nodes.empty());
-            EXPECT_EQ(Shape(logged), Shape(analyzed));
+            // A JSON entry is rendered so that a condition holding "(cost=" stays a detail;
+            // the text run has the phantom node the parsing rules make of it.
+            const ExpectedDifference *expected = FindExpectedDifference(runs[i].query);
+            const std::u16string_view phantom = expected && runs[i].format == "json"
+                                                    ? expected->phantomNodePrefix
+                                                    : std::u16string_view();
+            EXPECT_EQ(Shape(logged), Shape(analyzed, phantom));
         }
     }
 }

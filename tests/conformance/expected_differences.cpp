@@ -8,6 +8,8 @@ const std::vector<ExpectedDifference> &ExpectedDifferences() {
          "A node line is any line containing \"(cost=\"; the string literal in the Filter "
          "condition contains it, so the Filter line becomes an extra node (a child of the Seq "
          "Scan, being indented deeper) and COSTS OFF output still yields that one node."},
+        {"node_like_query_line", u"Filter: ", true,
+         "The same as cost_literal_in_filter: the Filter condition holds \"(cost=\"."},
     };
     return list;
 }

@@ -18,14 +18,18 @@ using namespace conformance;
 namespace {
 
 struct Form {
-    const char *suffix;
+    const char *suffix; // of the capture file
     vendrel::PlanForm form;
 };
 
-const Form kForms[] = {{"json", vendrel::PlanForm::Json},
-                       {"yaml", vendrel::PlanForm::Yaml},
-                       {"xml", vendrel::PlanForm::Xml}};
-const char *const kLayouts[] = {"bare", "psql"};
+// Every form bare and as psql prints it, and the bare JSON with its keys re-ordered as a
+// jsonb column and jq -S hand it back.
+const Form kForms[] = {
+    {"json.bare", vendrel::PlanForm::Json},  {"json.psql", vendrel::PlanForm::Json},
+    {"yaml.bare", vendrel::PlanForm::Yaml},  {"yaml.psql", vendrel::PlanForm::Yaml},
+    {"xml.bare", vendrel::PlanForm::Xml},    {"xml.psql", vendrel::PlanForm::Xml},
+    {"json.jsonb", vendrel::PlanForm::Json}, {"json.sorted", vendrel::PlanForm::Json},
+};
 
 std::u16string ReadCapture(const std::string &query, const std::string &file) {
     return vendrel::FromUtf8(ReadFileBytes(CapturesDir() / query / file));
@@ -42,6 +46,9 @@ bool Render(const std::u16string &input, vendrel::PlanForm form, std::u16string 
         return false;
     EXPECT_EQ(plans.size(), 1u);
     text = plans.empty() ? std::u16string() : plans.front().text;
+    // A value's "(cost=" is rendered with a zero-width space that keeps the text parser from
+    // taking its line for a node; the server's text has none.
+    std::erase(text, u'\u200B');
     return !plans.empty();
 }
 
@@ -56,6 +63,44 @@ std::vector<std::string> Lines(const std::u16string &text) {
         pos = end + 1;
     }
     return lines;
+}
+
+// The settings of a "Settings:" line in name order: a re-ordered document has lost the
+// server's order (PostgreSQL 16 and later list them as they were set).
+std::u16string SettingsByName(const std::u16string &text) {
+    std::u16string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(u'\n', pos);
+        end = end == std::u16string::npos ? text.size() : end + 1;
+        std::u16string line = text.substr(pos, end - pos);
+        constexpr std::u16string_view kSettings = u"Settings: ";
+        if (line.starts_with(kSettings)) {
+            std::vector<std::u16string> items;
+            const std::u16string body(
+                line.substr(kSettings.size(), line.find(u'\n') - kSettings.size()));
+            for (size_t at = 0; at <= body.size();) {
+                size_t comma = body.find(u", ", at);
+                comma = comma == std::u16string::npos ? body.size() : comma;
+                items.push_back(body.substr(at, comma - at));
+                at = comma + 2;
+            }
+            std::ranges::sort(items);
+            line = std::u16string(kSettings);
+            for (size_t i = 0; i < items.size(); ++i)
+                line += (i ? u", " : u"") + items[i];
+            line += u'\n';
+        }
+        out += line;
+        pos = end;
+    }
+    return out;
+}
+
+bool IsReordered(const Form &form) {
+    return std::string_view(form.suffix).starts_with("json.") &&
+           std::string_view(form.suffix) != "json.bare" &&
+           std::string_view(form.suffix) != "json.psql";
 }
 
 // The first line that differs, or empty when both texts are the same.
@@ -91,15 +136,15 @@ TEST(StructuredCaptures, PlainAndVerboseRenderToTheServersText) {
         for (const std::string variant : {"plain", "verbose_only"}) {
             const std::u16string expected = ReadCapture(query, variant + ".bare.txt");
             for (const Form &form : kForms) {
-                for (const char *layout : kLayouts) {
-                    const std::string file = variant + "." + form.suffix + "." + layout;
-                    SCOPED_TRACE(query + "/" + file);
-                    std::u16string text;
-                    if (!Render(ReadCapture(query, file), form.form, text))
-                        continue;
-                    const std::string difference = FirstDifference(expected, text);
-                    EXPECT_TRUE(difference.empty()) << difference;
-                }
+                const std::string file = variant + "." + form.suffix;
+                SCOPED_TRACE(query + "/" + file);
+                std::u16string text;
+                if (!Render(ReadCapture(query, file), form.form, text))
+                    continue;
+                const std::string difference = IsReordered(form)
+                                                   ? FirstDifference(SettingsByName(expected), text)
+                                                   : FirstDifference(expected, text);
+                EXPECT_TRUE(difference.empty()) << difference;
             }
         }
     }
@@ -115,9 +160,8 @@ TEST(StructuredCaptures, AnalyzeBuffersRendersTheTextRunsLines) {
         std::u16string error;
         ASSERT_TRUE(vendrel::ParsePlanText(expectedText, expected, error));
         for (const Form &form : kForms) {
-            for (const char *layout : kLayouts) {
-                const std::string file =
-                    std::string("analyze_buffers.") + form.suffix + "." + layout;
+            {
+                const std::string file = std::string("analyze_buffers.") + form.suffix;
                 SCOPED_TRACE(file);
                 std::u16string text;
                 if (!Render(ReadCapture(query, file), form.form, text))

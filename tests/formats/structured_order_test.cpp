@@ -41,6 +41,7 @@ TEST(StructuredKeyOrder, ReorderedJsonRendersAsTheServersOrder) {
         {"pg15.hash_join.verbose", "json.psql", "pg15.hash_join.verbose.txt"},
         {"pg18.initplan_subplan.plain", "json.bare", "pg18.initplan_subplan.plain.txt"},
         {"pg18.gather.analyze_buffers", "json.bare", ""},
+        {"pg15.gather.analyze_buffers", "json.bare", ""},
     };
     for (const auto &c : cases) {
         const std::string base = c.base;

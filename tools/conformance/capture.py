@@ -6,6 +6,8 @@
 and, for the variants in STRUCTURED_VARIANTS, the same EXPLAIN in every structured form:
   <variant>.<form>.bare     as psql -A -t prints it (form: json, yaml, xml)
   <variant>.<form>.psql     as psql prints it aligned
+  <variant>.json.jsonb      the bare JSON with its keys as a jsonb column orders them
+  <variant>.json.sorted     the bare JSON with its keys sorted by name (jq -S)
 """
 
 import json
@@ -13,6 +15,7 @@ import os
 import subprocess
 
 from query_set import QUERIES, STRUCTURED_VARIANTS, VARIANTS
+from reorder_json import reorder
 
 TREE_COLUMNS = ["parent", "plan_rows", "actual_loops", "actual_rows", "node_type",
                 "join_type", "strategy", "parent_relationship", "subplan_name",
@@ -108,5 +111,11 @@ def capture_structured(server, settings, options, sql, base):
         form_options = ", ".join(filter(None, [options, "FORMAT " + form.upper()]))
         statements = explain_statements(settings, form_options, sql)
         for layout, aligned in (("bare", False), ("psql", True)):
+            output = run_psql(server, statements, aligned=aligned)
             with open("%s.%s.%s" % (base, form, layout), "wb") as f:
-                f.write(run_psql(server, statements, aligned=aligned))
+                f.write(output)
+            if form == "json" and layout == "bare":
+                # As it comes back from a jsonb column, and as jq -S sorts it.
+                for order in ("jsonb", "sorted"):
+                    with open("%s.json.%s" % (base, order), "w", encoding="utf-8") as f:
+                        f.write(reorder(output.decode("utf-8"), order))

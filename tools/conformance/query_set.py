@@ -89,13 +89,46 @@ QUERIES = [
      "SELECT c.id, x.amount FROM customers c CROSS JOIN LATERAL ("
      "SELECT o.amount FROM orders o WHERE o.customer_id = c.id "
      "ORDER BY o.amount DESC LIMIT 3) x WHERE c.id < 30"),
+    ("grouping_sets_empty", {},
+     "SELECT status, customer_id % 3 AS r, count(*) FROM orders WHERE customer_id < 200 "
+     "GROUP BY ROLLUP (status, customer_id % 3)"),
+    ("window_run_condition", {},
+     "SELECT * FROM (SELECT id, row_number() OVER (ORDER BY id) AS rn FROM orders "
+     "WHERE id < 5000) s WHERE rn <= 10"),
+    # A stable function prunes partitions as the executor starts; a subquery's value, as
+    # it runs.
+    ("init_pruning", {},
+     "SELECT count(*) FROM events "
+     "WHERE happened >= to_timestamp('2024-10-15', 'YYYY-MM-DD')::timestamp"),
+    ("runtime_pruning", {},
+     "SELECT count(*) FROM events "
+     "WHERE happened >= (SELECT max(placed) - interval '20 days' FROM orders)"),
+    # notes has no index: the only path left is one the settings disable.
+    ("disabled_node", {"enable_seqscan": "off"},
+     "SELECT count(*) FROM notes WHERE id % 7 = 0"),
+    ("jit", {"jit": "on", "jit_above_cost": "0", "jit_inline_above_cost": "0",
+             "jit_optimize_above_cost": "0"},
+     "SELECT sum(amount) FROM orders WHERE customer_id < 1000"),
+    # A query line that looks like a node: auto_explain prints it above the plan.
+    ("node_like_query_line", {},
+     "SELECT count(*) FROM orders\n"
+     "WHERE note <> '  ->  Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)'"),
     # A string literal that looks like a cost group: the text parser takes its line for a
     # node line. The checker lists this as an expected difference.
     ("cost_literal_in_filter", {},
      "SELECT count(*) FROM orders WHERE note <> 'x  (cost=1.00..2.00 rows=5 width=1)'"),
-    # Runs last: the only query that writes (rolled back, like every capture).
+    # Run last: the only queries that write (rolled back, like every capture), and only to
+    # the tables that no other query reads.
     ("dml_with_trigger", {},
      "UPDATE accounts SET balance = balance + 1 WHERE id <= 20"),
+    ("dml_returning", {},
+     "INSERT INTO account_audit SELECT id, balance, balance + 1 FROM accounts WHERE id <= 5 "
+     "RETURNING account_id, new_balance"),
+    ("merge_into", {},
+     # Every source row matches: an insert would grow the table between the captures.
+     "MERGE INTO accounts a USING (SELECT g AS id FROM generate_series(991, 1000) AS g) s "
+     "ON a.id = s.id WHEN MATCHED THEN UPDATE SET balance = a.balance + 1 "
+     "WHEN NOT MATCHED THEN INSERT VALUES (s.id, 0)"),
 ]
 
 # EXPLAIN options of each capture variant; COSTS OFF has no JSON counterpart to check.

@@ -68,6 +68,13 @@ FROM generate_series(1, 200000) AS g;
 CREATE INDEX events_happened_idx ON events (happened);
 CREATE INDEX events_payload_idx ON events (payload);
 
+-- No index at all: with sequential scans disabled, the plan keeps a disabled node.
+CREATE TABLE notes (
+    id   integer NOT NULL,
+    body text NOT NULL
+);
+INSERT INTO notes SELECT g, 'note ' || g FROM generate_series(1, 5000) AS g;
+
 -- The DML query updates this small table only, so its rolled-back row versions never
 -- change the size (and so the estimates) of the tables the other queries read.
 CREATE TABLE accounts (
