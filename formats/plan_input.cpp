@@ -106,8 +106,7 @@ PlanInput ReadInput(std::shared_ptr<const std::u16string> input, bool mayUnframe
 
     // A text plan in a frame the parser does not read itself (borders, other line styles,
     // expanded output, a copied session) is read unframed.
-    if (mayUnframe && MayBePsqlFramed(view) && !IsPlainPsqlFrame(view) &&
-        !StartsLikeServerLog(view)) {
+    if (mayUnframe && HasFrameTheParserCannotRead(view) && !StartsLikeServerLog(view)) {
         const Unframed unframed = TakeOffPsqlFrame(ToUtf8(view));
         if (unframed.framed && !unframed.text.empty())
             return ReadInput(std::make_shared<const std::u16string>(FromUtf8(unframed.text)),

@@ -5,6 +5,8 @@
 // the right edge ("+", "↵", ".", "…") from a value's own last character.
 #include "formats/psql_frame.h"
 
+#include "plan/text_util.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -988,43 +990,42 @@ bool MayBePsqlFramed(std::u16string_view text) {
            c == u'\u2551';
 }
 
-bool IsPlainPsqlFrame(std::u16string_view text) {
-    auto nextLine = [&text]() {
+bool HasFrameTheParserCannotRead(std::u16string_view text) {
+    text = text.substr(0, 64 * 1024);
+    static constexpr std::u16string_view kStarts[] = {
+        u"|",         u"+-",           u"\u2502",      u"\u250C",
+        u"\u251C",    u"\u2514",       u"\u2551",      u"\u2554",
+        u"\u2560",    u"\u255F",       u"\u255A",      u"-[ RECORD ",
+        u"* Record ", u"QUERY PLAN |", u"QUERY PLAN|", u"QUERY PLAN \u2502"};
+    bool afterHeading = false;
+    while (!text.empty()) {
         const size_t end = text.find(u'\n');
         std::u16string_view line = text.substr(0, end);
         text = end == std::u16string_view::npos ? std::u16string_view() : text.substr(end + 1);
-        while (!line.empty() && (line.back() == u'\r' || line.back() == u' '))
+        if (!line.empty() && line.back() == u'\r')
             line.remove_suffix(1);
-        while (!line.empty() && line.front() == u' ')
-            line.remove_prefix(1);
-        return line;
-    };
-    if (text.starts_with(u'\uFEFF'))
-        text.remove_prefix(1);
-    std::u16string_view first;
-    while (first.empty() && !text.empty())
-        first = nextLine();
-    if (first != u"QUERY PLAN")
-        return false;
-    const std::u16string_view second = nextLine();
-    const bool dashes =
-        !second.empty() && second.find_first_not_of(u'-') == std::u16string_view::npos;
-    // Unaligned output goes on with the plan itself.
-    if (!dashes)
-        return !second.empty() && second.front() != u'\u2500' && second.front() != u'\u2550' &&
-               second.front() != u'+';
-    // Aligned: every row one blank in, up to the footer; the wrapped format marks its
-    // continued lines at the left edge instead.
-    for (int rows = 0; rows < 1000 && !text.empty(); ++rows) {
-        const size_t end = text.find(u'\n');
-        const std::u16string_view row = text.substr(0, end);
-        text = end == std::u16string_view::npos ? std::u16string_view() : text.substr(end + 1);
-        if (row.starts_with(u'('))
-            break;
-        if (!row.empty() && row != u"\r" && !row.starts_with(u' '))
-            return false;
+        // The wrapped format's continued line, in the left edge where rows have a blank.
+        if (line.starts_with(u'.') || line.starts_with(u':') || line.starts_with(u';'))
+            return true;
+        size_t lead = 0;
+        while (lead < line.size() && line[lead] == u' ')
+            ++lead;
+        const std::u16string_view trimmed = line.substr(lead);
+        for (const std::u16string_view start : kStarts)
+            if (trimmed.starts_with(start))
+                return true;
+        // A heading over a rule of another line style.
+        if (afterHeading && (trimmed.starts_with(u'\u2500') || trimmed.starts_with(u'\u2550')))
+            return true;
+        afterHeading = trimmed.starts_with(u"QUERY PLAN");
+        // Expanded output: the column's name before each value.
+        if (afterHeading && trimmed.substr(0, trimmed.find_last_not_of(u' ') + 1) != u"QUERY PLAN")
+            return true;
+        const std::string utf8 = ToUtf8(line);
+        if (MatchPrompt(utf8) || IsShellPsql(utf8))
+            return true;
     }
-    return true;
+    return false;
 }
 
 Unframed TakeOffPsqlFrame(std::string_view utf8) {

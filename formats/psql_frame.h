@@ -28,8 +28,9 @@ Unframed TakeOffPsqlFrame(std::string_view utf8);
 // Whether the start of a text may hold a psql frame, a cheap look before TakeOffPsqlFrame.
 bool MayBePsqlFramed(std::u16string_view text);
 
-// Whether a text plan stands in the one frame the text parser reads by itself: psql's default
-// aligned (or unaligned) output, its "QUERY PLAN" heading the first line.
-bool IsPlainPsqlFrame(std::u16string_view text);
+// Whether the start of a text holds a psql frame other than the ones the text parser reads by
+// itself (psql's default aligned output and its unaligned one): borders, other line styles,
+// wrapped or expanded output, a copied session.
+bool HasFrameTheParserCannotRead(std::u16string_view text);
 
 } // namespace vendrel

@@ -303,6 +303,65 @@ std::optional<PlanForm> DetectStructuredForm(std::u16string_view input) {
                          : FormOfContent(lines[0], lines.size() > 1 ? lines[1] : u"");
 }
 
+namespace {
+
+// Where the first byte that is not part of well-formed UTF-8 stands, or npos.
+size_t FirstInvalidUtf8(std::string_view bytes) {
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        if (i + length > n || b[i + 1] < low || b[i + 1] > high)
+            return i;
+        for (size_t k = 2; k < length; ++k)
+            if (b[i + k] < 0x80 || b[i + k] > 0xBF)
+                return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::u16string> InvalidUtf8InStructuredPlan(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return std::nullopt;
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    const size_t at = FirstInvalidUtf8(bytes);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<PlanForm> form =
+        DetectStructuredForm(FromUtf8(bytes.substr(0, std::min<size_t>(at, 64 * 1024))));
+    if (!form)
+        return std::nullopt;
+    size_t line = 0, column = 0;
+    LineAndColumnUtf8(bytes, at, line, column);
+    return Format(
+        u"%s を読めませんでした (行 %lld, 列 %lld): UTF-8 として正しくないバイトがあります",
+        std::u16string_view(FormName(*form)), static_cast<int64_t>(line),
+        static_cast<int64_t>(column));
+}
+
 bool RenderStructuredPlans(std::u16string_view input, PlanForm form,
                            std::vector<RenderedPlan> &plans, std::u16string &error) {
     plans.clear();

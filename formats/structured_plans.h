@@ -43,6 +43,11 @@ std::string ToPaddedUtf8(std::u16string_view text);
 // only at the start of the text.
 std::optional<PlanForm> DetectStructuredForm(std::u16string_view input);
 
+// For bytes that are not valid UTF-8 but begin as a JSON, YAML or XML plan: the message that
+// names the form and the line and column of the first byte that is not UTF-8. Such a plan
+// is UTF-8 by its form's own rule, so no other encoding is tried.
+std::optional<std::u16string> InvalidUtf8InStructuredPlan(std::string_view bytes);
+
 // Reads every EXPLAIN document of that form in input (one, a JSON array of several, several
 // results pasted one after the other, bare or psql-aligned; a bare JSON object such as an
 // auto_explain entry {"Query Text": ..., "Plan": {...}} too) and renders each plan. False

@@ -284,7 +284,7 @@ int DetailRank(std::string_view key) {
         {"Grouping-Sets", 113},
         {"Hash-Batches", 250},
         {"Hash-Buckets", 250},
-        {"Hash-Cond", 40},
+        {"Hash-Cond", 41},
         {"HashAgg-Batches", 160},
         {"Heap-Fetches", 180},
         {"I-O-Read-Time", 310},
@@ -314,7 +314,7 @@ int DetailRank(std::string_view key) {
         {"Planned-Partitions", 160},
         {"Pre-sorted-Groups", 230},
         {"Presorted-Key", 111},
-        {"Recheck-Cond", 50},
+        {"Recheck-Cond", 51},
         {"Relations", 280},
         {"Remote-SQL", 282},
         {"Repeatable-Seed", 80},
@@ -338,16 +338,16 @@ int DetailRank(std::string_view key) {
         {"Sort-Space-Used", 220},
         {"Storage", 260},
         {"Subplans-Removed", 360},
-        {"TID-Cond", 50},
+        {"TID-Cond", 52},
         {"Table-Function-Call", 91},
         {"Temp-I-O-Read-Time", 310},
         {"Temp-I-O-Write-Time", 310},
         {"Temp-Read-Blocks", 300},
         {"Temp-Written-Blocks", 300},
-        {"Tuples-Deleted", 276},
+        {"Tuples-Deleted", 277},
         {"Tuples-Inserted", 274},
-        {"Tuples-Skipped", 277},
-        {"Tuples-Updated", 275},
+        {"Tuples-Skipped", 278},
+        {"Tuples-Updated", 276},
         {"WAL-Buffers-Full", 320},
         {"WAL-Bytes", 320},
         {"WAL-FPI", 320},
@@ -363,24 +363,40 @@ int DetailRank(std::string_view key) {
     return it != std::end(kRanks) && it->key == key ? it->rank : -1;
 }
 
+bool InServerOrder(const std::vector<Member> &props) {
+    if (props.empty() || props.front().key != "Node-Type")
+        return false;
+    // A property the table does not know is not checked: the server writes its own (an
+    // extension's, a foreign data wrapper's) among the others.
+    int previous = 0;
+    for (const Member &m : props) {
+        const int rank = DetailRank(m.key);
+        if (rank >= 0 && rank < previous)
+            return false;
+        previous = std::max(previous, rank);
+    }
+    return true;
+}
+
 void SortByServerOrder(std::vector<Member> &props) {
-    // A property the table does not know keeps its place after the one before it.
+    // Without the server's order, a property the table does not know cannot be placed:
+    // after the others, in the order given.
     std::vector<std::pair<int, size_t>> order;
     order.reserve(props.size());
-    int previous = 0;
     for (size_t i = 0; i < props.size(); ++i) {
         const int rank = DetailRank(props[i].key);
-        previous = rank >= 0 ? rank : previous;
-        order.emplace_back(previous, i);
+        order.emplace_back(rank >= 0 || IsNeverADetail(props[i].key) ? rank : 1000, i);
     }
-    if (std::ranges::is_sorted(order))
-        return;
     std::ranges::stable_sort(order, {}, &std::pair<int, size_t>::first);
     std::vector<Member> sorted;
     sorted.reserve(props.size());
     for (const auto &[rank, index] : order)
         sorted.push_back(std::move(props[index]));
     props = std::move(sorted);
+}
+
+bool IsKnownNodeKey(std::string_view key) {
+    return DetailRank(key) >= 0 || IsNeverADetail(key);
 }
 
 struct Part {

@@ -25,9 +25,14 @@ std::string NodeName(const std::vector<Member> &props, std::string_view type);
 std::string NodeTarget(const std::vector<Member> &props, std::string_view type);
 std::string ActualText(const std::vector<Member> &props);
 
+// Whether a node's properties come as the server writes them: its type first, the others in
+// the order of their lines.
+bool InServerOrder(const std::vector<Member> &props);
 // Puts a node's properties in the order the server writes them, for documents whose keys
 // were re-ordered on the way (jsonb, sorting tools).
 void SortByServerOrder(std::vector<Member> &props);
+// A property of a plan node the text format knows.
+bool IsKnownNodeKey(std::string_view key);
 
 // The detail lines of props[from...], unindented; done marks properties already written
 // as part of another's line. verbose: the plan came from EXPLAIN (VERBOSE).

@@ -21,6 +21,16 @@ constexpr size_t kNodeProperties = 32;
 // Handed to the sink in pieces of about this size, whole lines each.
 constexpr size_t kPieceBytes = 64 * 1024;
 
+constexpr std::string_view kInnerUnique = "Inner Unique: true";
+// Before a piece's line that only VERBOSE shows.
+constexpr std::string_view kVerboseOnlyMark = "\x01";
+
+bool IsVerboseOnlyLine(std::string_view line, size_t indent) {
+    return indent != std::string_view::npos && line[indent] == kVerboseOnlyMark[0] &&
+           line.substr(indent + 1).starts_with(kInnerUnique) &&
+           line.size() - indent - 1 - kInnerUnique.size() <= 1;
+}
+
 void AppendLine(std::string &out, int col, std::string_view line) {
     out.append(static_cast<size_t>(col), ' ');
     out += line;
@@ -69,10 +79,6 @@ std::string ValueText(std::string_view text) {
     if (out.find("(cost=") != std::string::npos)
         NeutraliseCostGroups(out);
     return out;
-}
-
-bool StartsInServerOrder(const std::vector<Member> &props) {
-    return !props.empty() && props.front().key == "Node-Type";
 }
 
 } // namespace
@@ -240,7 +246,7 @@ bool StructuredTextWriter::StartArray() {
         // The server writes a node's own keys, its type first, before its children: then
         // the node is complete here and its children can follow it straight away.
         if (!m_deferEveryNode && !top.underDeferred && !top.written && top.firstChild == kNone &&
-            StartsInServerOrder(top.props)) {
+            InServerOrder(top.props)) {
             if (!WriteNode(top, top.root, top.root ? 0 : top.parentDetailCol, m_out,
                            plans.detailCol) ||
                 !CheckSize())
@@ -345,7 +351,7 @@ bool StructuredTextWriter::End() {
 bool StructuredTextWriter::WriteNode(Frame &node, bool root, int base, std::string &out,
                                      int &detailCol) {
     // The server writes a node's type first and its children last.
-    if (!StartsInServerOrder(node.props) || node.keysAfterChildren) {
+    if (!InServerOrder(node.props) || node.keysAfterChildren) {
         SortByServerOrder(node.props);
         m_planReordered = true;
     }
@@ -394,11 +400,18 @@ bool StructuredTextWriter::WriteNode(Frame &node, bool root, int base, std::stri
 
     // VERBOSE gives every plan's top node its Output.
     m_verbose = m_verbose || Find(p, "Output") != nullptr;
+    // Text shows a unique inner side only under VERBOSE, which a piece's node may not know
+    // yet: its line is marked, and kept or left out when the piece is placed.
+    const bool piece = &out == &m_pieceText;
     std::vector<std::string> lines;
     std::vector<char> done(p.size(), 0);
-    DetailLines(p, done, 0, m_verbose, lines);
-    for (const std::string &detail : lines)
-        AppendLine(out, detailCol, detail);
+    DetailLines(p, done, 0, m_verbose || piece, lines);
+    for (const std::string &detail : lines) {
+        if (piece && detail == kInnerUnique)
+            AppendLine(out, detailCol, std::string(kVerboseOnlyMark) + detail);
+        else
+            AppendLine(out, detailCol, detail);
+    }
     return true;
 }
 
@@ -450,9 +463,18 @@ bool StructuredTextWriter::EmitPieces(uint32_t top, int base) {
         for (size_t pos = 0; pos < text.size();) {
             size_t end = text.find('\n', pos);
             end = end == std::string_view::npos ? text.size() : end + 1;
-            m_out.append(static_cast<size_t>(col), ' ');
-            m_out.append(text.substr(pos, end - pos));
+            std::string_view line = text.substr(pos, end - pos);
             pos = end;
+            const size_t indent = line.find_first_not_of(' ');
+            if (IsVerboseOnlyLine(line, indent)) {
+                if (!m_verbose)
+                    continue;
+                m_out.append(static_cast<size_t>(col) + indent, ' ');
+                m_out.append(line.substr(indent + 1));
+                continue;
+            }
+            m_out.append(static_cast<size_t>(col), ' ');
+            m_out.append(line);
         }
         m_pieceBytes -= piece.size;
         if (!CheckSize())

@@ -3,19 +3,24 @@
 // was rendered; and to the reader in front of the parser, which also takes server logs
 // and text plans. Any crash, sanitizer report, broken promise of the interface, or output
 // out of proportion to the input is a finding; so is JSON that reads otherwise than through
-// the careful reader alone (the fast one must hand over what it cannot read, unchanged).
+// the careful reader alone (the fast one must hand over what it cannot read, unchanged), and
+// a plan whose keys, put in another order, render another text.
 #include "formats/plan_input.h"
 #include "formats/structured_plans.h"
+#include "formats/structured_properties.h"
 #include "formats/structured_readers.h"
 #include "formats/structured_text_writer.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,108 @@ void CompareJsonReaders(const std::string &utf8) {
     Require(reader.m_plans == careful.m_plans, "JSON renders the same whichever reader reads it");
 }
 
+// Keys besides a node's own that a reordering may move without changing the text.
+bool IsKnownKey(const std::string &key) {
+    static const std::set<std::string> kOthers = {"Plan",
+                                                  "Plans",
+                                                  "Query-Text",
+                                                  "Planning",
+                                                  "Planning-Time",
+                                                  "Execution-Time",
+                                                  "Triggers",
+                                                  "Trigger-Name",
+                                                  "Constraint-Name",
+                                                  "Relation",
+                                                  "Time",
+                                                  "Calls",
+                                                  "JIT",
+                                                  "Functions",
+                                                  "Options",
+                                                  "Timing",
+                                                  "Inlining",
+                                                  "Optimization",
+                                                  "Expressions",
+                                                  "Deforming",
+                                                  "Generation",
+                                                  "Deform",
+                                                  "Emission",
+                                                  "Total",
+                                                  "Group-Keys",
+                                                  "Hash-Keys",
+                                                  "Group-Count",
+                                                  "Sort-Methods-Used",
+                                                  "Sort-Space-Memory",
+                                                  "Sort-Space-Disk",
+                                                  "Average-Sort-Space-Used",
+                                                  "Peak-Sort-Space-Used",
+                                                  "Serialization",
+                                                  "Output-Volume",
+                                                  "Format",
+                                                  "Query-Identifier"};
+    const std::string canonical = CanonicalKey(key);
+    return structured::IsKnownNodeKey(canonical) || kOthers.contains(canonical);
+}
+
+// Every key known, and no settings, whose order a reordering loses.
+bool Reorderable(const nlohmann::json &value) {
+    if (value.is_array())
+        return std::all_of(value.begin(), value.end(), Reorderable);
+    if (!value.is_object())
+        return true;
+    for (const auto &[key, member] : value.items())
+        if (key == "Settings" || !IsKnownKey(key) || !Reorderable(member))
+            return false;
+    return true;
+}
+
+// The document with every object's keys in the given order, numbers as the library prints
+// them.
+void Dump(const nlohmann::json &value, bool byLength, std::string &out) {
+    if (value.is_object()) {
+        std::vector<std::string> keys;
+        for (const auto &[key, member] : value.items())
+            keys.push_back(key);
+        if (byLength)
+            std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+                return a.size() != b.size() ? a.size() < b.size() : a < b;
+            });
+        out += '{';
+        for (size_t i = 0; i < keys.size(); ++i) {
+            out += (i ? ", " : "") + nlohmann::json(keys[i]).dump() + ": ";
+            Dump(value.at(keys[i]), byLength, out);
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        for (size_t i = 0; i < value.size(); ++i) {
+            out += i ? ", " : "";
+            Dump(value[i], byLength, out);
+        }
+        out += ']';
+    } else {
+        out += value.dump();
+    }
+}
+
+// A plan's keys in jsonb's order (by length) and in jq -S's (by name) render the same text.
+void CompareKeyOrders(const std::string &utf8) {
+    const nlohmann::json document = nlohmann::json::parse(utf8, nullptr, false);
+    if (document.is_discarded() || !Reorderable(document))
+        return;
+    std::string byLength, byName;
+    Dump(document, true, byLength);
+    Dump(document, false, byName);
+    Collected first, second;
+    std::u16string error;
+    const bool firstOk =
+        RenderStructuredPlans(byLength, byLength.size(), PlanForm::Json, first, error);
+    const bool secondOk =
+        RenderStructuredPlans(byName, byName.size(), PlanForm::Json, second, error);
+    if (!firstOk || !secondOk)
+        return; // a refusal may name different places; the other checks cover refusals
+    Require(first.m_plans == second.m_plans, "a plan renders the same whatever its key order");
+}
+
 void ExerciseReader(const std::u16string &text) {
     const PlanInput input = ReadPlanInput(std::make_shared<const std::u16string>(text));
     if (!input.error.empty()) {
@@ -109,5 +216,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             Exercise(text, form);
     ExerciseReader(text);
     CompareJsonReaders(ToUtf8(text));
+    CompareKeyOrders(ToUtf8(text));
     return 0;
 }

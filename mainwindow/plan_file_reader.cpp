@@ -1,5 +1,6 @@
 #include "mainwindow/plan_file_reader.h"
 
+#include "formats/structured_plans.h"
 #include "platform/file_access.h"
 #include "platform/text_decoding.h"
 
@@ -77,6 +78,11 @@ std::optional<std::string_view> PlainUtf8Text(std::string_view bytes) {
 bool DecodePlanFileBytes(std::string_view bytes, std::u16string &text, std::u16string &error) {
     text.clear();
     error.clear();
+    // A JSON, YAML or XML plan is UTF-8: a stray byte is said, not read as another encoding.
+    if (std::optional<std::u16string> message = InvalidUtf8InStructuredPlan(bytes)) {
+        error = std::move(*message);
+        return false;
+    }
     std::optional<std::u16string> decoded = DecodePlanBytes(bytes);
     if (!decoded) {
         error = kUnknownEncodingMessage;

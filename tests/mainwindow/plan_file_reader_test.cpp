@@ -121,6 +121,26 @@ TEST_F(PlanFileReaderTest, DecodesEachEncodingByItsMark) {
     }
 }
 
+// JSON, YAML and XML are UTF-8 by their own rule: a stray byte is named, never read as CP932.
+TEST_F(PlanFileReaderTest, AStructuredPlanThatIsNotUtf8IsRefusedWithItsPlace) {
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::u16string_view message;
+    } cases[] = {
+        {"plan.json",
+         "[\n  {\"Plan\": {\"Node Type\": \"Seq Scan\", \"Alias\": \"" + Bytes({0x93, 0xFA}) +
+             "\"}}\n]\n",
+         u"JSON を読めませんでした (行 2, 列 48): UTF-8 として正しくないバイトがあります"},
+        {"plan.xml", "<explain>\n<Query><Plan><Node-Type>" + Bytes({0xC0, 0xAF}) + "</Node-Type>",
+         u"XML を読めませんでした (行 2, 列 25): UTF-8 として正しくないバイトがあります"},
+        {"plan.yaml", "- Plan:\n    Node Type: \"Seq" + Bytes({0xED, 0xA0, 0x80}) + "\"\n",
+         u"YAML を読めませんでした (行 2, 列 20): UTF-8 として正しくないバイトがあります"},
+    };
+    for (const auto &c : cases)
+        ExpectRefused(Write(c.name, c.bytes), c.message);
+}
+
 TEST_F(PlanFileReaderTest, AcceptsExactlyTheSizeLimit) {
     ASSERT_EQ(kPlanFileSizeLimit, 67108864u);
     const std::string head = "Result  (cost=0.00..0.01 rows=1 width=4)\n";
