@@ -484,18 +484,13 @@ std::string WalLine(const std::vector<Member> &props) {
                       "", false);
 }
 
-std::string KiloBytes(std::string_view bytes) {
-    const double b = NumberOf(bytes);
-    const long long kb = static_cast<long long>((b + 1023.0) / 1024.0);
-    return std::to_string(kb);
-}
-
 std::string MemoryLine(const std::vector<Member> &props) {
+    // The document gives kilobytes, as the text does.
     const std::string_view used = ScalarOf(props, "Memory-Used");
     const std::string_view allocated = ScalarOf(props, "Memory-Allocated");
     if (used.empty() && allocated.empty())
         return {};
-    return "Memory: used=" + KiloBytes(used) + "kB  allocated=" + KiloBytes(allocated) + "kB";
+    return "Memory: used=" + std::string(used) + "kB  allocated=" + std::string(allocated) + "kB";
 }
 
 // One incremental sort group: "Full-sort Groups: 4  Sort Method: quicksort  Average ...".

@@ -39,6 +39,9 @@ bool IsKnownNodeKey(std::string_view key);
 void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size_t from,
                  bool verbose, std::vector<std::string> &lines);
 
+// "Buffers: shared hit=1 read=2, temp written=3", empty when every count is zero.
+std::string BuffersLine(const std::vector<Member> &props);
+
 // Lines after the plan.
 std::string TimeLine(const char *label, std::string_view ms);
 void JitLines(const Value &jit, std::vector<std::string> &lines);

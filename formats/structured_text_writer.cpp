@@ -539,6 +539,8 @@ bool StructuredTextWriter::FinishQuery(Frame &query) {
         line += " output=" + std::string(ScalarOf(s, "Output-Volume")) +
                 "kB  format=" + std::string(ScalarOf(s, "Format"));
         lines.push_back(std::move(line));
+        if (std::string buffers = BuffersLine(s); !buffers.empty())
+            lines.push_back("  " + buffers);
     }
     if (const Value *time = Find(p, "Execution-Time"))
         lines.push_back(TimeLine("Execution Time", Trimmed(time->text)));

@@ -14,7 +14,7 @@ import json
 import os
 import subprocess
 
-from query_set import QUERIES, STRUCTURED_VARIANTS, VARIANTS
+from query_set import QUERIES, STRUCTURED_VARIANTS, VARIANTS, VERSIONED_QUERIES
 from reorder_json import reorder
 
 TREE_COLUMNS = ["parent", "plan_rows", "actual_loops", "actual_rows", "node_type",
@@ -83,10 +83,16 @@ def capture_all(server, schema_path, out_dir):
     version = run_psql(server, ["SHOW server_version"], aligned=False).decode().strip()
     with open(os.path.join(out_dir, "server_version"), "w") as f:
         f.write(version + "\n")
-    for name, settings, sql in QUERIES:
+    major = int(version.split(".")[0])
+    queries = [(name, settings, sql, {}) for name, settings, sql in QUERIES]
+    queries += [(name, settings, sql, extra)
+                for name, first_major, settings, sql, extra in VERSIONED_QUERIES
+                if major >= first_major]
+    for name, settings, sql, extra in queries:
         query_dir = os.path.join(out_dir, name)
         os.makedirs(query_dir, exist_ok=True)
-        for variant, options in VARIANTS:
+        for variant, variant_options in VARIANTS:
+            options = ", ".join(filter(None, [variant_options, extra.get(variant, "")]))
             statements = explain_statements(settings, options, sql)
             base = os.path.join(query_dir, variant)
             with open(base + ".bare.txt", "wb") as f:

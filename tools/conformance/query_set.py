@@ -109,6 +109,8 @@ QUERIES = [
     ("jit", {"jit": "on", "jit_above_cost": "0", "jit_inline_above_cost": "0",
              "jit_optimize_above_cost": "0"},
      "SELECT sum(amount) FROM orders WHERE customer_id < 1000"),
+    ("thousand_partitions", {},
+     "SELECT count(*) FROM readings WHERE v < 10"),
     # A query line that looks like a node: auto_explain prints it above the plan.
     ("node_like_query_line", {},
      "SELECT count(*) FROM orders\n"
@@ -144,3 +146,12 @@ VARIANTS = [
 # The variants also captured in JSON, YAML and XML, bare and aligned: plain EXPLAIN and
 # VERBOSE, SETTINGS must render to exactly their TEXT; ANALYZE, BUFFERS to the same nodes.
 STRUCTURED_VARIANTS = ["plain", "verbose_only", "analyze_buffers"]
+
+# Queries whose EXPLAIN options only newer servers know: (name, first major version,
+# settings, sql, the options added to each variant).
+VERSIONED_QUERIES = [
+    ("memory_serialize_wal", 17, {},
+     "SELECT status, count(*) FROM orders GROUP BY status",
+     {"plain": "MEMORY", "verbose_only": "MEMORY", "analyze": "SERIALIZE, WAL",
+      "analyze_buffers": "MEMORY, SERIALIZE, WAL", "verbose_settings": "SERIALIZE, WAL"}),
+]

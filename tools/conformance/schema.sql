@@ -68,6 +68,12 @@ FROM generate_series(1, 200000) AS g;
 CREATE INDEX events_happened_idx ON events (happened);
 CREATE INDEX events_payload_idx ON events (payload);
 
+-- A thousand partitions, for plans a thousand scans wide.
+CREATE TABLE readings (id integer NOT NULL, v integer NOT NULL) PARTITION BY HASH (id);
+SELECT format('CREATE TABLE readings_%s PARTITION OF readings FOR VALUES WITH (MODULUS 1000, REMAINDER %s)', r, r)
+FROM generate_series(0, 999) AS r \gexec
+INSERT INTO readings SELECT g, g % 100 FROM generate_series(1, 20000) AS g;
+
 -- No index at all: with sequential scans disabled, the plan keeps a disabled node.
 CREATE TABLE notes (
     id   integer NOT NULL,
