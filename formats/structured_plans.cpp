@@ -393,7 +393,9 @@ namespace {
 
 bool RenderUnguarded(std::string_view input, size_t readable, PlanForm form, RenderedPlanSink &sink,
                      std::u16string &error) {
-    Unframed unframed = TakeOffPsqlFrame(input);
+    // Most inputs are bare: the start tells, and the whole input is not walked for a frame.
+    const Unframed unframed =
+        MayBePsqlFramed(FromUtf8(input.substr(0, 4096))) ? TakeOffPsqlFrame(input) : Unframed{};
     const std::string_view document = unframed.framed ? std::string_view(unframed.text) : input;
     const size_t documentReadable = unframed.framed ? unframed.text.capacity() : readable;
     CountingSink counted(sink);

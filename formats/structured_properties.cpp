@@ -5,6 +5,7 @@
 #include "structured_properties.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
@@ -205,9 +206,52 @@ std::string NodeTarget(const std::vector<Member> &props, std::string_view type) 
     return out;
 }
 
+namespace {
+
+// The keys of a fixed list, for lookups that every property of every node makes: mostly one
+// probe and one comparison, where a search of a sorted list takes seven.
+class KeyTable {
+public:
+    template <typename Range, typename KeyOf, typename ValueOf>
+    KeyTable(const Range &entries, KeyOf keyOf, ValueOf valueOf) {
+        for (const auto &entry : entries) {
+            size_t i = Slot(keyOf(entry));
+            while (!m_entries[i].key.empty())
+                i = (i + 1) & kMask;
+            m_entries[i] = Entry{keyOf(entry), valueOf(entry)};
+        }
+    }
+    int Find(std::string_view key, int missing) const {
+        for (size_t i = Slot(key);; i = (i + 1) & kMask) {
+            const Entry &e = m_entries[i];
+            if (e.key.empty())
+                return missing;
+            if (e.key == key)
+                return e.value;
+        }
+    }
+
+private:
+    static constexpr size_t kSize = 512; // well over twice the keys: short probe runs
+    static constexpr size_t kMask = kSize - 1;
+    struct Entry {
+        std::string_view key;
+        int value = 0;
+    };
+    static size_t Slot(std::string_view k) {
+        if (k.empty())
+            return 0;
+        const auto byte = [&k](size_t i) { return static_cast<unsigned char>(k[i]); };
+        return (k.size() * 131u + byte(0) * 31u + byte(k.size() / 2) * 7u + byte(k.size() - 1)) &
+               kMask;
+    }
+    std::array<Entry, kSize> m_entries{};
+};
+
+} // namespace
+
 // Properties that the text format shows on the node line or not at all.
 bool IsNeverADetail(std::string_view key) {
-    // Sorted, for a binary search: every property of every node is looked up here.
     static constexpr std::string_view kKeys[] = {
         "Actual-Loops",
         "Actual-Rows",
@@ -244,8 +288,9 @@ bool IsNeverADetail(std::string_view key) {
         "Tuplestore-Name",
         "Worker-Number",
     };
-    static_assert(std::ranges::is_sorted(kKeys));
-    return std::binary_search(std::begin(kKeys), std::end(kKeys), key);
+    static const KeyTable kTable(
+        kKeys, [](std::string_view k) { return k; }, [](std::string_view) { return 1; });
+    return kTable.Find(key, 0) != 0;
 }
 
 // Where each detail property stands in the order the server writes a node: the
@@ -256,7 +301,6 @@ int DetailRank(std::string_view key) {
         std::string_view key;
         int rank;
     };
-    // Sorted by key, for a binary search.
     static constexpr Rank kRanks[] = {
         {"Cache-Evictions", 240},
         {"Cache-Hits", 240},
@@ -358,9 +402,9 @@ int DetailRank(std::string_view key) {
         {"Workers-Launched", 211},
         {"Workers-Planned", 210},
     };
-    static_assert(std::ranges::is_sorted(kRanks, {}, &Rank::key));
-    const auto it = std::ranges::lower_bound(kRanks, key, {}, &Rank::key);
-    return it != std::end(kRanks) && it->key == key ? it->rank : -1;
+    static const KeyTable kTable(
+        kRanks, [](const Rank &r) { return r.key; }, [](const Rank &r) { return r.rank; });
+    return kTable.Find(key, -1);
 }
 
 bool InServerOrder(const std::vector<Member> &props) {

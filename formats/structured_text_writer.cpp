@@ -3,6 +3,7 @@
 #include "structured_properties.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace vendrel {
@@ -37,14 +38,6 @@ void AppendLine(std::string &out, int col, std::string_view line) {
     out += '\n';
 }
 
-bool BreaksLines(std::string_view text) {
-    // No early exit: the loop stays branch-free over the short values of a plan.
-    bool found = false;
-    for (const char c : text)
-        found |= (c == '\n') | (c == '\r') | (c == '\0');
-    return found;
-}
-
 // A line break or NUL inside a value would end its line of text, or the text itself: shown
 // as "↵" and "␀" instead, the value stays whole on its one line.
 std::string OneLine(std::string_view text) {
@@ -74,9 +67,21 @@ void NeutraliseCostGroups(std::string &text) {
         text.insert(at + 1, "\xE2\x80\x8B");
 }
 
+// What a value's bytes may need: 1 a line break or NUL, 2 a parenthesis.
+constexpr std::array<unsigned char, 256> kValueBytes = [] {
+    std::array<unsigned char, 256> bytes{};
+    bytes['\0'] = bytes['\n'] = bytes['\r'] = 1;
+    bytes['('] = 2;
+    return bytes;
+}();
+
 std::string ValueText(std::string_view text) {
-    std::string out = BreaksLines(text) ? OneLine(text) : std::string(text);
-    if (out.find("(cost=") != std::string::npos)
+    // No early exit: the loop stays branch-free over the short values of a plan.
+    unsigned needs = 0;
+    for (const char c : text)
+        needs |= kValueBytes[static_cast<unsigned char>(c)];
+    std::string out = needs & 1 ? OneLine(text) : std::string(text);
+    if ((needs & 2) && out.find("(cost=") != std::string::npos)
         NeutraliseCostGroups(out);
     return out;
 }
@@ -177,8 +182,10 @@ bool StructuredTextWriter::StartContainer(Value::Kind kind) {
     return true;
 }
 
-bool StructuredTextWriter::AddProperty(std::string key, Value value) {
-    m_frames.back().props.push_back(Member{std::move(key), std::move(value)});
+bool StructuredTextWriter::AddProperty(std::string &&key, Value &&value) {
+    Member &m = m_frames.back().props.emplace_back();
+    m.key = std::move(key);
+    m.value = std::move(value);
     return true;
 }
 
@@ -305,11 +312,12 @@ bool StructuredTextWriter::Scalar(std::string_view text) {
     if (m_pendingKey == "Plans" && top.kind == Frame::Kind::Node)
         return Fail("\"Plans\" が配列ではありません");
     m_haveKey = false;
-    Value v;
     // The statement keeps its lines: it is shown as written, apart from the plan.
-    v.text = top.kind == Frame::Kind::Query && m_pendingKey == "Query-Text" ? std::string(text)
-                                                                            : ValueText(text);
-    return AddProperty(std::move(m_pendingKey), std::move(v));
+    const bool statement = top.kind == Frame::Kind::Query && m_pendingKey == "Query-Text";
+    Member &m = top.props.emplace_back();
+    m.key = std::move(m_pendingKey);
+    m.value.text = statement ? std::string(text) : ValueText(text);
+    return true;
 }
 
 bool StructuredTextWriter::End() {
