@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vendrel {
@@ -129,6 +130,15 @@ ReadStop ReadYamlDocuments(std::string_view utf8, StructuredTextWriter &writer) 
     fy_parse_cfg cfg{};
     cfg.flags = FYPCF_QUIET;
     cfg.diag = diag.get();
+    // libfyaml 0.7 writes past its buffer when it shows an error on a line with many tabs,
+    // which it widens to their columns: it reads a copy with blanks for tabs, which keeps
+    // every column. The server's YAML has no raw tab (its strings escape them).
+    std::string untabbed;
+    if (utf8.find('\t') != std::string_view::npos) {
+        untabbed.assign(utf8);
+        std::replace(untabbed.begin(), untabbed.end(), '\t', ' ');
+        utf8 = untabbed;
+    }
     std::unique_ptr<fy_parser, ParserDeleter> parser(diag ? fy_parser_create(&cfg) : nullptr);
     if (!parser || fy_parser_set_string(parser.get(), utf8.data(), utf8.size()) != 0) {
         stop.reason = "YAML を読む準備ができませんでした";

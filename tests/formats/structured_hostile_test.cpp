@@ -134,6 +134,11 @@ TEST(StructuredHostileInput, NestingAndEntitiesAreRefusedWithAMessage) {
          u"<!DOCTYPE explain [<!ENTITY a \"aaaaaaaaaa\">]>\n<explain><Query><Plan>"
          u"<Node-Type>&a;&a;&a;</Node-Type></Plan></Query></explain>",
          u"XML を読めませんでした (行 1, 列 19): DOCTYPE 宣言のある XML は読みません"},
+        // The YAML library once wrote past its buffer showing this error, the tabs widened.
+        {"YAML with a line of tabs", PlanForm::Yaml,
+         u"{\"\uFFFD\uFFFDeuuu" + std::u16string(89, u'\t') + u"{\"ows>\n" +
+             std::u16string(50, u'\t') + u"me\"",
+         u"YAML を読めませんでした (行 1, 列 100): missing comma in flow mapping"},
         {"an external entity", PlanForm::Xml,
          u"<?xml version=\"1.0\"?>\n<!DOCTYPE explain [<!ENTITY e SYSTEM \"/etc/passwd\">]>\n"
          u"<explain><Query><Plan><Node-Type>&e;</Node-Type></Plan></Query></explain>",
