@@ -72,6 +72,11 @@ public:
             level.started = true;
             if (level.object ? !(level.field != level.fieldsEnd)
                              : !(level.element != level.elementsEnd)) {
+                // The iteration also ends on an error it keeps to itself (a missing comma):
+                // a container that really closed is followed by a comma, a closing bracket
+                // or nothing.
+                if (!ClosedCleanly(doc))
+                    return false;
                 m_levels.pop_back();
                 if (!m_writer.End())
                     return false;
@@ -100,12 +105,27 @@ public:
     }
 
 private:
+    static bool ClosedCleanly(od::document &doc) {
+        const char *next = nullptr;
+        const simdjson::error_code error = doc.current_location().get(next);
+        if (error == simdjson::OUT_OF_BOUNDS)
+            return true;
+        return error == simdjson::SUCCESS && (*next == ',' || *next == '}' || *next == ']');
+    }
+
     struct Level {
         bool object = false;
         bool started = false;
         od::object_iterator field, fieldsEnd;
         od::array_iterator element, elementsEnd;
     };
+
+    // A value read from its text is skipped by the parser without a look at what follows:
+    // a comma, a closing bracket or the end, as in valid JSON.
+    bool FollowedCleanly(std::string_view rawToken) const {
+        const char *after = rawToken.data() + rawToken.size();
+        return after >= m_end || *after == ',' || *after == '}' || *after == ']';
+    }
 
     // Opens a container (its members are read by the loop) or reads a scalar.
     bool Enter(od::value &value) {
@@ -139,6 +159,8 @@ private:
         }
         case od::json_type::string: {
             const std::string_view token = value.raw_json_token();
+            if (!FollowedCleanly(token))
+                return false;
             if (!token.empty())
                 if (const auto text = PlainString(token.data() + 1, m_end))
                     return m_writer.Scalar(*text);
@@ -146,11 +168,15 @@ private:
             return value.get_string().get(text) == simdjson::SUCCESS && m_writer.Scalar(text);
         }
         case od::json_type::boolean: {
+            if (!FollowedCleanly(value.raw_json_token()))
+                return false;
             bool flag = false;
             return value.get_bool().get(flag) == simdjson::SUCCESS &&
                    m_writer.Scalar(flag ? "true" : "false");
         }
         case od::json_type::null: {
+            if (!FollowedCleanly(value.raw_json_token()))
+                return false;
             bool isNull = false;
             return value.is_null().get(isNull) == simdjson::SUCCESS && isNull &&
                    m_writer.Scalar("null");
@@ -162,6 +188,8 @@ private:
     }
 
     bool Number(od::value &value) {
+        if (!FollowedCleanly(value.raw_json_token()))
+            return false;
         const std::string_view token = TrimJsonSpace(value.raw_json_token());
         // Checks the number's syntax; one the parser cannot take goes to the careful reader.
         double checked = 0;
@@ -199,7 +227,8 @@ bool ReadOneJsonDocumentFast(std::string_view utf8, size_t readable, StructuredT
     od::document doc;
     if (parser.iterate(input).get(doc) != simdjson::SUCCESS)
         return false;
-    FastReader reader(writer, utf8.data() + utf8.size(), parser.max_depth());
+    // The end of the text the parser reads, which is the copy when one was made.
+    FastReader reader(writer, input.data() + input.length(), parser.max_depth());
     return reader.Read(doc) && writer.AtTopLevel();
 }
 

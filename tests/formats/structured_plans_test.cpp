@@ -395,6 +395,10 @@ TEST(StructuredPlans, JsonReadsTheSameWhicheverReaderReadsIt) {
         "[" + one + ", {\"Plan\": 5}]",
         "[" + one + ", {\"Plan\": {\"Node Type\": \"Result\", \"Plan Rows\": 01}}]",
         "[" + one + ", {\"Plan\": {\"Node Type\": \"Result\\u0000\\ud800\"}}]",
+        // A missing comma, which the fast reader's iteration takes for an object's end.
+        "[{\"Plan\": {\"Node Type\": \"Seq Scan\": \"Result\", \"Alias\": \"t\"}}]",
+        "[{\"Plan\": {\"Node Type\": \"Limit\", \"Plans\": [{\"Node Type\": \"A\"} "
+        "{\"Node Type\": \"B\"}]}}]",
     };
     for (const std::string &json : cases) {
         SCOPED_TRACE(json.substr(0, 120));
