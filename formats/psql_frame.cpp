@@ -986,8 +986,19 @@ bool MayBePsqlFramed(std::u16string_view text) {
     if (start == head.size())
         return false;
     const char16_t c = head[start];
-    return c == u'+' || c == u'|' || c == u'\u250C' || c == u'\u2554' || c == u'\u2502' ||
-           c == u'\u2551';
+    if (c == u'+' || c == u'|' || c == u'\u250C' || c == u'\u2554' || c == u'\u2502' ||
+        c == u'\u2551')
+        return true;
+    // A tuples-only table without a border: a value's lines end in its newline marks.
+    for (size_t end = head.find(u'\n'); end != std::u16string_view::npos;
+         end = head.find(u'\n', end + 1)) {
+        size_t last = end;
+        if (last > 0 && head[last - 1] == u'\r')
+            --last;
+        if (last > 0 && (head[last - 1] == u'+' || head[last - 1] == u'\u21B5'))
+            return true;
+    }
+    return false;
 }
 
 bool HasFrameTheParserCannotRead(std::u16string_view text) {
