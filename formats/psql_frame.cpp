@@ -5,6 +5,7 @@
 // the right edge ("+", "↵", ".", "…") from a value's own last character.
 #include "formats/psql_frame.h"
 
+#include "formats/structured_plans.h"
 #include "plan/text_util.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::string_view kHeading = "QUERY PLAN";
 constexpr size_t kNameWidth = kHeading.size(); // the name column of expanded output
-constexpr size_t kReadAhead = 64;              // the JSON reader reads this far past the end
 
 // ---- characters ----
 
@@ -473,7 +473,7 @@ public:
             m_result.originShift.clear();
             return;
         }
-        m_result.text.reserve(m_result.text.size() + kReadAhead);
+        m_result.text.reserve(m_result.text.size() + kStructuredReadAhead);
     }
 
 private:

@@ -182,15 +182,11 @@ bool StructuredTextWriter::StartContainer(Value::Kind kind) {
     return true;
 }
 
-bool StructuredTextWriter::AddProperty(std::string &&key, Value &&value) {
+bool StructuredTextWriter::Deliver(Value value) {
     Member &m = m_frames.back().props.emplace_back();
-    m.key = std::move(key);
+    m.key = std::move(m_captureKey);
     m.value = std::move(value);
     return true;
-}
-
-bool StructuredTextWriter::Deliver(Value value) {
-    return AddProperty(std::move(m_captureKey), std::move(value));
 }
 
 bool StructuredTextWriter::StartObject() {

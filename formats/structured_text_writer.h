@@ -67,7 +67,6 @@ private:
     bool Fail(std::string problem);
     bool StartContainer(StructuredValue::Kind kind);
     bool Deliver(StructuredValue value);
-    bool AddProperty(std::string &&key, StructuredValue &&value);
     bool WriteNode(Frame &node, bool root, int base, std::string &out, int &detailCol);
     bool CloseNode(Frame &node);
     bool EmitPieces(uint32_t top, int base);

@@ -222,19 +222,27 @@ TEST_F(ActivationChannelTest, AnythingButTheRequestIsIgnored) {
 TEST_F(ActivationChannelTest, ARequestFromAnotherUserIsRefused) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to connect as another user";
+    // The other user must reach the socket's folder, which a private TMPDIR (pam_tmpdir's
+    // 0700) would not let it do: the folder stands in /tmp, open to everyone.
+    struct stat tmp {};
+    if (stat("/tmp", &tmp) != 0 || (tmp.st_mode & S_IXOTH) == 0)
+        GTEST_SKIP() << "/tmp is closed to other users";
+    QTemporaryDir reachable(QStringLiteral("/tmp/vendrel-channel-XXXXXX"));
+    ASSERT_TRUE(reachable.isValid());
+    const QString socketPath = reachable.path() + QStringLiteral("/channel.socket");
     ActivationServer server;
-    ASSERT_TRUE(server.Listen(m_socketPath));
+    ASSERT_TRUE(server.Listen(socketPath));
     QSignalSpy activations(&server, &ActivationServer::ActivationRequested);
     // Open the way to the socket so that only the server's own check stands in between.
-    ASSERT_EQ(chmod(Native(m_dir.path()).constData(), 0755), 0);
-    ASSERT_EQ(chmod(Native(m_socketPath).constData(), 0777), 0);
+    ASSERT_EQ(chmod(Native(reachable.path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(Native(socketPath).constData(), 0777), 0);
 
-    EXPECT_EQ(SendFromChild(m_socketPath, "activate\n", kNobody), 0)
+    EXPECT_EQ(SendFromChild(socketPath, "activate\n", kNobody), 0)
         << "the other user got through to the socket";
     Settle();
     EXPECT_EQ(activations.count(), 0);
 
-    EXPECT_EQ(SendFromChild(m_socketPath, "activate\n", std::nullopt), 0);
+    EXPECT_EQ(SendFromChild(socketPath, "activate\n", std::nullopt), 0);
     EXPECT_TRUE(activations.wait(2000)) << "this user is still served";
 }
 

@@ -5,6 +5,7 @@
 #include "formats/structured_plans.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
+#include "structured_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -35,23 +36,11 @@ size_t Count(const std::u16string &text, std::u16string_view what) {
     return n;
 }
 
-// A chain of Limit nodes: its last lines are indented by 6 columns a level.
-std::u16string DeepPlan(int levels) {
-    std::u16string s;
-    for (int i = 0; i < levels; ++i)
-        s += u"{\"Node Type\": \"Limit\", \"Startup Cost\": 0.00, \"Total Cost\": 1.00, \"Plan "
-             u"Rows\": 1, \"Plan Width\": 4, \"Plans\": [";
-    s += u"{\"Node Type\": \"Result\"}";
-    for (int i = 0; i < levels; ++i)
-        s += u"]}";
-    return u"{\"Plan\": " + s + u"}";
-}
-
 TEST(StructuredHostileInput, OutputIsBoundedOverTheWholeInput) {
     // Each plan renders to about 7 MB; twelve of them pass the bound together.
     std::u16string many = u"[";
     for (int i = 0; i < 12; ++i)
-        many += (i ? u"," : u"") + DeepPlan(1500);
+        many += (i ? u"," : u"") + vendrel_test::DeepJsonQuery(1500);
     many += u"]";
     const Rendering r = Render(many, PlanForm::Json);
     EXPECT_FALSE(r.ok);

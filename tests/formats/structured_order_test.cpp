@@ -3,11 +3,10 @@
 // the one the server prints for the same plan.
 #include "formats/structured_plans.h"
 #include "plan/text_util.h"
+#include "structured_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,7 @@ using namespace vendrel;
 
 namespace {
 
-std::u16string Fixture(const std::string &name) {
-    std::ifstream in(std::string(VENDREL_FORMATS_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return FromUtf8(bytes.str());
-}
+using vendrel_test::StructuredFixture;
 
 // The text of the only plan of input; fails the test when there is not exactly one.
 std::string Text(const std::u16string &input, PlanForm form) {
@@ -45,12 +38,12 @@ TEST(StructuredKeyOrder, ReorderedJsonRendersAsTheServersOrder) {
     };
     for (const auto &c : cases) {
         const std::string base = c.base;
-        const std::string expected = *c.serverText
-                                         ? ToUtf8(Fixture(c.serverText))
-                                         : Text(Fixture(base + "." + c.original), PlanForm::Json);
+        const std::string expected =
+            *c.serverText ? ToUtf8(StructuredFixture(c.serverText))
+                          : Text(StructuredFixture(base + "." + c.original), PlanForm::Json);
         for (const char *order : {"jsonb", "sorted"}) {
             SCOPED_TRACE(base + " " + order);
-            const std::u16string input = Fixture(base + ".json." + order);
+            const std::u16string input = StructuredFixture(base + ".json." + order);
             EXPECT_EQ(DetectStructuredForm(input), PlanForm::Json);
             EXPECT_EQ(Text(input, PlanForm::Json), expected);
         }

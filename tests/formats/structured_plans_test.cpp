@@ -6,6 +6,7 @@
 #include "formats/structured_text_writer.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
+#include "structured_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ using namespace vendrel;
 namespace {
 
 std::u16string Fixture(const std::string &name) {
-    std::ifstream in(std::string(VENDREL_FORMATS_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return FromUtf8(bytes.str());
+    return vendrel_test::StructuredFixture(name);
 }
 
 struct Rendering {
@@ -189,16 +186,8 @@ TEST(StructuredPlans, AutoExplainEntryKeepsItsQueryText) {
     }
 }
 
-// A chain of Limit nodes, each the only child of the one above.
 std::u16string DeepJson(int levels) {
-    std::u16string s;
-    for (int i = 0; i < levels; ++i)
-        s += u"{\"Node Type\": \"Limit\", \"Startup Cost\": 0.00, \"Total Cost\": 1.00, \"Plan "
-             u"Rows\": 1, \"Plan Width\": 4, \"Plans\": [";
-    s += u"{\"Node Type\": \"Result\"}";
-    for (int i = 0; i < levels; ++i)
-        s += u"]}";
-    return u"[{\"Plan\": " + s + u"}]";
+    return u"[" + vendrel_test::DeepJsonQuery(levels) + u"]";
 }
 
 std::u16string DeepXml(int levels) {
