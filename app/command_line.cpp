@@ -41,7 +41,8 @@ struct Options {
     QCommandLineOption exportPng{
         QStringLiteral("export-png"),
         QStringLiteral("With FILE OUT.png: writes the plan's card tree to OUT.png, the picture "
-                       "that Ctrl+S saves, without a window.")};
+                       "that Ctrl+S saves, without a window. An OUT ending in .svg gets an SVG "
+                       "picture, which has no size limit.")};
     QCommandLineOption scale{QStringLiteral("scale"),
                              QStringLiteral("The scale of --export-png's picture, from 0.25 to 4 "
                                             "(default 1)."),
@@ -95,6 +96,24 @@ QString HelpTextOf(const QCommandLineParser &parser) {
     return text;
 }
 
+// QCommandLineParser's own errors, in the words of the other messages. Its errorText() is
+// fixed English with the option in quotes, as no translator is installed this early.
+QString ParserErrorText(const QCommandLineParser &parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("'%1' というオプションはありません。")
+            .arg(unknown.join(QStringLiteral("', '")));
+    const QString text = parser.errorText();
+    const qsizetype open = text.indexOf(u'\'');
+    const qsizetype close = text.lastIndexOf(u'\'');
+    const QString option = open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : text;
+    if (text.startsWith(QLatin1String("Missing value")))
+        return QStringLiteral("'%1' の後に値がありません。").arg(option);
+    if (text.startsWith(QLatin1String("Unexpected value")))
+        return QStringLiteral("'%1' は値をとりません。").arg(option);
+    return text;
+}
+
 CommandLine UsageError(QString message) {
     CommandLine line;
     line.kind = CommandKind::UsageError;
@@ -109,7 +128,7 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     const Options options;
     AddOptions(parser, options);
     if (!parser.parse(arguments))
-        return UsageError(parser.errorText());
+        return UsageError(ParserErrorText(parser));
 
     CommandLine line;
     if (parser.isSet(options.help)) {
@@ -125,41 +144,50 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         const QCommandLineOption *option;
         CommandKind kind;
         qsizetype files;
-        const char *usage;
+        const char16_t *usage;
     };
     const Command commands[] = {
-        {&options.exportPng, CommandKind::ExportPng, 2, "--export-png takes FILE and OUT.png."},
-        {&options.toText, CommandKind::ToText, 1, "--to-text takes one FILE."},
-        {&options.list, CommandKind::List, 1, "--list takes one FILE."},
-        {&options.compare, CommandKind::Compare, 2, "--compare takes BEFORE and AFTER."},
+        {&options.exportPng, CommandKind::ExportPng, 2,
+         u"--export-png には FILE と OUT.png (または OUT.svg) を指定してください。"},
+        {&options.toText, CommandKind::ToText, 1, u"--to-text には FILE を一つ指定してください。"},
+        {&options.list, CommandKind::List, 1, u"--list には FILE を一つ指定してください。"},
+        {&options.compare, CommandKind::Compare, 2,
+         u"--compare には BEFORE と AFTER を指定してください。"},
     };
     const Command *chosen = nullptr;
     for (const Command &command : commands) {
         if (!parser.isSet(*command.option))
             continue;
         if (chosen)
-            return UsageError(QStringLiteral("Give only one of --export-png, --to-text, --list "
-                                             "and --compare."));
+            return UsageError(QStringLiteral("--export-png、--to-text、--list、--compare のうち一つ"
+                                             "だけを指定してください。"));
         chosen = &command;
     }
 
     line.files = parser.positionalArguments();
+    line.displayChosen =
+        parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
     if (chosen) {
         line.kind = chosen->kind;
         if (line.files.size() != chosen->files)
-            return UsageError(QString::fromLatin1(chosen->usage));
+            return UsageError(QString::fromUtf16(chosen->usage));
+        if (line.kind == CommandKind::Compare &&
+            line.files.count(QString::fromUtf16(kStandardInputName)) > 1)
+            return UsageError(QStringLiteral("標準入力は一度しか読めないため、- は一つだけ指定"
+                                             "できます。"));
     } else if (line.files.size() > 1) {
-        return UsageError(QStringLiteral("Give at most one FILE."));
+        return UsageError(QStringLiteral("FILE は一つまでです。"));
     }
 
     if (parser.isSet(options.scale)) {
         if (line.kind != CommandKind::ExportPng)
-            return UsageError(QStringLiteral("--scale goes with --export-png."));
+            return UsageError(QStringLiteral("--scale は --export-png と共に使います。"));
         bool ok = false;
         line.scale = parser.value(options.scale).toDouble(&ok);
         if (!ok || !std::isfinite(line.scale) || line.scale < kMinExportScale ||
             line.scale > kMaxExportScale)
-            return UsageError(QStringLiteral("--scale takes a number from 0.25 to 4."));
+            return UsageError(
+                QStringLiteral("--scale には 0.25 から 4 までの数を指定してください。"));
     }
     return line;
 }

@@ -12,7 +12,7 @@ enum class CommandKind {
     Help,       // --help: the help text on stdout
     Version,    // --version: the name and version on stdout
     UsageError, // a message and the usage line on stderr, exit status 2
-    ExportPng,  // --export-png FILE OUT.png [--scale S]
+    ExportPng,  // --export-png FILE OUT.png [--scale S], or OUT.svg for an SVG picture
     ToText,     // --to-text FILE
     List,       // --list FILE
     Compare,    // --compare BEFORE AFTER
@@ -29,6 +29,8 @@ struct CommandLine {
     QStringList files; // the command's file arguments, in order
     double scale = 1.0;
     QString error; // for UsageError, one line
+    // -platform or -display: the toolkit is told where to show the window.
+    bool displayChosen = false;
 };
 
 // Reads arguments (the program name first, as in argv). The toolkit's own options, such as

@@ -8,7 +8,8 @@
 namespace vendrel {
 
 // Runs line's command, writing its result to stdout or to the named file and any failure
-// as one line on stderr; returns the exit status (0, or 1 for bad input or output).
+// as one line on stderr; returns the exit status: 0, 1 for bad input or output, or 3 when
+// the result is out but some of a log's entries could not be read (said on stderr).
 int RunHeadlessCommand(const CommandLine &line);
 
 } // namespace vendrel

@@ -2,15 +2,21 @@
 #include "command_line.h"
 #include "headless_commands.h"
 #include "plan_source.h"
+#include "platform/file_names.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <unistd.h>
 
 namespace {
+
+constexpr char16_t kNoDisplayMessage[] =
+    u"vendrel: ウィンドウを表示するディスプレイがありません(DISPLAY も WAYLAND_DISPLAY も"
+    u"設定されていません)。";
 
 void WriteLine(std::FILE *stream, const QString &text) {
     const QByteArray bytes = (text.endsWith(u'\n') ? text : text + u'\n').toUtf8();
@@ -22,6 +28,30 @@ void DropToolkitNotes(QtMsgType type, const QMessageLogContext &, const QString 
         WriteLine(stderr, message);
 }
 
+// Absolute, so that a running instance elsewhere finds the same file. Put together from
+// bytes: the current folder's name need not be UTF-8 any more than the file's.
+QByteArray AbsoluteFileName(const QString &name) {
+    if (name.startsWith(u'/'))
+        return vendrel::FileNameToBytes(QDir::cleanPath(name));
+    const std::unique_ptr<char, decltype(&std::free)> folder(getcwd(nullptr, 0), &std::free);
+    if (!folder)
+        return vendrel::FileNameToBytes(name);
+    return vendrel::FileNameToBytes(
+        QDir::cleanPath(vendrel::FileNameFromBytes(folder.get()) + u'/' + name));
+}
+
+// Whether the toolkit has somewhere to show the window: without it Qt aborts at start.
+bool HasDisplay(const vendrel::CommandLine &line) {
+    if (line.displayChosen)
+        return true;
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(variable);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
 // The file or the standard input's text that the window is to take; nothing when the
 // command line names neither. False after a message on stderr when standard input cannot
 // be read: the window is not worth opening for it.
@@ -30,9 +60,7 @@ bool ReadStartInput(const vendrel::CommandLine &line, std::optional<vendrel::Sta
         return true;
     const QString &name = line.files.constFirst();
     if (name != QStringView(vendrel::kStandardInputName)) {
-        // Absolute, so that a running instance elsewhere finds the same file.
-        input = vendrel::StartInput{vendrel::HandOverKind::OpenFile,
-                                    QFile::encodeName(QFileInfo(name).absoluteFilePath())};
+        input = vendrel::StartInput{vendrel::HandOverKind::OpenFile, AbsoluteFileName(name)};
         return true;
     }
     std::string bytes;
@@ -53,7 +81,7 @@ int main(int argc, char *argv[]) {
     // need a display, and help, version and usage errors must not either.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(vendrel::FileNameFromBytes(argv[i]));
     const vendrel::CommandLine line = vendrel::ParseCommandLine(arguments);
     switch (line.kind) {
     case vendrel::CommandKind::Help:
@@ -82,6 +110,10 @@ int main(int argc, char *argv[]) {
         return vendrel::RunHeadlessCommand(line);
     }
 
+    if (!HasDisplay(line)) {
+        WriteLine(stderr, QString::fromUtf16(kNoDisplayMessage));
+        return 1;
+    }
     std::optional<vendrel::StartInput> input;
     if (!ReadStartInput(line, input))
         return 1;

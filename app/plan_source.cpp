@@ -10,8 +10,8 @@ namespace vendrel {
 
 namespace {
 
-constexpr std::u16string_view kEmptyInputMessage = u"The input is empty.";
-constexpr std::u16string_view kUnreadableInputMessage = u"Standard input cannot be read.";
+constexpr std::u16string_view kEmptyInputMessage = u"入力が空です。";
+constexpr std::u16string_view kUnreadableInputMessage = u"標準入力を読めませんでした。";
 constexpr size_t kReadChunk = 1 << 20;
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "formats/plan_input.h"
 #include "mainwindow/plan_file_reader.h"
 #include "platform/file_access.h"
+#include "platform/file_names.h"
 
 #include <QByteArray>
 
@@ -83,9 +84,8 @@ StreamedText StreamStructuredFileAsText(const QString &name, std::u16string &err
         FileReadStatus::Ok)
         return StreamedText::NotTaken;
     // From here on the mapped pages are read.
-    g_cutShortMessage = (QStringLiteral("vendrel: ") + name +
-                         QStringLiteral(": The file changed while it was read.\n"))
-                            .toUtf8();
+    g_cutShortMessage = "vendrel: " + FileNameToBytes(name) +
+                        QStringLiteral(": 読んでいる間にファイルが変わりました。\n").toUtf8();
     struct sigaction action {};
     action.sa_handler = OnCutShort;
     sigemptyset(&action.sa_mask);

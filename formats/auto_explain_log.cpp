@@ -157,7 +157,7 @@ private:
         std::vector<RenderedPlan> rendered;
         std::u16string error;
         if (!form || !RenderStructuredPlans(document, *form, rendered, error)) {
-            CountUnread(form ? error : u"A log entry's plan is in no form that can be read.");
+            CountUnread(form ? error : u"ログ項目のプランが読める形式ではありません。");
             return;
         }
         for (RenderedPlan &plan : rendered) {
@@ -277,7 +277,7 @@ bool ReadJsonlog(std::u16string_view log, PlanInput &input) {
             return;
         const std::optional<std::u16string> message = JsonlogMessage(record);
         if (!message) {
-            collector.CountUnread(u"A jsonlog line is not a complete JSON object.");
+            collector.CountUnread(u"jsonlog の行が JSON オブジェクトとして完結していません。");
             return;
         }
         lines.clear();

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <iterator>
 
 namespace vendrel {
@@ -70,12 +71,85 @@ private:
     StructuredTextWriter &m_writer;
 };
 
+// A token as the parser names it ("number literal", "']'"), in the message's words.
+std::string TokenName(std::string_view token) {
+    if (token == "'[', '{', or a literal")
+        return "値";
+    if (token == "string literal")
+        return "文字列";
+    if (token == "number literal")
+        return "数値";
+    for (const char *literal : {"true", "false", "null"})
+        if (token == std::string(literal) + " literal")
+            return literal;
+    return std::string(token);
+}
+
+// The parts one after the other, with a blank where a word in ASCII meets Japanese, as the
+// other messages write "\"Plan\" がありません".
+std::string Sentence(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) {
+        if (!text.empty() && !part.empty()) {
+            const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+            const char before = text.back();
+            const char after = part.front();
+            if ((ascii(before) && before != '(' && !ascii(after)) ||
+                (!ascii(before) && ascii(after) && after != '('))
+                text += ' ';
+        }
+        text += part;
+    }
+    return text;
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
 // "[json.exception.parse_error.101] parse error at line 3, column 14: syntax error while
-// parsing object - unexpected end of input; expected '}'" without its place, which the
-// message gives in its own words.
+// parsing object - unexpected end of input; expected '}'" in Japanese, without its place,
+// which the message gives in its own words. What a cut or mistyped document gives is
+// translated; the rare rest stays as the library words it.
 std::string SyntaxReason(const std::string &what) {
     const size_t colon = what.find(": ");
-    return colon == std::string::npos ? what : what.substr(colon + 2);
+    const std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+    const size_t dash = reason.find(" - ");
+    const std::string_view detail = dash == std::string::npos
+                                        ? std::string_view(reason)
+                                        : std::string_view(reason).substr(dash + 3);
+    if (StartsWith(detail, "unexpected ")) {
+        // "unexpected TOKEN; expected TOKEN", the second part only when the parser knows.
+        std::string_view found = detail.substr(11);
+        std::string_view expected;
+        if (const size_t semicolon = found.find("; expected ");
+            semicolon != std::string_view::npos) {
+            expected = found.substr(semicolon + 11);
+            found = found.substr(0, semicolon);
+        }
+        if (found == "end of input")
+            return expected.empty()
+                       ? "途中で終わっています"
+                       : Sentence({"途中で終わっています (", TokenName(expected), "がありません)"});
+        if (expected == "end of input")
+            return Sentence({"文書の終わりの後に", TokenName(found), "があります"});
+        if (expected.empty())
+            return Sentence({"ここに", TokenName(found), "は置けません"});
+        return Sentence({TokenName(expected), "があるべき所に", TokenName(found), "があります"});
+    }
+    if (StartsWith(detail, "invalid literal"))
+        return "正しくない文字があります";
+    if (StartsWith(detail, "invalid number"))
+        return "数値が正しくありません";
+    if (StartsWith(detail, "invalid string: missing closing quote"))
+        return "文字列が閉じないまま終わっています";
+    if (StartsWith(detail, "invalid string: control character"))
+        return "文字列に制御文字がそのまま入っています";
+    if (StartsWith(detail, "invalid string: ill-formed UTF-8"))
+        return "UTF-8 として正しくないバイトがあります";
+    if (StartsWith(detail, "invalid string"))
+        return "文字列のエスケープが正しくありません";
+    return reason;
 }
 
 bool IsJsonSpace(char c) {

@@ -141,6 +141,34 @@ bool IsXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// expat's reason in Japanese for what a cut or mistyped document gives; the rare rest
+// stays as the library words it.
+std::string ErrorReason(XML_Error code) {
+    switch (code) {
+    case XML_ERROR_NO_ELEMENTS:
+    case XML_ERROR_UNCLOSED_TOKEN:
+    case XML_ERROR_PARTIAL_CHAR:
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
+        return "途中で終わっています";
+    case XML_ERROR_INVALID_TOKEN:
+        return "正しくない文字があります";
+    case XML_ERROR_BAD_CHAR_REF:
+        return "正しくない文字参照があります";
+    case XML_ERROR_SYNTAX:
+        return "構文が正しくありません";
+    case XML_ERROR_TAG_MISMATCH:
+        return "終了タグが開始タグと合いません";
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+        return "文書の要素の後に余分な内容があります";
+    case XML_ERROR_UNDEFINED_ENTITY:
+        return "定義されていない実体参照があります";
+    case XML_ERROR_DUPLICATE_ATTRIBUTE:
+        return "同じ属性が二つあります";
+    default:
+        return XML_ErrorString(code);
+    }
+}
+
 } // namespace
 
 ReadStop ReadXmlDocuments(std::string_view utf8, StructuredTextWriter &writer) {
@@ -210,7 +238,7 @@ ReadStop ReadXmlDocuments(std::string_view utf8, StructuredTextWriter &writer) {
         else if (status == XML_STATUS_OK)
             stop.reason = "途中で終わっています";
         else
-            stop.reason = XML_ErrorString(code);
+            stop.reason = ErrorReason(code);
         return stop;
     }
 }

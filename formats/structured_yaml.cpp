@@ -116,6 +116,31 @@ size_t TooDeepFlowAt(std::string_view text) {
     return std::string_view::npos;
 }
 
+// The library's reason in Japanese for what a cut or mistyped document gives; the rare
+// rest stays as the library words it.
+std::string ErrorReason(const std::string &message) {
+    const auto has = [&message](std::string_view part) {
+        return message.find(part) != std::string::npos;
+    };
+    if (has("without closing quote"))
+        return "引用符が閉じないまま終わっています";
+    if (has("without a closing bracket"))
+        return "']' で閉じないまま終わっています";
+    if (has("premature end") || has("expected stream end"))
+        return "途中で終わっています";
+    if (has("missing comma"))
+        return "コンマがありません";
+    if (has("depth limit") || has("recursion depth") || has("Max depth"))
+        return "入れ子が深すぎます";
+    if (has("indentation") || has(" indent "))
+        return "字下げが正しくありません";
+    if (has("invalid character") || has("unescaped character") || has("cannot start with"))
+        return "正しくない文字があります";
+    if (message.starts_with("invalid"))
+        return "構文が正しくありません";
+    return message;
+}
+
 } // namespace
 
 ReadStop ReadYamlDocuments(std::string_view utf8, StructuredTextWriter &writer) {
@@ -212,7 +237,8 @@ ReadStop ReadYamlDocuments(std::string_view utf8, StructuredTextWriter &writer) 
     if (fy_parser_get_stream_error(parser.get())) {
         stop.line = std::max<size_t>(first.line, 1);
         stop.column = std::max<size_t>(first.column, 1);
-        stop.reason = first.message.empty() ? std::string("構文が正しくありません") : first.message;
+        stop.reason = first.message.empty() ? std::string("構文が正しくありません")
+                                            : ErrorReason(first.message);
     }
     return stop;
 }

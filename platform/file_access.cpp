@@ -1,8 +1,8 @@
 #include "file_access.h"
 
+#include "file_names.h"
 #include "plan/large_blocks.h"
 
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ int OpenForReading(const std::u16string &path) {
     // A zero inside the name would make open() see a different, shorter path.
     if (path.find(u'\0') != std::u16string::npos)
         return -1;
-    const QByteArray name = QFile::encodeName(QString::fromStdU16String(path));
+    const QByteArray name = FileNameToBytes(QString::fromStdU16String(path));
     // O_NONBLOCK keeps open() from waiting for a writer when the path is a FIFO (refused
     // right after); it changes nothing for regular files.
     int fd;

@@ -10,7 +10,7 @@ namespace vendrel {
 
 enum class FileReadStatus { Ok, CannotOpen, TooLarge };
 
-// Reads the regular file at path (converted to the local 8-bit file name) into bytes.
+// Reads the regular file at path (its bytes as FileNameToBytes gives them) into bytes.
 // The file is opened read-only and held under a shared flock() while it is read, so a
 // process holding an exclusive flock() on it makes the read fail with CannotOpen; Linux
 // cannot stop other writers, so this is as close as it comes to denying them. Anything
