@@ -127,7 +127,7 @@ TEST(StructuredHostileInput, NestingAndEntitiesAreRefusedWithAMessage) {
         {"YAML with a line of tabs", PlanForm::Yaml,
          u"{\"\uFFFD\uFFFDeuuu" + std::u16string(89, u'\t') + u"{\"ows>\n" +
              std::u16string(50, u'\t') + u"me\"",
-         u"YAML を読めませんでした (行 1, 列 100): missing comma in flow mapping"},
+         u"YAML を読めませんでした (行 1, 列 100): コンマがありません"},
         {"an external entity", PlanForm::Xml,
          u"<?xml version=\"1.0\"?>\n<!DOCTYPE explain [<!ENTITY e SYSTEM \"/etc/passwd\">]>\n"
          u"<explain><Query><Plan><Node-Type>&e;</Node-Type></Plan></Query></explain>",

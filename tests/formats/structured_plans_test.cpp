@@ -261,18 +261,16 @@ TEST(StructuredPlans, BadInputGetsOneLineNamingFormAndPlace) {
     } cases[] = {
         // Truncated.
         {PlanForm::Json, u"[\n  {\n    \"Plan\": {\n      \"Node Type\": \"Result\"",
-         u"JSON を読めませんでした (行 4, 列 27): syntax error while parsing object - unexpected "
-         u"end of input; expected '}'"},
+         u"JSON を読めませんでした (行 4, 列 27): 途中で終わっています ('}' がありません)"},
         {PlanForm::Xml, u"<explain>\n  <Query>\n    <Plan>\n      <Node-Type>Result</Node-Type>",
-         u"XML を読めませんでした (行 4, 列 36): no element found"},
+         u"XML を読めませんでした (行 4, 列 36): 途中で終わっています"},
         {PlanForm::Yaml, u"- Plan: \n    Node Type: \"Result",
-         u"YAML を読めませんでした (行 2, 列 17): double-quoted scalar without closing quote"},
+         u"YAML を読めませんでした (行 2, 列 17): 引用符が閉じないまま終わっています"},
         // A psql-aligned result: the place is counted in the input as the user gave it.
         {PlanForm::Json,
          u"   QUERY PLAN\n--------------\n [           +\n   {         +\n     \"Plan\": ]\n(1 "
          u"row)\n",
-         u"JSON を読めませんでした (行 5, 列 14): syntax error while parsing value - unexpected "
-         u"']'; expected '[', '{', or a literal"},
+         u"JSON を読めませんでした (行 5, 列 14): 値があるべき所に ']' があります"},
         // Not EXPLAIN output.
         {PlanForm::Json, u"{\"a\": 1}",
          u"JSON を読めませんでした (行 1, 列 8): \"Plan\" がありません"},
@@ -296,7 +294,7 @@ TEST(StructuredPlans, BadInputGetsOneLineNamingFormAndPlace) {
          u"XML を読めませんでした (行 1, 列 49): \"Node Type\" のないノードがあります"},
         // Malformed.
         {PlanForm::Xml, u"<explain><Query></Plan></explain>",
-         u"XML を読めませんでした (行 1, 列 19): mismatched tag"},
+         u"XML を読めませんでした (行 1, 列 19): 終了タグが開始タグと合いません"},
         {PlanForm::Json, deepValue,
          u"JSON を読めませんでした (行 1, 列 109): 値の入れ子が深すぎます"},
         // Nothing at all.
@@ -307,6 +305,58 @@ TEST(StructuredPlans, BadInputGetsOneLineNamingFormAndPlace) {
         const Rendering r = Render(c.input, c.form);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.plans.empty());
+        EXPECT_EQ(ToUtf8(r.error), ToUtf8(c.message));
+    }
+}
+
+// What the parser libraries report for a cut or mistyped document is said in Japanese,
+// at the place they report it; a reason too rare to have words of its own stays theirs.
+TEST(StructuredPlans, TheLibrariesReasonsAreSaidInJapanese) {
+    const std::u16string plan = u"[{\"Plan\": {\"Node Type\": \"Result\"";
+    const struct {
+        PlanForm form;
+        std::u16string input;
+        const char16_t *message;
+    } cases[] = {
+        // The end of the input too early.
+        {PlanForm::Json, u"[{\"Plan\": ",
+         u"JSON を読めませんでした (行 1, 列 10): 途中で終わっています (値がありません)"},
+        {PlanForm::Json, plan + u", \"Output\": \"a",
+         u"JSON を読めませんでした (行 1, 列 46): 文字列が閉じないまま終わっています"},
+        {PlanForm::Yaml, u"- Plan:\n    Output: [a, b\n",
+         u"YAML を読めませんでした (行 3, 列 1): ']' で閉じないまま終わっています"},
+        {PlanForm::Xml, u"<explain><Query><Plan",
+         u"XML を読めませんでした (行 1, 列 17): 途中で終わっています"},
+        // A character or a token out of place.
+        {PlanForm::Json, plan + u", 5}}]",
+         u"JSON を読めませんでした (行 1, 列 36): 文字列があるべき所に数値があります"},
+        {PlanForm::Json, u"[{\"Plan\": tru}]",
+         u"JSON を読めませんでした (行 1, 列 14): 正しくない文字があります"},
+        {PlanForm::Json, u"[{\"Plan\" {}}]",
+         u"JSON を読めませんでした (行 1, 列 10): ':' があるべき所に '{' があります"},
+        {PlanForm::Json, u"[{\"Plan\": 1.}]",
+         u"JSON を読めませんでした (行 1, 列 13): 数値が正しくありません"},
+        {PlanForm::Yaml, u"- Plan:\n    Output: @a\n",
+         u"YAML を読めませんでした (行 2, 列 13): 正しくない文字があります"},
+        {PlanForm::Yaml, u"- Plan:\n    Node Type: a: b\n",
+         u"YAML を読めませんでした (行 2, 列 17): 構文が正しくありません"},
+        {PlanForm::Xml, u"<explain><Query><Plan x=1/></Query></explain>",
+         u"XML を読めませんでした (行 1, 列 25): 正しくない文字があります"},
+        {PlanForm::Xml, u"<explain><Query><Plan>&x;</Plan></Query></explain>",
+         u"XML を読めませんでした (行 1, 列 23): 定義されていない実体参照があります"},
+        // Nesting beyond what the readers take.
+        {PlanForm::Yaml, u"- Plan:\n    Output: " + std::u16string(10001, u'['),
+         u"YAML を読めませんでした (行 2, 列 10013): 入れ子が深すぎます"},
+        // Rare: the library's own words.
+        {PlanForm::Xml, u"<explain><Query><Plan a='1' a='2'/></Query></explain>",
+         u"XML を読めませんでした (行 1, 列 29): 同じ属性が二つあります"},
+        {PlanForm::Xml, u"<explain><Query><p:Plan/></Query></explain>",
+         u"XML を読めませんでした (行 1, 列 17): unbound prefix"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(ToUtf8(c.input.substr(0, 80)));
+        const Rendering r = Render(c.input, c.form);
+        EXPECT_FALSE(r.ok);
         EXPECT_EQ(ToUtf8(r.error), ToUtf8(c.message));
     }
 }
