@@ -90,6 +90,19 @@ bool Parse(const QString &name, std::shared_ptr<const std::u16string> text, Pars
     return true;
 }
 
+// The parse of the input's whole text, as the window makes it. Text taken as EXPLAIN text
+// is a plan only when the parser finds one in it: false after the parser's message when it
+// does not. The plans of a structured input or of a log's entries were read as plans
+// already, and are kept even when the parser reads no node in them (a plan written without
+// costs).
+bool HoldsPlan(const QString &name, const PlanInput &input, ParsedPlan &whole) {
+    std::u16string error;
+    if (ParsePlanText(TextOf(input), whole, error) || !input.readAsText)
+        return true;
+    Fail(name, error);
+    return false;
+}
+
 std::u16string_view EntryText(const PlanInput &input, const PlanInputEntry &entry) {
     const std::u16string_view whole = input.text ? std::u16string_view(*input.text) : u"";
     return whole.substr(std::min(entry.begin, whole.size()),
@@ -126,7 +139,7 @@ int ToText(const QString &name) {
     }
     const std::optional<PlanInput> input = ReadInput(name);
     ParsedPlan whole;
-    if (!input || !Parse(name, TextOf(*input), whole))
+    if (!input || !HoldsPlan(name, *input, whole))
         return 1;
     std::u16string out;
     for (const PlanInputEntry &entry : input->plans) {
@@ -166,7 +179,7 @@ std::u16string Field(std::u16string_view text) {
 int List(const QString &name) {
     const std::optional<PlanInput> input = ReadInput(name);
     ParsedPlan whole;
-    if (!input || !Parse(name, TextOf(*input), whole))
+    if (!input || !HoldsPlan(name, *input, whole))
         return 1;
     std::u16string out;
     for (const PlanListRow &row : PlanListRows(*input, whole)) {
@@ -217,7 +230,7 @@ int WritePngPicture(CPlanCanvasCtrl &canvas, const ParsedPlan &plan, const QStri
     const double scale = fit ? requested * *fit : 0.0;
     if (!fit || scale < kMinPictureScale) {
         std::u16string text = Format(
-            u"プランが大きすぎるため PNG にできません。%d × %d ピクセルは 25%% に縮小しても"
+            u"プランが大きすぎるため PNG にできません。%d × %d ピクセルは 25%% に縮小しても "
             u"PNG の上限(一辺 %d ピクセル、全体で %lld ピクセル)を超えます。",
             canvas.ContentWidth(), canvas.ContentHeight(), kMaxPictureSide, kMaxPicturePixels);
         text += SvgFits(plan) ? u"出力先の名前を .svg で終えれば SVG で書き出せます。"

@@ -20,6 +20,7 @@ void TakeAsText(std::shared_ptr<const std::u16string> input, const std::vector<s
                 PlanInput &result) {
     const size_t length = input->size();
     result.text = std::move(input);
+    result.readAsText = true;
     if (begins.size() > kMaxListedTextPlans) {
         result.plans.push_back(PlanInputEntry{0, length, std::nullopt, {}});
         return;

@@ -36,6 +36,9 @@ struct PlanInput {
     // Set when a log's entries were read but some could not be (a JSON entry cut short):
     // how many, and why the first one could not. The others are in plans.
     std::u16string warning;
+    // Taken as text EXPLAIN, in no structured form and with no log entries: only the parser
+    // can tell whether it holds a plan at all.
+    bool readAsText = false;
 };
 
 // A text-format input that splits into more plans than this is taken as one: it is then a

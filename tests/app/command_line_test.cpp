@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -23,12 +24,13 @@ struct ProcessRun {
     int status = -1;
     QString out;
     QString err;
+    QByteArray errBytes;
 };
 
-// Runs the binary with no display and no platform choice of its own, with the given
+// Runs the program with no display and no platform choice of its own, with the given
 // variables added.
-ProcessRun RunVendrel(const QStringList &arguments, const QByteArray &input = {},
-                      const QStringList &variables = {}) {
+ProcessRun RunProgram(const QString &program, const QStringList &arguments,
+                      const QByteArray &input = {}, const QStringList &variables = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
@@ -36,7 +38,7 @@ ProcessRun RunVendrel(const QStringList &arguments, const QByteArray &input = {}
     for (const QString &variable : variables)
         environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VENDREL_BINARY), arguments);
+    process.start(program, arguments);
     EXPECT_TRUE(process.waitForStarted(10000));
     process.write(input);
     process.closeWriteChannel();
@@ -44,8 +46,25 @@ ProcessRun RunVendrel(const QStringList &arguments, const QByteArray &input = {}
     ProcessRun run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.errBytes = process.readAllStandardError();
+    run.err = QString::fromUtf8(run.errBytes);
     return run;
+}
+
+ProcessRun RunVendrel(const QStringList &arguments, const QByteArray &input = {},
+                      const QStringList &variables = {}) {
+    return RunProgram(QStringLiteral(VENDREL_BINARY), arguments, input, variables);
+}
+
+// Runs the binary with `command` and a file name of any bytes: QProcess would pass a name
+// as UTF-8, so the shell's printf makes the bytes.
+ProcessRun RunVendrelOnBytes(const QString &command, const QByteArray &name) {
+    QString escaped;
+    for (const char c : name)
+        escaped += QStringLiteral("\\0%1").arg(static_cast<unsigned char>(c), 3, 8, QChar(u'0'));
+    return RunProgram(QStringLiteral("/bin/sh"),
+                      {"-c", "exec \"$0\" \"$1\" \"$(printf '%b' \"$2\")\"",
+                       QStringLiteral(VENDREL_BINARY), command, escaped});
 }
 
 const char kJoinPlan[] =
@@ -62,6 +81,8 @@ const char kJoinPlan[] =
     "Execution Time: 25.501 ms\n";
 
 const QString kUsageLine = QStringLiteral("Usage: vendrel [options] [FILE | -]\n");
+const QString kNoPlan =
+    QStringLiteral("Could not parse any nodes. Paste PostgreSQL text-format EXPLAIN output.\n");
 
 class CommandLineTest : public ::testing::Test {
 protected:
@@ -94,6 +115,7 @@ TEST_F(CommandLineTest, UsageErrorsAndUnreadableInputEndWithTheirStatusAndOneMes
         QByteArray input;
         int status;
         QString err;
+        QStringList variables = {};
     };
     const Case cases[] = {
         // Unreadable input: status 1 and the window's own message where it has one.
@@ -105,44 +127,57 @@ TEST_F(CommandLineTest, UsageErrorsAndUnreadableInputEndWithTheirStatusAndOneMes
          {},
          1,
          "vendrel: " + m_large + ": ファイルが大きすぎます(上限 64MB)。\n"},
-        {{"--to-text", m_empty}, {}, 1, "vendrel: " + m_empty + ": The input is empty.\n"},
-        {{"--to-text", "-"}, {}, 1, "vendrel: -: The input is empty.\n"},
-        {{"-"}, {}, 1, "vendrel: -: The input is empty.\n"},
-        {{"--compare", m_garbage, m_plan},
-         {},
-         1,
-         "vendrel: " + m_garbage +
-             ": Could not parse any nodes. Paste PostgreSQL text-format EXPLAIN output.\n"},
+        {{"--to-text", m_empty}, {}, 1, "vendrel: " + m_empty + ": 入力が空です。\n"},
+        {{"--to-text", "-"}, {}, 1, "vendrel: -: 入力が空です。\n"},
+        {{"-"}, {}, 1, "vendrel: -: 入力が空です。\n", {"QT_QPA_PLATFORM=offscreen"}},
         {{"--export-png", m_plan, m_dir.path()},
          {},
          1,
          "vendrel: " + m_dir.path() + ": 保存先が通常のファイルではありません\n"},
         // Usage errors: status 2, the reason and the usage line.
-        {{"--bogus"}, {}, 2, "vendrel: Unknown option 'bogus'.\n" + kUsageLine},
-        {{"-x", m_plan}, {}, 2, "vendrel: Unknown option 'x'.\n" + kUsageLine},
+        {{"--bogus"}, {}, 2, "vendrel: 'bogus' というオプションはありません。\n" + kUsageLine},
+        {{"-x", m_plan}, {}, 2, "vendrel: 'x' というオプションはありません。\n" + kUsageLine},
+        {{"--version=2"}, {}, 2, "vendrel: '--version' は値をとりません。\n" + kUsageLine},
         {{"--export-png", m_plan},
          {},
          2,
-         "vendrel: --export-png takes FILE and OUT.png.\n" + kUsageLine},
-        {{"--to-text"}, {}, 2, "vendrel: --to-text takes one FILE.\n" + kUsageLine},
-        {{"--list", m_plan, m_plan}, {}, 2, "vendrel: --list takes one FILE.\n" + kUsageLine},
-        {{"--compare", m_plan}, {}, 2, "vendrel: --compare takes BEFORE and AFTER.\n" + kUsageLine},
+         "vendrel: --export-png には FILE と OUT.png (または OUT.svg) を指定してください。\n" +
+             kUsageLine},
+        {{"--to-text"},
+         {},
+         2,
+         "vendrel: --to-text には FILE を一つ指定してください。\n" + kUsageLine},
+        {{"--list", m_plan, m_plan},
+         {},
+         2,
+         "vendrel: --list には FILE を一つ指定してください。\n" + kUsageLine},
+        {{"--compare", m_plan},
+         {},
+         2,
+         "vendrel: --compare には BEFORE と AFTER を指定してください。\n" + kUsageLine},
+        // Standard input cannot be read twice.
+        {{"--compare", "-", "-"},
+         kJoinPlan,
+         2,
+         "vendrel: 標準入力は一度しか読めないため、- は一つだけ指定できます。\n" + kUsageLine},
         {{"--list", "--to-text", m_plan},
          {},
          2,
-         "vendrel: Give only one of --export-png, --to-text, --list and --compare.\n" + kUsageLine},
-        {{m_plan, m_plan}, {}, 2, "vendrel: Give at most one FILE.\n" + kUsageLine},
+         "vendrel: --export-png、--to-text、--list、--compare "
+         "のうち一つだけを指定してください。\n" +
+             kUsageLine},
+        {{m_plan, m_plan}, {}, 2, "vendrel: FILE は一つまでです。\n" + kUsageLine},
         {{"--export-png", m_plan, out, "--scale"},
          {},
          2,
-         "vendrel: Missing value after '--scale'.\n" + kUsageLine},
+         "vendrel: '--scale' の後に値がありません。\n" + kUsageLine},
         {{"--scale", "2", m_plan},
          {},
          2,
-         "vendrel: --scale goes with --export-png.\n" + kUsageLine},
+         "vendrel: --scale は --export-png と共に使います。\n" + kUsageLine},
     };
     for (const Case &c : cases) {
-        const ProcessRun run = RunVendrel(c.arguments, c.input);
+        const ProcessRun run = RunVendrel(c.arguments, c.input, c.variables);
         EXPECT_EQ(run.status, c.status) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(run.err.toStdString(), c.err.toStdString())
             << c.arguments.join(u' ').toStdString();
@@ -152,10 +187,197 @@ TEST_F(CommandLineTest, UsageErrorsAndUnreadableInputEndWithTheirStatusAndOneMes
         const ProcessRun run = RunVendrel({"--export-png", m_plan, out, "--scale", scale});
         EXPECT_EQ(run.status, 2) << scale;
         EXPECT_EQ(run.err.toStdString(),
-                  ("vendrel: --scale takes a number from 0.25 to 4.\n" + kUsageLine).toStdString())
+                  ("vendrel: --scale には 0.25 から 4 までの数を指定してください。\n" + kUsageLine)
+                      .toStdString())
             << scale;
     }
     EXPECT_FALSE(QFile::exists(out)) << "nothing is written on an error";
+}
+
+// Text that is no EXPLAIN output holds no plan: every command refuses it with the parser's
+// message, as the window does, and writes nothing.
+TEST_F(CommandLineTest, InputThatHoldsNoPlanIsRefusedByEveryCommand) {
+    const QString out = m_dir.filePath(QStringLiteral("out.png"));
+    const QString headerOnly =
+        Write(QStringLiteral("header.txt"), "QUERY PLAN\n----------\n(0 rows)\n");
+    const QString otherLog = Write(QStringLiteral("other.log"),
+                                   "2026-12-16 17:28:43 UTC [1] LOG:  checkpoint starting\n");
+    const struct {
+        QString name;
+        QByteArray input;
+    } inputs[] = {
+        {m_garbage, {}}, {headerOnly, {}}, {otherLog, {}}, {"-", "hello\n"}, {"-", "\n\n"}};
+    for (const auto &input : inputs) {
+        const QStringList commands[] = {
+            {"--to-text", input.name},         {"--list", input.name},
+            {"--export-png", input.name, out}, {"--compare", input.name, m_plan},
+            {"--compare", m_plan, input.name},
+        };
+        for (const QStringList &arguments : commands) {
+            SCOPED_TRACE((arguments.join(u' ') + u' ' + input.input).toStdString());
+            const ProcessRun run = RunVendrel(arguments, input.input);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err.toStdString(),
+                      ("vendrel: " + input.name + ": " + kNoPlan).toStdString());
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(out));
+
+    // A structured plan is one even where the parser reads no node in its text (written
+    // without costs): it is printed and listed.
+    const QString costsOff =
+        Write(QStringLiteral("costs-off.json"), "[{\"Plan\": {\"Node Type\": \"Seq Scan\", "
+                                                "\"Relation Name\": \"t\", \"Alias\": \"t\"}}]\n");
+    const ProcessRun text = RunVendrel({"--to-text", "-"}, QByteArray("[{\"Plan\": {\"Node Type\": "
+                                                                      "\"Seq Scan\", \"Relation "
+                                                                      "Name\": \"t\", \"Alias\": "
+                                                                      "\"t\"}}]\n"));
+    EXPECT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out.toStdString(), "Seq Scan on t\n");
+    const ProcessRun list = RunVendrel({"--list", costsOff});
+    EXPECT_EQ(list.status, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.startsWith(QStringLiteral("1\t\t0\t"))) << list.out.toStdString();
+}
+
+// 1,000 partitions and a default partition under one Append: 256,278 x 578 pixels, beyond
+// a PNG even at 25%, but not beyond an SVG picture.
+QByteArray PartitionedPlan() {
+    QByteArray text = "Limit  (cost=0.00..1.00 rows=1 width=4)\n"
+                      "  ->  Aggregate  (cost=0.00..1.00 rows=1 width=4)\n"
+                      "        ->  Append  (cost=0.00..1.00 rows=1 width=4)\n";
+    for (int i = 0; i <= 1000; ++i)
+        text += "              ->  Seq Scan on " +
+                (i < 1000 ? "m_p" + QByteArray::number(i) : QByteArray("m_default")) +
+                "  (cost=0.00..1.00 rows=1 width=4)\n";
+    return text;
+}
+
+TEST_F(CommandLineTest, AnSvgNameGetsAnSvgPictureWhateverTheSize) {
+    const QString partitioned = Write(QStringLiteral("partitions.txt"), PartitionedPlan());
+    const QString png = m_dir.filePath(QStringLiteral("partitions.png"));
+    const ProcessRun refused = RunVendrel({"--export-png", partitioned, png});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(
+        refused.err.toStdString(),
+        ("vendrel: " + png +
+         ": プランが大きすぎるため PNG にできません。256278 × 578 ピクセルは 25% に縮小しても "
+         "PNG の上限(一辺 32767 ピクセル、全体で 268435456 ピクセル)を超えます。出力先の名前を "
+         ".svg で終えれば SVG で書き出せます。\n")
+            .toStdString());
+    EXPECT_FALSE(QFile::exists(png));
+
+    // The whole plan at full size, or at the scale asked for; the suffix in any case.
+    const struct {
+        QString plan;
+        const char *name;
+        const char *scale;
+        QSize size;
+    } cases[] = {
+        {partitioned, "partitions.svg", "1", QSize(256278, 578)},
+        {m_plan, "join.SVG", "1", QSize(534, 432)},
+        {m_plan, "join.svg", "2", QSize(1068, 864)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString svg = m_dir.filePath(QString::fromLatin1(c.name));
+        const ProcessRun run = RunVendrel({"--export-png", c.plan, svg, "--scale", c.scale});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        QFile file(svg);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString document = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(document.startsWith(QStringLiteral("<?xml")))
+            << document.left(40).toStdString();
+        EXPECT_TRUE(document.contains(
+            QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(c.size.width()).arg(c.size.height())))
+            << document.left(600).toStdString();
+        EXPECT_TRUE(document.trimmed().endsWith(QStringLiteral("</svg>")));
+    }
+}
+
+// The window cannot open without a display: said in words before the toolkit would abort.
+TEST_F(CommandLineTest, NoDisplayIsSaidBeforeTheToolkitWouldAbort) {
+    for (const QStringList &arguments : {QStringList{m_plan}, QStringList{}, QStringList{"-"}}) {
+        const ProcessRun run = RunVendrel(arguments, kJoinPlan);
+        EXPECT_EQ(run.status, 1) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.err.toStdString(),
+                  "vendrel: ウィンドウを表示するディスプレイがありません(DISPLAY も "
+                  "WAYLAND_DISPLAY も設定されていません)。\n");
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+// A log whose entries are read only in part: the result of what was read, and on stderr
+// the window's sentence with how many were left out; status 3 says the result is short.
+TEST_F(CommandLineTest, ALogsUnreadableEntriesAreCountedAndEndWithThree) {
+    QByteArray log;
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        log += "{\"timestamp\":\"2026-12-16 17:28:4" + n +
+               " UTC\",\"pid\":1,\"error_severity\":\"LOG\",\"message\":\"duration: " + n +
+               ".500 ms  plan:\\nQuery Text: SELECT " + n + "\\nResult  (cost=0.00";
+        // Three lines cut short, the 2nd, 5th and 8th.
+        log += i % 3 == 2 ? QByteArray("\n")
+                          : QByteArray("..0.01 rows=1 width=4)\",\"backend_type\":\"client "
+                                       "backend\"}\n");
+    }
+    const QString jsonlog = Write(QStringLiteral("postgresql.json"), log);
+    const QString warning =
+        "vendrel: " + jsonlog +
+        ": ログの auto_explain 項目のうち 3 件を読めませんでした。jsonlog の行が JSON "
+        "オブジェクトとして完結していません。\n";
+
+    const ProcessRun list = RunVendrel({"--list", jsonlog});
+    EXPECT_EQ(list.status, 3);
+    EXPECT_EQ(list.err.toStdString(), warning.toStdString());
+    EXPECT_EQ(list.out.toStdString(), "1\t1.5\t1\tResult\tSELECT 1\n"
+                                      "2\t3.5\t1\tResult\tSELECT 3\n"
+                                      "3\t4.5\t1\tResult\tSELECT 4\n"
+                                      "4\t6.5\t1\tResult\tSELECT 6\n"
+                                      "5\t7.5\t1\tResult\tSELECT 7\n");
+
+    const QString png = m_dir.filePath(QStringLiteral("log.png"));
+    for (const QStringList &arguments :
+         {QStringList{"--to-text", jsonlog}, QStringList{"--compare", m_plan, jsonlog},
+          QStringList{"--export-png", jsonlog, png}}) {
+        const ProcessRun run = RunVendrel(arguments);
+        EXPECT_EQ(run.status, 3) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(run.err.toStdString(), warning.toStdString());
+    }
+    EXPECT_FALSE(QImage(png).isNull());
+    // Every entry read: no word, status 0.
+    const QString whole =
+        Write(QStringLiteral("whole.json"),
+              log.replace("(cost=0.00\n", "(cost=0.00..0.01 rows=1 width=4)\"}\n"));
+    const ProcessRun read = RunVendrel({"--list", whole});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_TRUE(read.err.isEmpty()) << read.err.toStdString();
+    EXPECT_EQ(read.out.count(u'\n'), 8);
+}
+
+// A file name is bytes, UTF-8 or not: the commands open it, and their messages give it back
+// as it was.
+TEST_F(CommandLineTest, FileNamesThatAreNotUtf8) {
+    const QByteArray name = QFile::encodeName(m_dir.path()) + "/plan\xFF\xE9.txt";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, kJoinPlan, sizeof kJoinPlan - 1),
+              static_cast<ssize_t>(sizeof kJoinPlan - 1));
+    ::close(fd);
+
+    const ProcessRun text = RunVendrelOnBytes(QStringLiteral("--to-text"), name);
+    EXPECT_EQ(text.status, 0) << text.errBytes.toStdString();
+    EXPECT_EQ(text.out.toStdString(), kJoinPlan);
+    const ProcessRun list = RunVendrelOnBytes(QStringLiteral("--list"), name);
+    EXPECT_EQ(list.status, 0) << list.errBytes.toStdString();
+    EXPECT_TRUE(list.out.startsWith(QStringLiteral("1\t"))) << list.out.toStdString();
+
+    const QByteArray missing = QFile::encodeName(m_dir.path()) + "/missing\xFF.txt";
+    const ProcessRun refused = RunVendrelOnBytes(QStringLiteral("--list"), missing);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.errBytes, "vendrel: " + missing + ": " +
+                                    QStringLiteral("ファイルを開けませんでした。\n").toUtf8());
 }
 
 TEST_F(CommandLineTest, HelpVersionAndTheToolkitsOwnOptions) {
@@ -282,6 +504,13 @@ TEST_F(CommandLineTest, AHandOverThatFailsEndsWithOneAndAMessage) {
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.err.toStdString(),
               "vendrel: the running Vendrel window did not take the text.\n");
+    // -platform chooses where the window goes, as QT_QPA_PLATFORM does: no display needed.
+    QStringList withoutPlatform = variables;
+    withoutPlatform.removeLast();
+    const ProcessRun chosen = RunVendrel({"-platform", "offscreen", m_plan}, {}, withoutPlatform);
+    EXPECT_EQ(chosen.status, 1);
+    EXPECT_EQ(chosen.err.toStdString(),
+              "vendrel: the running Vendrel window did not take the file.\n");
     // A plain second start only asks for the window to come forward, as before.
     EXPECT_EQ(RunVendrel({}, {}, variables).status, 0);
 }
