@@ -226,13 +226,10 @@ TEST_F(CommandLineTest, InputThatHoldsNoPlanIsRefusedByEveryCommand) {
 
     // A structured plan is one even where the parser reads no node in its text (written
     // without costs): it is printed and listed.
-    const QString costsOff =
-        Write(QStringLiteral("costs-off.json"), "[{\"Plan\": {\"Node Type\": \"Seq Scan\", "
-                                                "\"Relation Name\": \"t\", \"Alias\": \"t\"}}]\n");
-    const ProcessRun text = RunVendrel({"--to-text", "-"}, QByteArray("[{\"Plan\": {\"Node Type\": "
-                                                                      "\"Seq Scan\", \"Relation "
-                                                                      "Name\": \"t\", \"Alias\": "
-                                                                      "\"t\"}}]\n"));
+    const QByteArray costsOffJson = "[{\"Plan\": {\"Node Type\": \"Seq Scan\", \"Relation Name\": "
+                                    "\"t\", \"Alias\": \"t\"}}]\n";
+    const QString costsOff = Write(QStringLiteral("costs-off.json"), costsOffJson);
+    const ProcessRun text = RunVendrel({"--to-text", "-"}, costsOffJson);
     EXPECT_EQ(text.status, 0) << text.err.toStdString();
     EXPECT_EQ(text.out.toStdString(), "Seq Scan on t\n");
     const ProcessRun list = RunVendrel({"--list", costsOff});
