@@ -4,7 +4,7 @@
 # and "vendrel -" hand their plan to it and end, and a path that cannot be read gets the
 # window's message box; "vendrel -" alone shows the plan from
 # standard input; and --export-png, with no display at all, writes the very picture that
-# Ctrl+S saves in the window. Which plan a window shows is told by its Ctrl+S picture.
+# Ctrl+S saves in the window, as SVG for an .svg name. Which plan a window shows is told by its Ctrl+S picture.
 #
 # Usage: run_e2e_cli.sh path/to/Vendrel
 set -euo pipefail
@@ -52,6 +52,18 @@ for plan in join sort scan; do
   [ ! -s "$work/export-$plan.log" ] || { cat "$work/export-$plan.log" >&2; fail "--export-png $plan.txt wrote to stderr"; }
 done
 step "--export-png without a display: $(identify -format '%wx%h ' "$work"/{join,sort,scan}-cli.png)"
+
+# An .svg name gets the same picture as SVG, and the window itself says it needs a display.
+env -u DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM "$vendrel" --export-png "$plans/join.txt" "$work/join-cli.svg" ||
+  fail "--export-png join.svg failed"
+png_size=$(identify -format '%w %h' "$work/join-cli.png")
+grep -q "viewBox=\"0 0 $png_size\"" "$work/join-cli.svg" ||
+  fail "join.svg has not the size of join.png ($png_size): $(grep -m1 viewBox "$work/join-cli.svg")"
+env -u DISPLAY -u XAUTHORITY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$vendrel" "$plans/join.txt" \
+  >"$work/no-display.log" 2>&1 && status=0 || status=$?
+[ "$status" -eq 1 ] && grep -q 'ディスプレイがありません' "$work/no-display.log" ||
+  { cat "$work/no-display.log" >&2; fail "vendrel join.txt without a display ended with $status"; }
+step "--export-png to .svg: the picture's size; vendrel FILE without a display ends with 1 and says why"
 
 # Starts Vendrel with the given arguments (standard input from $stdin_file, default none);
 # sets STARTED_PID.
