@@ -47,6 +47,24 @@ std::u16string_view RoleOf(const ParsedPlan &plan, NodeIndex index) {
 
 } // namespace
 
+size_t ObjectWithoutAliasNumber(std::u16string_view object) {
+    const size_t space = object.rfind(u' ');
+    if (space == std::u16string_view::npos || space == 0)
+        return object.size();
+    const std::u16string_view relation = object.substr(0, space);
+    std::u16string_view alias = object.substr(space + 1);
+    if (alias.ends_with(u'"'))
+        alias.remove_suffix(1);
+    size_t digits = 0;
+    while (digits < alias.size() && IsDigit(alias[alias.size() - 1 - digits]))
+        ++digits;
+    if (digits == 0 || digits + 1 >= alias.size() || alias[alias.size() - 1 - digits] != u'_')
+        return object.size();
+    const std::u16string_view base = alias.substr(0, alias.size() - 1 - digits);
+    // "orders orders_1": the second reference to orders, which the first one names alone.
+    return base == relation ? space : space + 1 + base.size();
+}
+
 NodeKey ReadNodeKey(const ParsedPlan &plan, NodeIndex index) {
     NodeKey key;
     key.name = Trim(plan.nodes[index].name());
@@ -61,14 +79,17 @@ NodeKey ReadNodeKey(const ParsedPlan &plan, NodeIndex index) {
         key.object = key.name.substr(on + 4);
     key.role = RoleOf(plan, index);
     key.family = FamilyOf(key.type);
+    const size_t kept = ObjectWithoutAliasNumber(key.object);
+    key.matchObject = key.object.substr(0, kept);
+    key.matchName = key.name.substr(0, key.name.size() - (key.object.size() - kept));
     return key;
 }
 
 MatchKind CompareKeys(const NodeKey &before, const NodeKey &after) {
-    if (before.name == after.name)
+    if (before.name == after.name || before.matchName == after.matchName)
         return MatchKind::Same;
     if (before.family == after.family && before.family != NodeFamily::Other &&
-        before.object == after.object)
+        before.matchObject == after.matchObject)
         return MatchKind::Changed;
     return MatchKind::Removed;
 }

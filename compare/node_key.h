@@ -1,6 +1,13 @@
 // What identifies a plan node when two plans of one query are matched: its type, the
 // index and the relation (with alias) or other object its line names, and the role that
 // a "SubPlan", "InitPlan" or "CTE" line gives it under its parent.
+//
+// The planner makes up an alias for each further reference to a relation: the first one's
+// alias and a number ("orders orders_1" for a table read twice, "rental_history_p3
+// rental_history_39" for a partition). The number tells where the reference stands among
+// those the plan reads, not which one it is: a partition read with eleven others is
+// "rental_history_1", read with all fifty "rental_history_39". Matching therefore also
+// knows each node by its name without that number.
 #pragma once
 
 #include "plan/plan_model.h"
@@ -20,14 +27,25 @@ struct NodeKey {
     std::u16string_view object; // "orders o"
     std::u16string_view role;   // "SubPlan 1", "InitPlan 2", "CTE big"; empty for a plain input
     NodeFamily family = NodeFamily::Other;
+    // The name and the object without the made-up number of the alias (prefixes of them):
+    // "Seq Scan on rental_history_p3 rental_history" for "... rental_history_39", "Seq Scan
+    // on orders" for "Seq Scan on orders orders_1". The same as name and object otherwise.
+    std::u16string_view matchName;
+    std::u16string_view matchObject;
 };
+
+// The length of the object without the number the planner may have put on its alias:
+// "rel base_12" drops "_12", "rel rel_12" the whole alias. A quoted alias drops its number
+// with its closing quote. Anything else keeps its length.
+size_t ObjectWithoutAliasNumber(std::u16string_view object);
 
 NodeKey ReadNodeKey(const ParsedPlan &plan, NodeIndex index);
 
 enum class MatchKind { Same, Changed, Removed, Added };
 
-// Whether two nodes at the same place are the same node (same name), the same step done
-// another way (changed: same family, same object), or unrelated (Removed is the answer).
+// Whether two nodes at the same place are the same node (same name, or the same but for the
+// number of a made-up alias), the same step done another way (changed: same family, same
+// object), or unrelated (Removed is the answer).
 MatchKind CompareKeys(const NodeKey &before, const NodeKey &after);
 
 } // namespace vendrel

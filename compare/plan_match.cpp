@@ -9,6 +9,7 @@ namespace vendrel {
 namespace {
 
 using KeyMap = std::unordered_map<std::u16string_view, std::vector<NodeIndex>>;
+using KeyField = std::u16string_view NodeKey::*;
 
 constexpr size_t kDirectSearchLimit = 8;
 constexpr size_t kNone = static_cast<size_t>(-1);
@@ -30,8 +31,10 @@ public:
         }
         TryMatch(m_before.rootIndex, m_after.rootIndex);
         Descend();
-        AnchorByName();
-        AnchorScansByObject();
+        AnchorByName(&NodeKey::name);
+        AnchorByName(&NodeKey::matchName);
+        AnchorScansByObject(&NodeKey::object);
+        AnchorScansByObject(&NodeKey::matchObject);
         Climb();
         BuildRows();
         return std::move(m_result);
@@ -99,14 +102,45 @@ private:
         if (allPaired)
             return;
 
-        // A role child matches the other's child of that role; a plain child the first
-        // free plain child of its name. Most nodes have one or two children: those are
-        // searched directly. Wide ones (an Append over thousands of partitions) get a
-        // map from each key to its first free child, the others of that key chained on.
+        // By name first; then, for names that differ only in the number of a made-up alias
+        // (partitions read among more or fewer others), by the name without that number.
+        MatchChildrenBy(beforeChildren, afterChildren, &NodeKey::name);
+        if (AnyAliasNumber(beforeChildren, m_beforeKeys) ||
+            AnyAliasNumber(afterChildren, m_afterKeys))
+            MatchChildrenBy(beforeChildren, afterChildren, &NodeKey::matchName);
+
+        // Then the plain children still free by their place.
+        m_plainBefore.clear();
+        m_plainAfter.clear();
+        for (NodeIndex child : beforeChildren)
+            if (m_beforeKeys[child].role.empty())
+                m_plainBefore.push_back(child);
+        for (NodeIndex child : afterChildren)
+            if (m_afterKeys[child].role.empty())
+                m_plainAfter.push_back(child);
+        const size_t plain = std::min(m_plainBefore.size(), m_plainAfter.size());
+        for (size_t i = 0; i < plain; ++i)
+            TryMatch(m_plainBefore[i], m_plainAfter[i]);
+    }
+
+    static bool AnyAliasNumber(const ChildList &children, const std::vector<NodeKey> &keys) {
+        for (NodeIndex child : children)
+            if (keys[child].matchName.size() != keys[child].name.size())
+                return true;
+        return false;
+    }
+
+    // A role child matches the other's child of that role; a plain child the first free
+    // plain child of the same name (the key field given). Most nodes have one or two
+    // children: those are searched directly. Wide ones (an Append over thousands of
+    // partitions) get a map from each key to its first free child, the others of that key
+    // chained on.
+    void MatchChildrenBy(const ChildList &beforeChildren, const ChildList &afterChildren,
+                         KeyField field) {
         const size_t count = afterChildren.size();
         const bool wide = count > kDirectSearchLimit;
-        const auto keyOf = [](const NodeKey &key) {
-            return key.role.empty() ? key.name : key.role;
+        const auto keyOf = [field](const NodeKey &key) {
+            return key.role.empty() ? key.*field : key.role;
         };
         std::unordered_map<std::u16string_view, size_t> first;
         std::vector<size_t> nextSame;
@@ -114,6 +148,8 @@ private:
             first.reserve(count);
             nextSame.assign(count, kNone);
             for (size_t i = count; i-- > 0;) {
+                if (m_result.beforeOf[afterChildren[i]] >= 0)
+                    continue;
                 const auto [at, inserted] =
                     first.try_emplace(keyOf(m_afterKeys[afterChildren[i]]), i);
                 if (!inserted) {
@@ -122,25 +158,17 @@ private:
                 }
             }
         }
-        m_plainBefore.clear();
-        m_plainAfter.clear();
-        for (NodeIndex child : afterChildren)
-            if (m_afterKeys[child].role.empty())
-                m_plainAfter.push_back(child);
         for (NodeIndex child : beforeChildren) {
-            const NodeKey &key = m_beforeKeys[child];
-            if (key.role.empty())
-                m_plainBefore.push_back(child);
             if (m_result.afterOf[child] >= 0)
                 continue;
-            const auto fits = [this, &key](NodeIndex candidate) {
-                const NodeKey &other = m_afterKeys[candidate];
-                return key.role.empty() ? other.role.empty() && other.name == key.name
+            const NodeKey &key = m_beforeKeys[child];
+            const auto fits = [&key, field](const NodeKey &other) {
+                return key.role.empty() ? other.role.empty() && other.*field == key.*field
                                         : other.role == key.role;
             };
             if (!wide) {
                 for (NodeIndex candidate : afterChildren)
-                    if (m_result.beforeOf[candidate] < 0 && fits(candidate) &&
+                    if (m_result.beforeOf[candidate] < 0 && fits(m_afterKeys[candidate]) &&
                         TryMatch(child, candidate))
                         break;
                 continue;
@@ -151,37 +179,36 @@ private:
             size_t &at = found->second;
             while (at != kNone && m_result.beforeOf[afterChildren[at]] >= 0)
                 at = nextSame[at];
-            if (at != kNone && fits(afterChildren[at]))
+            if (at != kNone && fits(m_afterKeys[afterChildren[at]]))
                 TryMatch(child, afterChildren[at]);
         }
-        const size_t plain = std::min(m_plainBefore.size(), m_plainAfter.size());
-        for (size_t i = 0; i < plain; ++i)
-            TryMatch(m_plainBefore[i], m_plainAfter[i]);
     }
 
     // Nodes that name an object (scans, CTE scans, function scans, modified tables) and
-    // are still free match their namesakes anywhere in the other plan, in plan order.
-    void AnchorByName() {
+    // are still free match their namesakes anywhere in the other plan, in plan order: by
+    // name, then by name without the number of a made-up alias.
+    void AnchorByName(KeyField field) {
         KeyMap free;
         for (NodeIndex a = m_after.rootIndex; a < AfterEnd(); ++a)
             if (m_result.beforeOf[a] < 0 && !m_afterKeys[a].object.empty())
-                free[m_afterKeys[a].name].push_back(a);
-        Anchor(free, [this](NodeIndex b) -> std::u16string_view {
-            return m_beforeKeys[b].object.empty() ? std::u16string_view() : m_beforeKeys[b].name;
+                free[m_afterKeys[a].*field].push_back(a);
+        Anchor(free, [this, field](NodeIndex b) -> std::u16string_view {
+            const NodeKey &key = m_beforeKeys[b];
+            return key.object.empty() ? std::u16string_view() : key.*field;
         });
     }
 
     // A scan still free matches a free scan of the same relation and alias: the same
-    // table read another way (Index Scan to Seq Scan).
-    void AnchorScansByObject() {
+    // table read another way (Index Scan to Seq Scan); then without an alias's made-up number.
+    void AnchorScansByObject(KeyField field) {
         KeyMap free;
         for (NodeIndex a = m_after.rootIndex; a < AfterEnd(); ++a)
             if (m_result.beforeOf[a] < 0 && m_afterKeys[a].family == NodeFamily::Scan &&
                 !m_afterKeys[a].object.empty())
-                free[m_afterKeys[a].object].push_back(a);
-        Anchor(free, [this](NodeIndex b) -> std::u16string_view {
+                free[m_afterKeys[a].*field].push_back(a);
+        Anchor(free, [this, field](NodeIndex b) -> std::u16string_view {
             const NodeKey &key = m_beforeKeys[b];
-            return key.family == NodeFamily::Scan ? key.object : std::u16string_view();
+            return key.family == NodeFamily::Scan ? key.*field : std::u16string_view();
         });
     }
 

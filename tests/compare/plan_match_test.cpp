@@ -165,6 +165,117 @@ TEST(PlanMatchTest, AddedNodesStandWhereTheAfterPlanHasThem) {
     EXPECT_EQ(loaded.match.rows[1].depth, 0);
 }
 
+// Twelve partitions read with pruning, all fifty without: each partition's scan matches the
+// scan of that partition, though the planner numbered its alias by its place among those
+// read ("rental_history_p25 rental_history_1" before, "... rental_history_25" after).
+TEST(PlanMatchTest, PartitionsMatchByRelationWhateverTheirAliasNumber) {
+    for (const char *pair : {"partition_pruning_off.pg15", "partition_pruning_off.pg18"}) {
+        const Loaded loaded = Load(pair);
+        ExpectWellFormed(loaded, pair);
+        const auto partitionOf = [](const PlanNode &node) {
+            const std::u16string_view name = node.name();
+            const size_t on = name.find(u" on rental_history_p");
+            return on == std::u16string_view::npos
+                       ? std::u16string_view()
+                       : name.substr(on + 4, name.find(u' ', on + 4) - on - 4);
+        };
+        std::map<std::u16string_view, NodeIndex> afterScans;
+        for (const PlanNode &node : loaded.after.nodes)
+            if (!partitionOf(node).empty())
+                afterScans[partitionOf(node)] = node.index;
+        ASSERT_EQ(afterScans.size(), 50u) << pair;
+        int matched = 0;
+        for (const PlanNode &node : loaded.before.nodes) {
+            const std::u16string_view partition = partitionOf(node);
+            if (partition.empty())
+                continue;
+            ++matched;
+            ASSERT_TRUE(afterScans.contains(partition)) << pair;
+            EXPECT_EQ(loaded.match.afterOf[node.index], afterScans[partition])
+                << pair << ": " << ToUtf8(node.name());
+        }
+        EXPECT_EQ(matched, 12) << pair;
+        int same = 0, added = 0, removed = 0;
+        for (const MatchRow &row : loaded.match.rows) {
+            same += row.kind == MatchKind::Same;
+            added += row.kind == MatchKind::Added;
+            removed += row.kind == MatchKind::Removed;
+        }
+        // The Aggregate, the Append and the twelve scans; the other 38 partitions added.
+        EXPECT_EQ(same, 14) << pair;
+        EXPECT_EQ(added, 38) << pair;
+        EXPECT_EQ(removed, 0) << pair;
+    }
+}
+
+// One scan before, one after: whether they are the same scan, the same relation read
+// another way, or unrelated. Only a number the planner puts on an alias
+// ("<alias>_<number>") is left out; a user's aliases keep telling scans apart.
+TEST(PlanMatchTest, AnAliasNumberMadeUpByThePlannerIsLeftOut) {
+    struct Case {
+        std::u16string before;
+        std::u16string after;
+        MatchKind kind; // Removed: not matched
+    };
+    const std::vector<Case> cases = {
+        {u"Seq Scan on rental_history_p3 rental_history_1",
+         u"Seq Scan on rental_history_p3 rental_history_39", MatchKind::Same},
+        {u"Index Scan using rental_history_p3_pkey on rental_history_p3 rental_history_1",
+         u"Index Scan using rental_history_p3_pkey on rental_history_p3 rental_history_39",
+         MatchKind::Same},
+        {u"Seq Scan on rental_history_p3 rh_1", u"Seq Scan on rental_history_p3 rh_12",
+         MatchKind::Same},
+        {u"Seq Scan on \"Rental History_p3\" \"Rental History_1\"",
+         u"Seq Scan on \"Rental History_p3\" \"Rental History_39\"", MatchKind::Same},
+        // The second read of a table is named after the first, which has no alias.
+        {u"Seq Scan on orders orders_1", u"Seq Scan on orders", MatchKind::Same},
+        {u"Seq Scan on rental_history_p3 rental_history_1",
+         u"Index Scan using rental_history_p3_pkey on rental_history_p3 rental_history_39",
+         MatchKind::Changed},
+        {u"Seq Scan on orders o", u"Index Scan using orders_pkey on orders o", MatchKind::Changed},
+        // Another partition under the same made-up alias is another scan.
+        {u"Seq Scan on rental_history_p3 rental_history_1",
+         u"Seq Scan on rental_history_p4 rental_history_1", MatchKind::Removed},
+        {u"Seq Scan on rental_history_p3 rental_history_1",
+         u"Seq Scan on rental_history_p4 rental_history_39", MatchKind::Removed},
+        // Aliases the user wrote.
+        {u"Seq Scan on orders o", u"Seq Scan on orders x", MatchKind::Removed},
+        {u"Seq Scan on orders o1", u"Seq Scan on orders o2", MatchKind::Removed},
+        {u"Seq Scan on orders _1", u"Seq Scan on orders _2", MatchKind::Removed},
+        {u"Seq Scan on orders_1", u"Seq Scan on orders_2", MatchKind::Removed},
+    };
+    const std::u16string figures = u"  (cost=0.00..1.00 rows=1 width=4)\n";
+    for (const Case &c : cases) {
+        const PlanMatch match =
+            MatchPlans(ParseOrFail(c.before + figures), ParseOrFail(c.after + figures));
+        // An unmatched after root is added ahead of the before root's row.
+        const MatchRow &row = match.rows.back();
+        ASSERT_EQ(row.before, 0);
+        EXPECT_EQ(row.kind, c.kind) << ToUtf8(c.before) << " / " << ToUtf8(c.after);
+        EXPECT_EQ(match.afterOf[0], c.kind == MatchKind::Removed ? -1 : 0) << ToUtf8(c.before);
+    }
+}
+
+// The same names pair first: three reads of one table keep their own partners though the
+// after plan lists them in another order, and only the one left unnamed is paired
+// without its number.
+TEST(PlanMatchTest, ExactNamesPairBeforeNamesWithoutTheirNumber) {
+    const ParsedPlan before =
+        ParseOrFail(u"Append  (cost=0.00..3.00 rows=3 width=4)\n"
+                    u"  ->  Seq Scan on orders orders_1  (cost=0.00..1.00 rows=1 width=4)\n"
+                    u"  ->  Seq Scan on orders orders_2  (cost=0.00..1.00 rows=1 width=4)\n"
+                    u"  ->  Seq Scan on orders orders_3  (cost=0.00..1.00 rows=1 width=4)\n");
+    const ParsedPlan after =
+        ParseOrFail(u"Append  (cost=0.00..3.00 rows=3 width=4)\n"
+                    u"  ->  Seq Scan on orders orders_2  (cost=0.00..1.00 rows=1 width=4)\n"
+                    u"  ->  Seq Scan on orders orders_4  (cost=0.00..1.00 rows=1 width=4)\n"
+                    u"  ->  Seq Scan on orders orders_1  (cost=0.00..1.00 rows=1 width=4)\n");
+    const PlanMatch match = MatchPlans(before, after);
+    EXPECT_EQ(match.afterOf, (std::vector<NodeIndex>{0, 3, 1, 2}));
+    for (const MatchRow &row : match.rows)
+        EXPECT_EQ(row.kind, MatchKind::Same);
+}
+
 // Subplans match by the role their line names, even when the other plan lists them in
 // another order; plain children by their place.
 TEST(PlanMatchTest, SubplansMatchByTheirRole) {

@@ -4,9 +4,12 @@ once as it is and once with a planner method switched off or with the query chan
 both as EXPLAIN (ANALYZE, BUFFERS) text on a throwaway server with the conformance schema.
 
   capture_compare_pairs.py --bin-dir /usr/lib/postgresql/15/bin --out tests/fixtures/compare
+  capture_compare_pairs.py --bin-dir ... --out ... --only partition_pruning_off
 
 Writes <pair>.pg<major>.before.txt and .after.txt, and pairs.pg<major>.tsv listing every
 pair with its kind: "same" when the plans must have the same shape, "changed" otherwise.
+With --only, only the named pairs are captured again: the others keep their files, and the
+tests that quote their figures stay true.
 """
 
 import argparse
@@ -38,6 +41,8 @@ CTE = ("WITH big AS MATERIALIZED (SELECT customer_id, sum(amount) AS total FROM 
        "GROUP BY customer_id) "
        "SELECT b1.customer_id FROM big b1 JOIN big b2 ON b2.customer_id = b1.customer_id + 1 "
        "WHERE b1.total > b2.total")
+RENTALS = ("SELECT count(*), sum(fee) FROM rental_history "
+           "WHERE rented_on >= '2023-01-01' AND rented_on < '2024-01-01'")
 PARTITIONS = ("SELECT kind, count(*) FROM events "
               "WHERE happened >= '2024-02-01' AND happened < '2024-11-01' GROUP BY kind")
 
@@ -68,6 +73,10 @@ PAIRS = [
     ("join_added", "changed", {}, "SELECT count(*) FROM orders o WHERE o.amount > 900",
      {}, "SELECT count(*) FROM orders o JOIN customers c ON c.id = o.customer_id "
          "WHERE o.amount > 900 AND c.region = 3"),
+    # Twelve partitions read, then all fifty: the planner numbers each partition's alias
+    # by its place among those it reads.
+    ("partition_pruning_off", "changed", {}, RENTALS, {"enable_partition_pruning": "off"},
+     RENTALS),
 ]
 
 
@@ -81,7 +90,13 @@ def main():
     parser.add_argument("--bin-dir", required=True, help="directory with initdb and postgres")
     parser.add_argument("--psql", default="/usr/lib/postgresql/15/bin/psql")
     parser.add_argument("--out", required=True)
+    parser.add_argument("--only", action="append", default=[], metavar="PAIR",
+                        help="capture this pair only (may be given again)")
     args = parser.parse_args()
+    names = [pair[0] for pair in PAIRS]
+    unknown = [name for name in args.only if name not in names]
+    if unknown:
+        parser.error("no such pair: %s" % ", ".join(unknown))
     os.makedirs(args.out, exist_ok=True)
     with ThrowawayServer(args.bin_dir, args.psql) as server:
         capture.load_schema(server, os.path.join(HERE, "schema.sql"))
@@ -90,16 +105,20 @@ def main():
         version = capture.run_psql(server, ["SHOW server_version"], aligned=False)
         major = version.decode().strip().split(".")[0]
         rows = []
+        captured = 0
         for name, kind, before_settings, before_sql, after_settings, after_sql in PAIRS:
+            rows.append("%s\t%s" % (name, kind))
+            if args.only and name not in args.only:
+                continue
+            captured += 1
             base = os.path.join(args.out, "%s.pg%s" % (name, major))
             for side, settings, sql in (("before", before_settings, before_sql),
                                         ("after", after_settings, after_sql)):
                 with open(base + "." + side + ".txt", "wb") as f:
                     f.write(explain(server, settings, sql))
-            rows.append("%s\t%s" % (name, kind))
         with open(os.path.join(args.out, "pairs.pg%s.tsv" % major), "w") as f:
             f.write("\n".join(rows) + "\n")
-    print("captured %d pairs from PostgreSQL %s" % (len(PAIRS), major))
+    print("captured %d pairs from PostgreSQL %s" % (captured, major))
     return 0
 
 

@@ -74,6 +74,21 @@ SELECT format('CREATE TABLE readings_%s PARTITION OF readings FOR VALUES WITH (M
 FROM generate_series(0, 999) AS r \gexec
 INSERT INTO readings SELECT g, g % 100 FROM generate_series(1, 20000) AS g;
 
+-- Fifty monthly partitions: a year's range reads twelve of them when the planner prunes
+-- partitions, and all fifty when it does not.
+CREATE TABLE rental_history (
+    id        integer NOT NULL,
+    rented_on date NOT NULL,
+    fee       numeric(8, 2) NOT NULL
+) PARTITION BY RANGE (rented_on);
+SELECT format('CREATE TABLE rental_history_p%s PARTITION OF rental_history FOR VALUES FROM (%L) TO (%L)',
+              m + 1, (date '2021-01-01' + m * interval '1 month')::date,
+              (date '2021-01-01' + (m + 1) * interval '1 month')::date)
+FROM generate_series(0, 49) AS m \gexec
+INSERT INTO rental_history
+SELECT g, date '2021-01-01' + (g % 1520), (g % 500) / 10.0
+FROM generate_series(1, 50000) AS g;
+
 -- No index at all: with sequential scans disabled, the plan keeps a disabled node.
 CREATE TABLE notes (
     id   integer NOT NULL,
