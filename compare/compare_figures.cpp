@@ -158,9 +158,11 @@ std::optional<double> TimeOfLine(std::u16string_view line) {
 
 } // namespace
 
-PlanTotals ReadPlanTotals(const ParsedPlan &plan) {
+PlanTotals ReadPlanTotals(const ParsedPlan &plan, std::optional<double> logDurationMs) {
     PlanTotals totals;
     totals.executionMs = TimeOfLine(plan.executionTime);
+    if (!totals.executionMs)
+        totals.executionMs = logDurationMs;
     totals.planningMs = TimeOfLine(plan.planningTime);
     if (plan.HasRoot()) {
         totals.buffers = ReadSharedBuffers(plan.nodes[plan.rootIndex]);

@@ -49,12 +49,15 @@ struct SharedBuffers {
 SharedBuffers ReadSharedBuffers(const PlanNode &node);
 
 // The whole plan: execution and planning time (from their lines) and the root's buffers.
+// A plan from an auto_explain log has no "Execution Time" line: the duration its entry
+// gives, when there is one, is its execution time then.
 struct PlanTotals {
     std::optional<double> executionMs;
     std::optional<double> planningMs;
     SharedBuffers buffers;
     double rootCost = 0.0;
 };
-PlanTotals ReadPlanTotals(const ParsedPlan &plan);
+PlanTotals ReadPlanTotals(const ParsedPlan &plan,
+                          std::optional<double> logDurationMs = std::nullopt);
 
 } // namespace vendrel

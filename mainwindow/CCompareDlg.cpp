@@ -75,19 +75,16 @@ std::optional<double> Count(int64_t value) {
 
 } // namespace
 
-CCompareDlg::CCompareDlg(std::shared_ptr<const ParsedPlan> before,
-                         std::shared_ptr<const ParsedPlan> after, QString beforeName,
-                         QString afterName, QWidget *parent)
-    : QDialog(parent), m_beforeName(std::move(beforeName)), m_afterName(std::move(afterName)) {
+CCompareDlg::CCompareDlg(ComparedPlan before, ComparedPlan after, QWidget *parent)
+    : QDialog(parent), m_before(std::move(before)), m_after(std::move(after)) {
     // A window of its own beside the main window, closed and freed on its own.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(LoadApplicationIcon());
     setFont(DialogFont());
-    setWindowTitle(Text(kTitle));
     CreateControls();
-    m_model->SetPlans(std::move(before), std::move(after), CompareOrder::Plan);
+    m_model->SetPlans(m_before.plan, m_after.plan, CompareOrder::Plan);
     ConnectSignals();
     ShowPlans();
     resize(BoundedToScreen(DialogUnits().Size(980, 700), parent));
@@ -144,12 +141,13 @@ void CCompareDlg::ConnectSignals() {
             [this](const QModelIndex &current) { ShowReports(current.row()); });
 }
 
-// The totals, the captions and the first row's reports, for the plans the model holds.
+// The title, the totals, the captions and the first row's reports, for the plans the model
+// holds.
 void CCompareDlg::ShowPlans() {
     const ParsedPlan &before = m_model->Before();
     const ParsedPlan &after = m_model->After();
-    const PlanTotals b = ReadPlanTotals(before);
-    const PlanTotals a = ReadPlanTotals(after);
+    const PlanTotals b = ReadPlanTotals(before, m_before.logDurationMs);
+    const PlanTotals a = ReadPlanTotals(after, m_after.logDurationMs);
     QStringList parts;
     if (BothMeasured(before, after)) {
         parts << TotalsPart(u"実行時間", b.executionMs, a.executionMs, Figure::TotalMs, u" ms");
@@ -162,8 +160,10 @@ void CCompareDlg::ShowPlans() {
         parts << TotalsPart(u"コスト", b.rootCost, a.rootCost, Figure::Cost, u"");
     }
     m_totalsText->setText(parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")));
-    m_beforeCaption->setText(QStringLiteral("前: ") + m_beforeName);
-    m_afterCaption->setText(QStringLiteral("後: ") + m_afterName);
+    setWindowTitle(m_before.name + QStringLiteral(" ↔ ") + m_after.name + QStringLiteral(" - ") +
+                   Text(kTitle));
+    m_beforeCaption->setText(QStringLiteral("前: ") + m_before.name);
+    m_afterCaption->setText(QStringLiteral("後: ") + m_after.name);
     FitColumns();
     if (m_model->rowCount() > 0)
         SelectRow(0);
@@ -181,8 +181,8 @@ QString CCompareDlg::TotalsText() const {
 void CCompareDlg::SwapPlans() {
     const int row = m_table->currentIndex().row();
     const MatchRow kept = row >= 0 ? m_model->RowAt(row) : MatchRow{};
-    std::swap(m_beforeName, m_afterName);
-    m_model->SetPlans(m_model->SharedAfter(), m_model->SharedBefore(), m_model->Order());
+    std::swap(m_before, m_after);
+    m_model->SetPlans(m_before.plan, m_after.plan, m_model->Order());
     ShowPlans();
     // The same pair stays selected, seen from the other side.
     if (row >= 0)

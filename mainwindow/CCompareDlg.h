@@ -1,7 +1,7 @@
 // A comparison of two plans of one query: the loaded plan ("before") and another one
 // ("after"), aligned row by row with their figures, totals on top, and the reports of the
-// selected row's two nodes side by side. Each comparison is a window of its own; several
-// can be open beside the main window.
+// selected row's two nodes side by side. Each comparison is a window of its own, titled by
+// the names of its two plans; several can be open beside the main window.
 #pragma once
 
 #include "compare_table_model.h"
@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -22,14 +23,23 @@ namespace vendrel {
 
 class CReportEdit;
 
+// One side of a comparison: its plan, the name it goes by (a file's name, 「貼り付けたプラン」),
+// and the duration of the auto_explain log entry it came from, which stands for its
+// execution time when the plan has no "Execution Time" line.
+struct ComparedPlan {
+    std::shared_ptr<const ParsedPlan> plan;
+    QString name;
+    std::optional<double> logDurationMs;
+};
+
 class CCompareDlg : public QDialog {
     Q_OBJECT
 public:
-    CCompareDlg(std::shared_ptr<const ParsedPlan> before, std::shared_ptr<const ParsedPlan> after,
-                QString beforeName, QString afterName, QWidget *parent = nullptr);
+    CCompareDlg(ComparedPlan before, ComparedPlan after, QWidget *parent = nullptr);
     ~CCompareDlg() override;
 
-    // Before becomes after and after before; the selection and the order stay.
+    // Before becomes after and after before, in the title too; the selection and the order
+    // stay.
     void SwapPlans();
     void SetOrder(CompareOrder order);
     // The table, in the shown order, on the clipboard as tab-separated text.
@@ -63,8 +73,8 @@ private:
     void ShowReports(int row);
     void FitColumns();
 
-    QString m_beforeName;
-    QString m_afterName;
+    ComparedPlan m_before;
+    ComparedPlan m_after;
 };
 
 } // namespace vendrel

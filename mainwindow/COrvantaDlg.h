@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,16 @@ public:
     // plan), and the plan list, made on first use.
     PlanInput m_planInput;
     int m_shownPlan = -1;
+    // Where the shown plan came from, which a comparison names it by: the file's name
+    // (empty for a pasted text and the sample), whether it is the sample, and the duration
+    // of the auto_explain log entry it is. Set by each load that shows a plan, so that a
+    // failed load leaves it naming the plan still shown.
+    struct ShownPlanSource {
+        QString fileName;
+        bool sample = false;
+        std::optional<double> logDurationMs;
+    };
+    ShownPlanSource m_shownSource;
     CPlanListWnd *m_planList = nullptr;
     QMenu *m_planMenu = nullptr; // the menu the plan entries join while there are plans
     QAction *m_planSeparator = nullptr;
@@ -145,12 +156,13 @@ private:
     friend class WindowTestAccess;
 
     // What the raw text came from, while the carrier still holds that text: the file's
-    // name (empty for a pasted text or the sample), and the whole text as given when it
-    // holds a zero character, where the carrier and the parser stop.
+    // name (empty for a pasted text or the sample), whether it is the sample, and the whole
+    // text as given when it holds a zero character, where the carrier and the parser stop.
     struct RawTextSource {
         uint64_t carriedId = 0; // the carrier's TextId() for that text
 
         QString fileName;
+        bool sample = false;
         std::shared_ptr<const std::u16string> whole;
     };
 

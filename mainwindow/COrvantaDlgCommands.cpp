@@ -111,6 +111,7 @@ void COrvantaDlg::OnSample() {
     if (RefuseWhileLoading())
         return;
     PutRawText(std::u16string(SamplePlanText), QString());
+    m_rawSource.sample = true;
     LoadPlanFromRawText();
 }
 

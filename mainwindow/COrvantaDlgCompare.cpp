@@ -32,8 +32,8 @@ constexpr char16_t kWhereFrom[] = u"読み込んだプランと比較するプ�
 constexpr char16_t kFromFile[] = u"ファイル(&F)...";
 constexpr char16_t kFromPaste[] = u"貼り付け(&P)...";
 constexpr char16_t kCancel[] = u"キャンセル";
-constexpr char16_t kLoadedPlan[] = u"読み込んだプラン";
-constexpr char16_t kPastedText[] = u"貼り付けたテキスト";
+constexpr char16_t kPastedPlan[] = u"貼り付けたプラン";
+constexpr char16_t kSamplePlan[] = u"サンプル"; // as the button that loads it says
 
 QString Text(const char16_t *text) {
     return QString::fromUtf16(text);
@@ -44,6 +44,15 @@ void Say(COrvantaDlg &window, const std::u16string &message) {
     if (window.m_statusText)
         window.m_statusText->setText(QString::fromStdU16String(message));
     ShowMessageBox(&window, QString::fromStdU16String(message), MessageIcon::Warning);
+}
+
+// The shown plan as a comparison names it: by its file, else by how it came in.
+ComparedPlan ShownPlan(const COrvantaDlg &window) {
+    const COrvantaDlg::ShownPlanSource &source = window.m_shownSource;
+    const QString name = !source.fileName.isEmpty() ? source.fileName
+                         : source.sample            ? Text(kSamplePlan)
+                                                    : Text(kPastedPlan);
+    return {window.m_plan, name, source.logDurationMs};
 }
 
 bool HasLoadedPlan(COrvantaDlg &window) {
@@ -84,7 +93,7 @@ void OnCompare(COrvantaDlg &window) {
             if (dialog.DoModal() != 1)
                 return;
         }
-        CompareWithText(window, std::move(text), Text(kPastedText));
+        CompareWithText(window, std::move(text), Text(kPastedPlan));
     }
 }
 
@@ -111,8 +120,11 @@ CCompareDlg *CompareWithText(COrvantaDlg &window, std::u16string text, const QSt
         Say(window, error);
         return nullptr;
     }
+    // A log of several entries is compared by its last one, as the parse shows it.
+    const std::optional<double> logDurationMs =
+        input.plans.empty() ? std::nullopt : input.plans.back().logDurationMs;
     auto *dialog =
-        new CCompareDlg(window.m_plan, std::move(plan), Text(kLoadedPlan), name, &window);
+        new CCompareDlg(ShownPlan(window), {std::move(plan), name, logDurationMs}, &window);
     dialog->show();
     return dialog;
 }

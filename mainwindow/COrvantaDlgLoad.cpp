@@ -137,6 +137,9 @@ void COrvantaDlg::LoadPlanInput(PlanInput input) {
         progress->Reach(LoadProgress::kParsed);
 
     ShowPlan(std::make_shared<const ParsedPlan>(std::move(plan)), progress ? &*progress : nullptr);
+    // The views show the input's last plan.
+    m_shownSource = {m_rawSource.fileName, m_rawSource.sample,
+                     input.plans.empty() ? std::nullopt : input.plans.back().logDurationMs};
 
     const std::u16string status = Format(
         u"%d nodes parsed. %s %s", static_cast<int32_t>(m_plan->nodes.size()),

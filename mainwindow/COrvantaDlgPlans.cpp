@@ -104,6 +104,7 @@ bool COrvantaDlg::ChoosePlan(int plan) {
         ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Warning);
         return false;
     }
+    m_shownSource.logDurationMs = entry.logDurationMs;
     ShowPlan(std::make_shared<const ParsedPlan>(std::move(parsed)), nullptr);
     m_shownPlan = plan;
     if (m_planList)

@@ -20,6 +20,8 @@ void AddCompareCommand(COrvantaDlg &window, QMenu &file);
 void OnCompare(COrvantaDlg &window);
 // Opens a comparison window of the loaded plan with the plan in the file or the text;
 // nullptr, after a message, when there is no loaded plan or the new one cannot be read.
+// Each side goes by its file's name, or 「貼り付けたプラン」 for a pasted text (the
+// sample by 「サンプル」); `name` is the text's.
 CCompareDlg *CompareWithFile(COrvantaDlg &window, const QString &path);
 CCompareDlg *CompareWithText(COrvantaDlg &window, std::u16string text, const QString &name);
 

@@ -56,6 +56,18 @@ TEST(CompareFiguresTest, TotalsComeFromTheTimingLinesAndTheRoot) {
     EXPECT_DOUBLE_EQ(none.rootCost, 0.01);
 }
 
+// An auto_explain entry's duration is the execution time of a plan without that line; a
+// plan's own line wins.
+TEST(CompareFiguresTest, ALogDurationStandsInForAMissingExecutionTime) {
+    const ParsedPlan timed = ParseFixture("hashjoin_off.pg15.before.txt");
+    const ParsedPlan untimed = ParseOrFail(u"Result  (cost=0.00..0.01 rows=1 width=4) "
+                                           u"(actual time=0.001..0.002 rows=1 loops=1)\n");
+    EXPECT_EQ(ReadPlanTotals(timed, 12.345).executionMs, 164.093);
+    EXPECT_EQ(ReadPlanTotals(untimed, 12.345).executionMs, 12.345);
+    EXPECT_EQ(ReadPlanTotals(untimed, std::nullopt).executionMs, std::nullopt);
+    EXPECT_EQ(ReadPlanTotals(untimed, 12.345).planningMs, std::nullopt);
+}
+
 TEST(CompareFiguresTest, RatiosAndTheirReading) {
     struct Case {
         double before, after;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of comparing two plans, on the real Vendrel binary in an X server of its
 # own (Xvfb): the sample, then File > 比較(&C)... with a plan file (the sample's query after
-# an index was added) opens the comparison window, whose table shows the aligned rows with
-# their ratios coloured better (green) and worse (red).
+# an index was added) opens the comparison window, titled by both plans' names, whose table
+# shows the aligned rows with their ratios coloured better (green) and worse (red).
 #
 # Usage: run_e2e_compare.sh path/to/Vendrel
 set -euo pipefail
@@ -12,6 +12,9 @@ source "$(dirname "$0")/e2e_lib.sh"
 readonly BETTER='#008000' # a ratio that fell
 readonly WORSE='#C00000'  # a ratio that rose
 readonly AFTER_PLAN="$(dirname "$(realpath "$0")")/../fixtures/compare/sample_after.txt"
+# The comparison window's title, before swapping and after.
+readonly TITLE='^サンプル ↔ after\.plan - Vendrel - 比較$'
+readonly SWAPPED_TITLE='^after\.plan ↔ サンプル - Vendrel - 比較$'
 
 # Pixels within 20% of colour $1 in region $2 (WxH+X+Y) of the last screenshot: text is
 # drawn with anti-aliasing, so few of its pixels have the exact colour.
@@ -46,9 +49,9 @@ step "after.plan chosen"
 
 # --- 2. The comparison window and its rows ----------------------------------------------
 
-wait_until 20 'test -n "$(xdotool search --onlyvisible --name "^Vendrel - 比較\$" 2>/dev/null)"' ||
-  fail "no comparison window appeared"
-compare=$(xdotool search --onlyvisible --name "^Vendrel - 比較\$" | head -n1)
+wait_until 20 'test -n "$(xdotool search --onlyvisible --name "$TITLE" 2>/dev/null)"' ||
+  fail "no comparison window titled $TITLE appeared"
+compare=$(xdotool search --onlyvisible --name "$TITLE" | head -n1)
 [ "$(xdotool getwindowpid "$compare")" = "$pid" ] || fail "the comparison window is not Vendrel's"
 geometry_of "$compare"
 step "comparison window $compare at ${WIDTH}x${HEIGHT}+${X}+${Y}"
@@ -68,10 +71,12 @@ better=$(count_near "$BETTER" "$table") worse=$(count_near "$WORSE" "$table")
 click_at $((X + WIDTH - 12 - 130 - 8 - 65)) $((Y + 52))
 wait_until 10 'screenshot; [ "$(count_near "$WORSE" "$table")" -gt "$(count_near "$BETTER" "$table")" ]' ||
   fail "swapping the plans did not turn the ratios over"
+[ "$(xdotool search --onlyvisible --name "$SWAPPED_TITLE" 2>/dev/null | head -n1)" = "$compare" ] ||
+  fail "the swapped comparison is not titled $SWAPPED_TITLE"
 step "swapped: the ratios turned over"
 
 xdotool windowclose "$compare" 2>/dev/null || xdotool key --window "$compare" alt+F4
-wait_until 10 'test -z "$(xdotool search --onlyvisible --name "^Vendrel - 比較\$" 2>/dev/null)"' ||
+wait_until 10 'test -z "$(xdotool search --onlyvisible --name " - Vendrel - 比較\$" 2>/dev/null)"' ||
   fail "the comparison window did not close"
 # The main window kept its plan: the sample's root card is still there.
 wait_until 10 'screenshot; [ "$(count_colour "$HOTTEST" "$canvas")" -gt 0 ]' || fail "the main window lost its plan"

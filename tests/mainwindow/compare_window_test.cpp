@@ -60,9 +60,10 @@ std::u16string Cell(const CCompareDlg &dialog, int row, int column) {
 // customers an index scan, and the Hash went.
 std::unique_ptr<CCompareDlg> HashJoinOff() {
     auto dialog =
-        std::make_unique<CCompareDlg>(Parsed(Fixture("hashjoin_off.pg15.before.txt")),
-                                      Parsed(Fixture("hashjoin_off.pg15.after.txt")),
-                                      QStringLiteral("before.txt"), QStringLiteral("after.txt"));
+        std::make_unique<CCompareDlg>(ComparedPlan{Parsed(Fixture("hashjoin_off.pg15.before.txt")),
+                                                   QStringLiteral("before.txt"), std::nullopt},
+                                      ComparedPlan{Parsed(Fixture("hashjoin_off.pg15.after.txt")),
+                                                   QStringLiteral("after.txt"), std::nullopt});
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->show();
     return dialog;
@@ -143,7 +144,7 @@ TEST(CompareWindow, RowsAreAlignedWithTheirFiguresAndTotals) {
     EXPECT_EQ(dialog->TotalsText(),
               QStringLiteral("実行時間: 164.093 → 127.466 ms (0.78)   計画時間: 3.189 → 3.112 ms "
                              "(0.98)   共有ヒット: 772 → 859 (1.11)   共有読込: 0 → 0 (1.00)"));
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Vendrel - 比較"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("before.txt ↔ after.txt - Vendrel - 比較"));
     EXPECT_EQ(dialog->m_beforeCaption->text(), QStringLiteral("前: before.txt"));
     EXPECT_EQ(dialog->m_afterCaption->text(), QStringLiteral("後: after.txt"));
 }
@@ -212,6 +213,8 @@ TEST(CompareWindow, SwapTurnsTheComparisonAround) {
     EXPECT_TRUE(added);
     EXPECT_TRUE(dialog->TotalsText().startsWith(QStringLiteral("実行時間: 127.466 → 164.093 ms")));
     EXPECT_EQ(dialog->m_beforeCaption->text(), QStringLiteral("前: after.txt"));
+    EXPECT_EQ(dialog->m_afterCaption->text(), QStringLiteral("後: before.txt"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("after.txt ↔ before.txt - Vendrel - 比較"));
     EXPECT_TRUE(dialog->m_beforeReport->GetWindowText().starts_with(u"Merge Join"));
     QTest::mouseClick(dialog->m_swapButton, Qt::LeftButton);
     EXPECT_EQ(Cell(*dialog, 1, 0), u"  Hash Join");
@@ -234,9 +237,10 @@ TEST(CompareWindow, CopyPutsTheTableInTheShownOrderOnTheClipboard) {
 
 // Plans without ANALYZE compare cost and estimated rows.
 TEST(CompareWindow, PlansWithoutAnalyzeShowCostAndEstimates) {
-    CCompareDlg dialog(Parsed(u"Seq Scan on t  (cost=0.00..10.00 rows=5 width=4)\n"),
-                       Parsed(u"Index Scan using t_pkey on t  (cost=0.29..8.30 rows=1 width=4)\n"),
-                       QStringLiteral("a"), QStringLiteral("b"));
+    CCompareDlg dialog({Parsed(u"Seq Scan on t  (cost=0.00..10.00 rows=5 width=4)\n"),
+                        QStringLiteral("a"), std::nullopt},
+                       {Parsed(u"Index Scan using t_pkey on t  (cost=0.29..8.30 rows=1 width=4)\n"),
+                        QStringLiteral("b"), std::nullopt});
     ASSERT_EQ(dialog.m_model->columnCount(), 3 + 2 * 3);
     EXPECT_EQ(dialog.m_model->headerData(3, Qt::Horizontal).toString(),
               QStringLiteral("コスト(前)"));
@@ -276,6 +280,7 @@ TEST(CompareWindow, TheMenuComparesTheLoadedPlanWithAFileOrAPastedText) {
     CCompareDlg *first = Comparisons(*window).front();
     EXPECT_EQ(first->m_model->SharedBefore(), window->m_plan);
     EXPECT_EQ(first->m_model->After().nodes.size(), 4u);
+    EXPECT_EQ(first->m_beforeCaption->text(), QStringLiteral("前: サンプル"));
     EXPECT_EQ(first->m_afterCaption->text(), QStringLiteral("後: after.plan"));
 
     {
@@ -292,11 +297,125 @@ TEST(CompareWindow, TheMenuComparesTheLoadedPlanWithAFileOrAPastedText) {
     ASSERT_EQ(Comparisons(*window).size(), 2u);
     for (CCompareDlg *dialog : Comparisons(*window))
         if (dialog != first) {
-            EXPECT_EQ(dialog->m_afterCaption->text(), QStringLiteral("後: 貼り付けたテキスト"));
+            EXPECT_EQ(dialog->m_afterCaption->text(), QStringLiteral("後: 貼り付けたプラン"));
+            EXPECT_EQ(dialog->windowTitle(),
+                      QStringLiteral("サンプル ↔ 貼り付けたプラン - Vendrel - 比較"));
             for (int r = 0; r < dialog->m_model->rowCount(); ++r)
                 EXPECT_EQ(Cell(*dialog, r, 2), u"同じ");
         }
     EXPECT_EQ(window->m_plan->nodes.size(), 10u);
+}
+
+// Each side goes by where its plan came from, in the captions and the title: the file the
+// main window opened, 「貼り付けたプラン」 for a pasted text, 「サンプル」 for the sample.
+// A load that failed names nothing: the plan still shown keeps its name.
+TEST(CompareWindow, EachSideGoesByTheNameOfItsPlansSource) {
+    QTemporaryDir dir;
+    const QString before =
+        WriteFile(dir, QStringLiteral("before.plan"), Fixture("hashjoin_off.pg15.before.txt"));
+    const QString after =
+        WriteFile(dir, QStringLiteral("after.plan"), Fixture("hashjoin_off.pg15.after.txt"));
+    const QString broken = WriteFile(dir, QStringLiteral("broken.plan"), u"no plan here");
+    struct Case {
+        std::function<void(COrvantaDlg &)> load;
+        QString beforeName;
+    };
+    const std::vector<Case> cases = {
+        {[&](COrvantaDlg &window) { window.OpenPlanFile(before); }, QStringLiteral("before.plan")},
+        {[](COrvantaDlg &window) {
+             window.LoadPastedText(Fixture("hashjoin_off.pg15.before.txt"));
+         },
+         QStringLiteral("貼り付けたプラン")},
+        {[](COrvantaDlg &window) { window.OnSample(); }, QStringLiteral("サンプル")},
+        {[&](COrvantaDlg &window) {
+             window.OpenPlanFile(before);
+             ModalCatcher catcher; // the parse failure's warning
+             window.OpenPlanFile(broken);
+         },
+         QStringLiteral("before.plan")},
+        {[&](COrvantaDlg &window) {
+             window.OpenPlanFile(before);
+             window.LoadPastedText(Fixture("hashjoin_off.pg15.before.txt"));
+         },
+         QStringLiteral("貼り付けたプラン")},
+    };
+    for (const Case &c : cases) {
+        auto window = MakeShownWindow();
+        c.load(*window);
+        ASSERT_TRUE(window->m_plan->HasRoot()) << c.beforeName.toStdString();
+        CCompareDlg *dialog = CompareWithFile(*window, after);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->m_beforeCaption->text(), QStringLiteral("前: ") + c.beforeName);
+        EXPECT_EQ(dialog->m_afterCaption->text(), QStringLiteral("後: after.plan"));
+        EXPECT_EQ(dialog->windowTitle(),
+                  c.beforeName + QStringLiteral(" ↔ after.plan - Vendrel - 比較"));
+    }
+}
+
+// An auto_explain entry has no "Execution Time" line: the duration its log line gives is
+// its execution time, on either side. The main window's entry is the one it shows (the
+// last after a load, or the one chosen from the list); a log compared with it is compared
+// by its last entry.
+TEST(CompareWindow, ALogEntrysDurationIsItsExecutionTime) {
+    QTemporaryDir dir;
+    // Three entries, of 0.265, 21.313 and 0.796 ms; the first alone is a log of one entry.
+    const std::u16string log = FromUtf8([] {
+        std::ifstream file(std::string(VENDREL_FIXTURES_DIR) + "/e2e_formats/pg15_auto_explain.log",
+                           std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }());
+    const size_t second = log.find(u"LOG:  duration: 21.313 ms");
+    ASSERT_NE(second, std::u16string::npos);
+    const QString three = WriteFile(dir, QStringLiteral("three.log"), log);
+    const QString one =
+        WriteFile(dir, QStringLiteral("one.log"), log.substr(0, log.rfind(u'\n', second) + 1));
+    const QString measured =
+        WriteFile(dir, QStringLiteral("measured.plan"), Fixture("hashjoin_off.pg15.before.txt"));
+    struct Case {
+        QString shown;
+        int chosen; // the entry chosen from the list, or -1
+        QString compared;
+        QString beforeMs, afterMs, ratio;
+    };
+    const std::vector<Case> cases = {
+        {three, -1, one, QStringLiteral("0.796"), QStringLiteral("0.265"), QStringLiteral("0.33")},
+        {three, 1, measured, QStringLiteral("21.313"), QStringLiteral("164.093"),
+         QStringLiteral("7.70")},
+        {one, -1, three, QStringLiteral("0.265"), QStringLiteral("0.796"), QStringLiteral("3.00")},
+        {measured, -1, one, QStringLiteral("164.093"), QStringLiteral("0.265"),
+         QStringLiteral("0.00")},
+    };
+    const auto executionTime = [](const QString &before, const QString &after) {
+        return QStringLiteral("実行時間: ") + before + QStringLiteral(" → ") + after +
+               QStringLiteral(" ms");
+    };
+    for (const Case &c : cases) {
+        auto window = MakeShownWindow();
+        window->OpenPlanFile(c.shown);
+        if (c.chosen >= 0) {
+            ASSERT_TRUE(window->ChoosePlan(c.chosen));
+        }
+        CCompareDlg *dialog = CompareWithFile(*window, c.compared);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->TotalsText().startsWith(executionTime(c.beforeMs, c.afterMs) +
+                                                    QStringLiteral(" (") + c.ratio +
+                                                    QStringLiteral(")   計画時間: ")))
+            << dialog->TotalsText().toStdString();
+        // Swapped, each duration stays with its plan.
+        dialog->SwapPlans();
+        EXPECT_TRUE(dialog->TotalsText().startsWith(executionTime(c.afterMs, c.beforeMs)))
+            << dialog->TotalsText().toStdString();
+    }
+    // A log has no planning time either.
+    auto window = MakeShownWindow();
+    window->OpenPlanFile(three);
+    CCompareDlg *dialog = CompareWithFile(*window, one);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->TotalsText(),
+              QStringLiteral("実行時間: 0.796 → 0.265 ms (0.33)   計画時間: - → - ms   "
+                             "共有ヒット: 0 → 0 (1.00)   共有読込: 0 → 0 (1.00)"));
 }
 
 // A text that is no plan gets the load's message, in a box and in the status line; with
