@@ -45,8 +45,9 @@ std::u16string_view RoleOf(const ParsedPlan &plan, NodeIndex index) {
     return paren == std::u16string_view::npos ? last : last.substr(0, paren);
 }
 
-} // namespace
-
+// The length of the object without the number the planner may have put on its alias:
+// "rel base_12" drops "_12", "rel rel_12" the whole alias. A quoted alias drops its number
+// with its closing quote. Anything else keeps its length.
 size_t ObjectWithoutAliasNumber(std::u16string_view object) {
     const size_t space = object.rfind(u' ');
     if (space == std::u16string_view::npos || space == 0)
@@ -64,6 +65,8 @@ size_t ObjectWithoutAliasNumber(std::u16string_view object) {
     // "orders orders_1": the second reference to orders, which the first one names alone.
     return base == relation ? space : space + 1 + base.size();
 }
+
+} // namespace
 
 NodeKey ReadNodeKey(const ParsedPlan &plan, NodeIndex index) {
     NodeKey key;

@@ -34,11 +34,6 @@ struct NodeKey {
     std::u16string_view matchObject;
 };
 
-// The length of the object without the number the planner may have put on its alias:
-// "rel base_12" drops "_12", "rel rel_12" the whole alias. A quoted alias drops its number
-// with its closing quote. Anything else keeps its length.
-size_t ObjectWithoutAliasNumber(std::u16string_view object);
-
 NodeKey ReadNodeKey(const ParsedPlan &plan, NodeIndex index);
 
 enum class MatchKind { Same, Changed, Removed, Added };
