@@ -57,9 +57,10 @@ geometry_of "$compare"
 step "comparison window $compare at ${WIDTH}x${HEIGHT}+${X}+${Y}"
 # The table lies between the commands on top and the reports below.
 table="$((WIDTH - 24))x$((HEIGHT / 3))+$((X + 12))+$((Y + 80))"
-wait_until 20 'screenshot; [ "$(count_near "$BETTER" "$table")" -gt 20 ]' ||
-  fail "no ratio in $BETTER in the table $table: the index scan's ratios fell"
-[ "$(count_near "$WORSE" "$table")" -gt 20 ] || fail "no ratio in $WORSE in the table: the book scan's time rose"
+# A busy machine can catch the table part way through its first paint: both colours are
+# waited for in one screenshot.
+wait_until 20 'screenshot; [ "$(count_near "$BETTER" "$table")" -gt 20 ] && [ "$(count_near "$WORSE" "$table")" -gt 20 ]' ||
+  fail "the table $table lacks ratios in $BETTER (the index scan's fell) or $WORSE (the book scan's time rose)"
 step "the rows show their ratios, better and worse"
 
 [ -n "${E2E_KEEP_SHOT:-}" ] && cp "$shot" "$E2E_KEEP_SHOT"
