@@ -2,15 +2,15 @@
 
 #include "mainwindow/COrvantaDlg.h"
 #include "mainwindow/app_icon.h"
-#include "mainwindow/plan_file_reader.h"
+#include "plan/format.h"
 #include "platform/activation_channel.h"
-#include "platform/message_box.h"
+#include "platform/private_directory.h"
 #include "platform/toolkit_translation.h"
 #include "platform/window_activation.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,16 +20,26 @@ namespace vendrel {
 namespace {
 
 constexpr int kHandOverTimeoutMs = 2000;
-// A file or a text waits until the running window's event loop reads it, which a load in
-// progress there may hold up for a while.
+// The running instance answers at once, whatever its window does; the time is for moving a
+// text of up to 64 MiB on a busy machine.
 constexpr int kInputHandOverTimeoutMs = 10000;
+
+// Said on standard error when the instance runs without the single-instance lock.
+constexpr char16_t kNoHandOver[] =
+    u"vendrel: %s を安全に使えないため、二つ目の起動からファイルを受け取れません。\n";
 
 // The main window, kept until the process ends (see InitInstance).
 COrvantaDlg *g_mainWindow = nullptr;
 
-std::string LockFilePath() {
-    return QFile::encodeName(QDir::tempPath()).toStdString() + '/' +
-           SingleInstanceFileName(kSingleInstanceMutexName, ".lock");
+QString InstanceFilePath(const QString &directory, std::string_view suffix) {
+    return directory + u'/' +
+           QString::fromStdString(SingleInstanceFileName(kSingleInstanceMutexName, suffix));
+}
+
+void SayNoHandOver(const QStringList &directories) {
+    const std::u16string names = directories.join(QStringLiteral("、")).toStdU16String();
+    const QByteArray line = QString::fromStdU16String(Format(kNoHandOver, names)).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 
 void PrepareApplication() {
@@ -44,28 +54,32 @@ void PrepareApplication() {
 } // namespace
 
 bool COrvantaApp::InitInstance() {
-    switch (m_hMutex.Acquire(LockFilePath())) {
-    case SingleInstanceLock::Outcome::Failed:
-        m_exitCode = 1;
-        return false;
-    case SingleInstanceLock::Outcome::HeldByAnother:
-        // Reaches only this user's instance; another user's instance is left alone.
+    const InstanceDirectory directory = FindInstanceDirectory();
+    const QString socketPath =
+        directory.path.isEmpty() ? QString() : InstanceFilePath(directory.path, ".socket");
+    SingleInstanceLock::Outcome locked = SingleInstanceLock::Outcome::Failed;
+    if (!directory.path.isEmpty())
+        locked = m_hMutex.Acquire(
+            QFile::encodeName(InstanceFilePath(directory.path, ".lock")).toStdString());
+    if (locked == SingleInstanceLock::Outcome::HeldByAnother) {
         if (m_startInput) {
-            if (!HandOver(*m_startInput))
+            if (!HandOver(socketPath, *m_startInput))
                 m_exitCode = 1;
             return false;
         }
-        SendActivationRequest(ActivationSocketPath(kSingleInstanceMutexName), kHandOverTimeoutMs);
+        SendActivationRequest(socketPath, kHandOverTimeoutMs);
         return false;
-    case SingleInstanceLock::Outcome::Acquired:
-        break;
     }
 
     PrepareApplication();
 
-    // Without the channel the program still runs; a second start then only ends.
+    // Without the lock or the channel the program still runs; a second start then opens a
+    // window of its own, or, while this one holds the lock, only ends.
     ActivationServer activation;
-    activation.Listen(ActivationSocketPath(kSingleInstanceMutexName));
+    if (locked == SingleInstanceLock::Outcome::Failed)
+        SayNoHandOver(directory.path.isEmpty() ? directory.refused : QStringList{directory.path});
+    else if (!activation.Listen(socketPath))
+        SayNoHandOver({directory.path});
     QObject::connect(&activation, &ActivationServer::ActivationRequested,
                      [this] { ActivateMainWindow(); });
     QObject::connect(&activation, &ActivationServer::FileHandedOver, [this](const QString &path) {
@@ -85,9 +99,6 @@ bool COrvantaApp::InitInstance() {
     // returns, so a text on the clipboard is handed to a clipboard manager as usual.
     g_mainWindow = new COrvantaDlg;
     m_pMainWnd = g_mainWindow;
-    // A window in the middle of a load would refuse the input after the caller had been
-    // told it was taken.
-    activation.SetReadyCheck([] { return !g_mainWindow->IsLoading(); });
     if (m_startInput) {
         // Once the window shows, so that a message about the input has the window to sit on.
         QTimer::singleShot(0, g_mainWindow,
@@ -111,24 +122,14 @@ void COrvantaApp::TakeInput(const StartInput &input) {
     COrvantaDlg *window = qobject_cast<COrvantaDlg *>(m_pMainWnd.data());
     if (!window)
         return;
-    if (input.kind == HandOverKind::OpenFile) {
-        window->OpenPlanFile(QFile::decodeName(input.payload));
-        return;
-    }
-    std::u16string text;
-    std::u16string error;
-    if (!DecodePlanFileBytes(
-            std::string_view(input.payload.constData(), static_cast<size_t>(input.payload.size())),
-            text, error)) {
-        ShowMessageBox(window, QString::fromStdU16String(error), MessageIcon::Error);
-        return;
-    }
-    window->LoadPastedText(std::move(text));
+    if (input.kind == HandOverKind::OpenFile)
+        window->OpenHandedFile(QFile::decodeName(input.payload));
+    else
+        window->LoadHandedText(input.payload);
 }
 
-bool COrvantaApp::HandOver(const StartInput &input) {
-    if (SendHandOver(ActivationSocketPath(kSingleInstanceMutexName), input.kind, input.payload,
-                     kInputHandOverTimeoutMs))
+bool COrvantaApp::HandOver(const QString &socketPath, const StartInput &input) {
+    if (SendHandOver(socketPath, input.kind, input.payload, kInputHandOverTimeoutMs))
         return true;
     const char *what = input.kind == HandOverKind::OpenFile ? "file" : "text";
     std::fprintf(stderr, "vendrel: the running Vendrel window did not take the %s.\n", what);

@@ -1,4 +1,4 @@
-// The application object: makes sure one instance runs on the machine, runs the main
+// The application object: makes sure one instance runs for the user, runs the main
 // window until it is closed, and hands a second start's request over to the first.
 #pragma once
 
@@ -13,7 +13,7 @@
 
 namespace vendrel {
 
-// Machine-wide: every user's start sees it. It names the lock file and the activation socket.
+// It names the lock file and the activation socket in the user's instance directory.
 inline constexpr std::u16string_view kSingleInstanceMutexName =
     u"Global\\Orvanta_{5D3E7A19-C4B2-4F86-9E07-A1B8C6D2F435}";
 
@@ -38,16 +38,17 @@ public:
     // loop after it. Needs the QApplication to exist.
     bool InitInstance();
 
-    // 0 after a normal run and after handing a start over to the running instance;
-    // 1 when the single-instance lock could not be created or the running instance did
-    // not take the start's file or text.
+    // 0 after a normal run (also one without the single-instance lock) and after handing a
+    // start over to the running instance; 1 when the running instance did not take the
+    // start's file or text.
     int ExitCode() const { return m_exitCode; }
 
 private:
     void ActivateMainWindow();
-    // Opens a handed file as 開く... does, or loads a handed text as a paste does.
+    // Opens a handed file as 開く... does, or loads a handed text as a paste does; while a
+    // load runs, the window keeps it until the load ends.
     void TakeInput(const StartInput &input);
-    bool HandOver(const StartInput &input);
+    bool HandOver(const QString &socketPath, const StartInput &input);
 
     SingleInstanceLock m_hMutex; // held from start to the end of the main window's run
     QPointer<QWidget> m_pMainWnd;

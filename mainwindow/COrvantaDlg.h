@@ -6,6 +6,7 @@
 #include "formats/plan_input.h"
 #include "plan/plan_model.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QIcon>
 
@@ -70,8 +71,11 @@ public:
     // Like the commands, they are refused while a load runs (the status line says so).
     void OpenPlanFile(const QString &path);
     void LoadPastedText(std::u16string text);
-    // True while a load runs: the two entries above would refuse what they are given.
-    bool IsLoading() const { return m_loading; }
+    // A file or a text (its bytes as read) handed over by another start of the program: taken
+    // at once, or, while a load runs, kept until it ends and then taken, the status line
+    // saying so meanwhile. Only the last one kept is taken.
+    void OpenHandedFile(const QString &path);
+    void LoadHandedText(QByteArray bytes);
 
     // Find: opens the box; goes to the next or previous match, wrapping; closes the box.
     void OnFind();
@@ -166,6 +170,12 @@ private:
         std::shared_ptr<const std::u16string> whole;
     };
 
+    // A hand-over kept for later: a file's path, or else a text's bytes.
+    struct HandedInput {
+        QString file;
+        QByteArray text;
+    };
+
     void CreateControls();
     void BuildMenuBar();
     // The 表示 menu and the scroll bars' link to the canvas's own moves.
@@ -186,6 +196,12 @@ private:
     // True, after saying so in the status line, while a load runs: a command that would
     // replace the raw text must not start then.
     bool RefuseWhileLoading();
+    // Ends a load's m_loading; a hand-over kept meanwhile is then taken, once control is
+    // back in the event loop.
+    void LoadEnded();
+    // Keeps a hand-over (in place of one kept before) and takes it unless a load runs.
+    void KeepHandOver(HandedInput input);
+    void TakeKeptHandOver();
     // The parsed plan into every view; none repaints until all show it.
     void ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress *progress);
     void CollapseTree(LoadProgress *progress);
@@ -203,6 +219,7 @@ private:
 
     RawTextSource m_rawSource;
     bool m_loading = false; // a load is running; a second one must not start inside it
+    std::optional<HandedInput> m_handedInput;
 };
 
 } // namespace vendrel

@@ -1,4 +1,5 @@
-// The load flow from the raw text to every view, and the one selection all views share.
+// The load flow from the raw text to every view, the hand-overs that wait for a load, and
+// the one selection all views share.
 #include "COrvantaDlg.h"
 
 #include "CReportEdit.h"
@@ -11,13 +12,16 @@
 #include "plan/format.h"
 #include "plan/large_blocks.h"
 #include "plan/plan_parser.h"
+#include "plan_file_reader.h"
 #include "plan_tree_model.h"
 #include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 
 #include <initializer_list>
@@ -35,6 +39,10 @@ constexpr size_t kProgressChars = 4u * 1024 * 1024;
 
 // Tree items expanded or collapsed between two looks at the progress window.
 constexpr size_t kTreeBatch = 16384;
+
+// The status line while a handed file or text waits for the load in progress.
+constexpr char16_t kHandedFileWaits[] = u"読み込みが終わったら %s を開きます。";
+constexpr char16_t kHandedTextWaits[] = u"読み込みが終わったら、渡されたテキストを読み込みます。";
 
 // While alive, the given views do not repaint: the window goes on showing the previous
 // plan whole, from the pixels it has, until every view holds the new one. Then all
@@ -94,7 +102,7 @@ void COrvantaDlg::LoadPlanInput(PlanInput input) {
     if (m_loading)
         return;
     m_loading = true;
-    const auto done = qScopeGuard([this] { m_loading = false; });
+    const auto done = qScopeGuard([this] { LoadEnded(); });
     std::optional<BusyCursor> busy(std::in_place);
 
     // The carrier may have been given its text by other means since the last command.
@@ -157,6 +165,57 @@ void COrvantaDlg::LoadPlanInput(PlanInput input) {
     }
     // The replaced plan's memory goes back to the system, not only to the allocator.
     ReturnFreedMemory();
+}
+
+void COrvantaDlg::LoadEnded() {
+    m_loading = false;
+    if (m_handedInput)
+        QTimer::singleShot(0, this, [this] { TakeKeptHandOver(); });
+}
+
+void COrvantaDlg::OpenHandedFile(const QString &path) {
+    KeepHandOver({path, QByteArray()});
+}
+
+void COrvantaDlg::LoadHandedText(QByteArray bytes) {
+    KeepHandOver({QString(), std::move(bytes)});
+}
+
+void COrvantaDlg::KeepHandOver(HandedInput input) {
+    m_handedInput = std::move(input);
+    if (!m_loading) {
+        TakeKeptHandOver();
+        return;
+    }
+    if (!m_statusText)
+        return;
+    const std::u16string status =
+        m_handedInput->file.isEmpty()
+            ? std::u16string(kHandedTextWaits)
+            : Format(kHandedFileWaits, QFileInfo(m_handedInput->file).fileName().toStdU16String());
+    m_statusText->setText(QString::fromStdU16String(status));
+}
+
+// Also reached from the event loop after a load, when a newer hand-over may have been
+// taken already, or another load may have begun.
+void COrvantaDlg::TakeKeptHandOver() {
+    if (m_loading || !m_handedInput)
+        return;
+    HandedInput input = std::move(*m_handedInput);
+    m_handedInput.reset();
+    if (!input.file.isEmpty()) {
+        OpenPlanFile(input.file);
+        return;
+    }
+    std::u16string text;
+    std::u16string error;
+    if (!DecodePlanFileBytes(
+            std::string_view(input.text.constData(), static_cast<size_t>(input.text.size())), text,
+            error)) {
+        ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Error);
+        return;
+    }
+    LoadPastedText(std::move(text));
 }
 
 void COrvantaDlg::ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress *progress) {

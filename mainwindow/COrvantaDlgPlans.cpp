@@ -88,7 +88,7 @@ bool COrvantaDlg::ChoosePlan(int plan) {
     if (plan < 0 || plan >= static_cast<int>(m_planInput.plans.size()) || RefuseWhileLoading())
         return false;
     m_loading = true;
-    const auto done = qScopeGuard([this] { m_loading = false; });
+    const auto done = qScopeGuard([this] { LoadEnded(); });
     std::optional<BusyCursor> busy(std::in_place);
 
     const PlanInputEntry &entry = m_planInput.plans[static_cast<size_t>(plan)];

@@ -1,10 +1,6 @@
 #include "activation_channel.h"
 
-#include "private_directory.h"
-#include "single_instance.h"
-
 #include <QByteArray>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -64,27 +60,13 @@ int Remaining(const QElapsedTimer &timer, int timeoutMs) {
     return static_cast<int>(std::max<qint64>(1, timeoutMs - timer.elapsed()));
 }
 
-} // namespace
-
-struct ActivationServer::PendingRequest {
+struct PendingRequest {
     HandOverKind kind = HandOverKind::OpenFile;
     qint64 length = -1; // -1 until the request line has been read
     QByteArray payload;
 };
 
-QString ActivationSocketPath(std::u16string_view instanceName) {
-    const QString fileName =
-        QString::fromStdString(SingleInstanceFileName(instanceName, ".socket"));
-    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (IsPrivateDirectory(runtimeDir))
-        return runtimeDir + u'/' + fileName;
-
-    const QString fallbackDir =
-        QDir::tempPath() + QStringLiteral("/vendrel-") + QString::number(geteuid());
-    if (EnsurePrivateDirectory(fallbackDir))
-        return fallbackDir + u'/' + fileName;
-    return {};
-}
+} // namespace
 
 bool PeerIsSameUser(qintptr socketDescriptor) {
     struct ucred credentials {};
@@ -150,30 +132,68 @@ bool SendHandOver(const QString &socketPath, HandOverKind kind, const QByteArray
     return taken;
 }
 
+// The socket's side of the server, on the server's thread. It hands what it takes to the
+// server's own thread as queued calls.
+class ActivationServer::Receiver : public QObject {
+public:
+    explicit Receiver(ActivationServer *server) : m_owner(server) {}
+
+    bool Listen(const QString &socketPath);
+    // Also drops every connection, so that nothing of the socket outlives the thread.
+    void Close();
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket *socket, PendingRequest &request);
+
+    ActivationServer *m_owner;
+    QLocalServer *m_server = nullptr; // made on the thread; its connections are its children
+};
+
 ActivationServer::ActivationServer(QObject *parent)
-    : QObject(parent), m_server(new QLocalServer(this)) {
-    connect(m_server, &QLocalServer::newConnection, this, &ActivationServer::OnNewConnection);
+    : QObject(parent), m_receiver(new Receiver(this)) {
+    m_thread.setObjectName(QStringLiteral("activation channel"));
+    m_receiver->moveToThread(&m_thread);
+    m_thread.start();
 }
 
 ActivationServer::~ActivationServer() {
     Close();
+    m_thread.quit();
+    m_thread.wait();
+    delete m_receiver;
 }
 
 bool ActivationServer::Listen(const QString &socketPath) {
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        m_receiver, [&] { listening = m_receiver->Listen(socketPath); },
+        Qt::BlockingQueuedConnection);
+    return listening;
+}
+
+void ActivationServer::Close() {
+    QMetaObject::invokeMethod(
+        m_receiver, [this] { m_receiver->Close(); }, Qt::BlockingQueuedConnection);
+}
+
+bool ActivationServer::Receiver::Listen(const QString &socketPath) {
     Close();
     if (socketPath.isEmpty())
         return false;
+    m_server = new QLocalServer(this);
+    connect(m_server, &QLocalServer::newConnection, this, &Receiver::OnNewConnection);
     QLocalServer::removeServer(socketPath);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     return m_server->listen(socketPath);
 }
 
-void ActivationServer::Close() {
-    if (m_server->isListening())
-        m_server->close();
+void ActivationServer::Receiver::Close() {
+    delete m_server; // closes it, which removes the socket file
+    m_server = nullptr;
 }
 
-void ActivationServer::OnNewConnection() {
+void ActivationServer::Receiver::OnNewConnection() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!PeerIsSameUser(socket->socketDescriptor())) {
@@ -190,7 +210,7 @@ void ActivationServer::OnNewConnection() {
     }
 }
 
-void ActivationServer::OnReadyRead(QLocalSocket *socket, PendingRequest &request) {
+void ActivationServer::Receiver::OnReadyRead(QLocalSocket *socket, PendingRequest &request) {
     if (socket->state() != QLocalSocket::ConnectedState)
         return;
     if (request.length < 0) {
@@ -202,7 +222,9 @@ void ActivationServer::OnReadyRead(QLocalSocket *socket, PendingRequest &request
         const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
         if (line == kActivateRequest) {
             socket->disconnectFromServer();
-            emit ActivationRequested();
+            ActivationServer *server = m_owner;
+            QMetaObject::invokeMethod(
+                server, [server] { emit server->ActivationRequested(); }, Qt::QueuedConnection);
             return;
         }
         const std::optional<qint64> length = PayloadLength(line, request.kind);
@@ -228,21 +250,22 @@ void ActivationServer::OnReadyRead(QLocalSocket *socket, PendingRequest &request
         socket->abort();
         return;
     }
-    if (m_ready && !m_ready()) {
-        socket->abort();
-        return;
-    }
-    socket->write(kTakenAnswer);
-    socket->disconnectFromServer();
-    // The window may open a message box while it takes the payload; that must not happen
-    // inside this socket's notification.
+    // Queued first, then answered: once the caller has its answer, the window will take it.
+    // The queued call also keeps a message box the window may open out of this thread.
+    ActivationServer *server = m_owner;
     const HandOverKind kind = request.kind;
-    QTimer::singleShot(0, this, [this, kind, payload] {
-        if (kind == HandOverKind::OpenFile)
-            emit FileHandedOver(QFile::decodeName(payload));
-        else
-            emit TextHandedOver(payload);
-    });
+    QMetaObject::invokeMethod(
+        server,
+        [server, kind, payload] {
+            if (kind == HandOverKind::OpenFile)
+                emit server->FileHandedOver(QFile::decodeName(payload));
+            else
+                emit server->TextHandedOver(payload);
+        },
+        Qt::QueuedConnection);
+    socket->write(kTakenAnswer);
+    socket->flush();
+    socket->disconnectFromServer();
 }
 
 } // namespace vendrel

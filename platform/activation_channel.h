@@ -1,30 +1,23 @@
 // The per-user channel by which a second start asks the running instance to come to the
 // front, optionally handing it a file to open or a text to load. It is a local socket in a
-// directory only the user can reach, and the running instance also checks that each caller
-// runs as its own user.
+// directory only the user can reach (FindInstanceDirectory), and the running instance also
+// checks that each caller runs as its own user.
 //
 // A request is one line: "activate\n", or "open <n>\n" followed by a path of n bytes, or
 // "text <n>\n" followed by n bytes of a plan text as read (not yet decoded). The running
-// instance answers a complete "open" or "text" request with "ok\n". Anything else is
-// dropped without an answer.
+// instance answers a complete "open" or "text" request with "ok\n" as soon as it has it,
+// whatever its window is busy with: the window takes it in turn. Anything else is dropped
+// without an answer.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <cstdint>
-#include <functional>
-#include <utility>
-
-class QLocalServer;
-class QLocalSocket;
 
 namespace vendrel {
-
-// The socket path for instanceName in $XDG_RUNTIME_DIR when that is private, otherwise in
-// <temp>/vendrel-<uid> (created 0700). Empty when neither is usable.
-QString ActivationSocketPath(std::u16string_view instanceName);
 
 // True when the process at the other end of the connected local socket fd runs as the
 // effective user of this process.
@@ -46,6 +39,9 @@ bool SendActivationRequest(const QString &socketPath, int timeoutMs);
 bool SendHandOver(const QString &socketPath, HandOverKind kind, const QByteArray &payload,
                   int timeoutMs);
 
+// Serves the socket on a thread of its own, so that a caller is answered at once even
+// while the thread that owns this object is busy for seconds with a load. The signals come
+// on the owner's thread, in the order the requests were taken.
 class ActivationServer : public QObject {
     Q_OBJECT
 public:
@@ -55,10 +51,6 @@ public:
     // Replaces a socket left behind by a crashed run, so the caller must hold the
     // single-instance lock. False when the socket cannot be created.
     bool Listen(const QString &socketPath);
-
-    // Asked before a handed path or text is answered as taken; when it says no, the caller
-    // gets no answer and reports that the window did not take it.
-    void SetReadyCheck(std::function<bool()> ready) { m_ready = std::move(ready); }
 
     // Stops listening and removes the socket. Must happen before the single-instance lock is
     // released: afterwards the path may belong to the next instance.
@@ -71,12 +63,10 @@ signals:
     void TextHandedOver(const QByteArray &bytes);
 
 private:
-    struct PendingRequest;
-    void OnNewConnection();
-    void OnReadyRead(QLocalSocket *socket, PendingRequest &request);
+    class Receiver;
 
-    QLocalServer *m_server;
-    std::function<bool()> m_ready;
+    QThread m_thread;
+    Receiver *m_receiver; // lives on m_thread
 };
 
 } // namespace vendrel

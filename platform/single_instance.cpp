@@ -25,28 +25,9 @@ std::string SingleInstanceFileName(std::u16string_view instanceName, std::string
     return name;
 }
 
-// Without O_CREAT, so that a lock file another user created in a sticky directory can be
-// opened even where the kernel protects such files from O_CREAT opens (protected_regular).
-// O_NONBLOCK keeps a FIFO planted under the name from hanging the start.
-static int OpenExisting(const std::string &path) {
-    return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-}
-
+// O_NONBLOCK keeps a FIFO under the name from hanging the start; O_NOFOLLOW refuses a link.
 static int OpenOrCreate(const std::string &path) {
-    int fd = OpenExisting(path);
-    if (fd >= 0 || errno != ENOENT)
-        return fd;
-    fd =
-        open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd >= 0) {
-        // Readable by everyone whatever the umask: other users must be able to open it
-        // to see the lock, also after this process has ended.
-        (void)fchmod(fd, 0644);
-        return fd;
-    }
-    if (errno == EEXIST)
-        return OpenExisting(path); // created by a concurrent start
-    return -1;
+    return open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
 }
 
 SingleInstanceLock::~SingleInstanceLock() {

@@ -1,6 +1,7 @@
-// The machine-wide single-instance lock: an flock'ed file whose name comes from the
-// instance name, in the system's temporary directory so that every user's start sees it.
-// The lock goes with the process, so a crashed instance never blocks the next start.
+// The per-user single-instance lock: an flock'ed file whose name comes from the instance
+// name, in a directory only the user can reach (FindInstanceDirectory), so that another
+// user can neither hold it nor plant something under its name. The lock goes with the
+// process, so a crashed instance never blocks the next start.
 #pragma once
 
 #include <string>
@@ -8,16 +9,16 @@
 
 namespace vendrel {
 
-// File name of the lock that stands for a machine-wide instance name such as
-// "Global\Orvanta_{...}": the "Global\" prefix is what the shared directory already
-// provides; path separators in the rest become '_' so the name stays one file.
+// File name of the lock (or socket) that stands for an instance name such as
+// "Global\Orvanta_{...}": the "Global\" prefix is dropped, as the directory already says
+// whose instance it is; path separators in the rest become '_' so the name stays one file.
 std::string SingleInstanceFileName(std::u16string_view instanceName, std::string_view suffix);
 
 class SingleInstanceLock {
 public:
     enum class Outcome {
         Acquired,      // this process now holds the lock
-        HeldByAnother, // another process (of any user) holds it
+        HeldByAnother, // another process holds it
         Failed,        // the lock file could not be opened or is not a plain file
     };
 
