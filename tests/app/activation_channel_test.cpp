@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -143,39 +144,43 @@ TEST(PrivateDirectory, RefusesADirectoryOfAnotherUser) {
     EXPECT_FALSE(EnsurePrivateDirectory(foreign));
 }
 
-TEST(ActivationSocketPath, PrefersAPrivateRuntimeDirectoryElseAPrivateTempDirectory) {
+TEST(FindInstanceDirectory, APrivateRuntimeDirectoryElseAPrivateTempElseAPrivateCacheFolder) {
     QTemporaryDir dir;
     const QString runtime = dir.path() + QStringLiteral("/runtime");
     const QString temp = dir.path() + QStringLiteral("/tmp");
+    const QString cache = dir.path() + QStringLiteral("/home/.cache"); // made when missing
     ASSERT_EQ(mkdir(Native(runtime).constData(), 0700), 0);
     ASSERT_EQ(mkdir(Native(temp).constData(), 0777), 0);
-    const QString socketName =
-        QStringLiteral("/Orvanta_{5D3E7A19-C4B2-4F86-9E07-A1B8C6D2F435}.socket");
-    const QString fallbackDir = temp + QStringLiteral("/vendrel-") + QString::number(geteuid());
+    const QString tempDir = temp + QStringLiteral("/vendrel-") + QString::number(geteuid());
+    const QString cacheDir = cache + QStringLiteral("/vendrel");
     ScopedEnv tmpdir("TMPDIR", Native(temp));
+    ScopedEnv xdgCache("XDG_CACHE_HOME", Native(cache));
+    const auto expect = [](std::optional<QByteArray> runtimeDir, const QString &path,
+                           const QStringList &refused, const char *what) {
+        ScopedEnv xdg("XDG_RUNTIME_DIR", std::move(runtimeDir));
+        const InstanceDirectory found = FindInstanceDirectory();
+        EXPECT_EQ(found.path, path) << what;
+        EXPECT_EQ(found.refused, refused) << what;
+        if (!path.isEmpty())
+            EXPECT_EQ(ModeOf(path), 0700u) << what;
+    };
 
-    {
-        ScopedEnv xdg("XDG_RUNTIME_DIR", Native(runtime));
-        EXPECT_EQ(ActivationSocketPath(kSingleInstanceMutexName), runtime + socketName);
-    }
-    {
-        ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
-        EXPECT_EQ(ActivationSocketPath(kSingleInstanceMutexName), fallbackDir + socketName);
-        EXPECT_EQ(ModeOf(fallbackDir), 0700u);
-    }
-    {
-        ASSERT_EQ(chmod(Native(runtime).constData(), 0755), 0);
-        ScopedEnv xdg("XDG_RUNTIME_DIR", Native(runtime));
-        EXPECT_EQ(ActivationSocketPath(kSingleInstanceMutexName), fallbackDir + socketName)
-            << "a runtime directory others can reach is not used";
-    }
-    {
-        ASSERT_EQ(rmdir(Native(fallbackDir).constData()), 0);
-        ASSERT_EQ(symlink(Native(runtime).constData(), Native(fallbackDir).constData()), 0);
-        ScopedEnv xdg("XDG_RUNTIME_DIR", std::nullopt);
-        EXPECT_EQ(ActivationSocketPath(kSingleInstanceMutexName), QString())
-            << "a planted link in the temp directory leaves the channel unused";
-    }
+    expect(Native(runtime), runtime, {}, "a private runtime directory");
+    expect(std::nullopt, tempDir, {}, "no runtime directory: one made in the temp directory");
+    ASSERT_EQ(chmod(Native(runtime).constData(), 0755), 0);
+    expect(Native(runtime), tempDir, {runtime}, "a runtime directory others can reach");
+
+    ASSERT_EQ(rmdir(Native(tempDir).constData()), 0);
+    ASSERT_EQ(symlink(Native(runtime).constData(), Native(tempDir).constData()), 0);
+    expect(std::nullopt, cacheDir, {tempDir}, "a link planted in the temp directory");
+    ASSERT_EQ(unlink(Native(tempDir).constData()), 0);
+    ASSERT_EQ(mkdir(Native(tempDir).constData(), 0755), 0);
+    expect(std::nullopt, cacheDir, {tempDir}, "a folder in the temp directory others can reach");
+
+    ASSERT_EQ(chmod(Native(cacheDir).constData(), 0755), 0);
+    expect(std::nullopt, QString(), {tempDir, cacheDir}, "no folder is private");
+    EXPECT_EQ(ModeOf(tempDir), 0755u) << "refused folders are left as they are";
+    EXPECT_EQ(ModeOf(cacheDir), 0755u);
 }
 
 TEST_F(ActivationChannelTest, ARequestFromThisUserReachesTheServer) {
@@ -338,20 +343,33 @@ TEST_F(ActivationChannelTest, AMalformedHandOverIsDroppedAndTheServerGoesOn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return files.count() == 1; }, 2000));
 }
 
-TEST_F(ActivationChannelTest, AWindowThatIsNotReadyDoesNotTakeAHandOver) {
+// A window busy with a load runs no event loop for seconds: the caller is answered all the
+// same, and the requests reach the window in their order once it looks again.
+TEST_F(ActivationChannelTest, AHandOverIsAnsweredWhileTheServersThreadIsBusy) {
     ActivationServer server;
     ASSERT_TRUE(server.Listen(m_socketPath));
-    bool ready = false;
-    server.SetReadyCheck([&ready] { return ready; });
     QSignalSpy files(&server, &ActivationServer::FileHandedOver);
+    QSignalSpy texts(&server, &ActivationServer::TextHandedOver);
 
-    EXPECT_FALSE(HandOverFromThread(m_socketPath, HandOverKind::OpenFile, "/plan.txt", 2000));
-    Settle();
-    EXPECT_EQ(files.count(), 0);
+    std::atomic<qint64> answeredAfterMs{-1};
+    std::thread sender([&] {
+        QElapsedTimer timer;
+        timer.start();
+        if (SendHandOver(m_socketPath, HandOverKind::OpenFile, "/first.txt", 5000) &&
+            SendHandOver(m_socketPath, HandOverKind::LoadText, "Result\n", 5000) &&
+            SendHandOver(m_socketPath, HandOverKind::OpenFile, "/second.txt", 5000))
+            answeredAfterMs = timer.elapsed();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // busy, as with a load
+    EXPECT_GE(answeredAfterMs, 0) << "not answered while this thread was busy";
+    EXPECT_LT(answeredAfterMs, 1000);
+    EXPECT_EQ(files.count() + texts.count(), 0) << "the signals wait for this thread";
+    sender.join();
 
-    ready = true;
-    EXPECT_TRUE(HandOverFromThread(m_socketPath, HandOverKind::OpenFile, "/plan.txt", 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return files.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.count() == 2 && texts.count() == 1; }, 2000));
+    EXPECT_EQ(files.at(0).at(0).toString(), QStringLiteral("/first.txt"));
+    EXPECT_EQ(files.at(1).at(0).toString(), QStringLiteral("/second.txt"));
+    EXPECT_EQ(texts.at(0).at(0).toByteArray(), QByteArray("Result\n"));
 }
 
 TEST_F(ActivationChannelTest, AHandOverThatIsNotAnsweredFails) {

@@ -487,7 +487,7 @@ TEST_F(CommandLineTest, AHandOverThatFailsEndsWithOneAndAMessage) {
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     vendrel::SingleInstanceLock lock;
     ASSERT_EQ(
-        lock.Acquire(QFile::encodeName(session.path()).toStdString() + '/' +
+        lock.Acquire(QFile::encodeName(runtime).toStdString() + '/' +
                      vendrel::SingleInstanceFileName(vendrel::kSingleInstanceMutexName, ".lock")),
         vendrel::SingleInstanceLock::Outcome::Acquired);
     const QStringList variables = {"TMPDIR=" + session.path(), "XDG_RUNTIME_DIR=" + runtime,

@@ -1,9 +1,13 @@
-// The machine-wide lock: one holder at a time across processes, freed with its holder,
-// and never fooled or hung by what someone else placed under its name.
+// The per-user lock: one holder at a time across processes, freed with its holder, never
+// fooled or hung by what someone else placed under its name, and out of other users' reach.
 #include "app/COrvantaApp.h"
+#include "platform/private_directory.h"
 #include "platform/single_instance.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -13,12 +17,38 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace vendrel {
 namespace {
 
 using Outcome = SingleInstanceLock::Outcome;
+
+constexpr uid_t kNobody = 65534;
+
+QByteArray Native(const QString &path) {
+    return QFile::encodeName(path);
+}
+
+std::string LockFileName() {
+    return SingleInstanceFileName(kSingleInstanceMutexName, ".lock");
+}
+
+// Sets an environment variable for the lifetime of the object, then restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, std::optional<QByteArray> value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        value ? qputenv(name, *value) : qunsetenv(name);
+    }
+    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 class SingleInstanceLockTest : public ::testing::Test {
 protected:
@@ -112,7 +142,7 @@ TEST_F(SingleInstanceLockTest, ExcludesOtherProcessesAndIsFreedWhenTheHolderEnds
     EXPECT_EQ(lock.Acquire(path), Outcome::Acquired);
 }
 
-TEST_F(SingleInstanceLockTest, CreatesAPlainFileEveryUserCanOpen) {
+TEST_F(SingleInstanceLockTest, CreatesAPlainFileForThisUserOnly) {
     const std::string path = PathOf("instance.lock");
     const mode_t previous = umask(077);
     SingleInstanceLock lock;
@@ -123,7 +153,7 @@ TEST_F(SingleInstanceLockTest, CreatesAPlainFileEveryUserCanOpen) {
     struct stat status {};
     ASSERT_EQ(lstat(path.c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 
     lock.Release();
     EXPECT_EQ(access(path.c_str(), F_OK), 0) << "the file stays for the next start";
@@ -159,6 +189,124 @@ TEST_F(SingleInstanceLockTest, RefusesWhatIsNotItsOwnPlainFile) {
     std::string content;
     std::ifstream(target) >> content;
     EXPECT_EQ(content, "untouched");
+}
+
+// Another user of the machine, with a temporary directory shared with us, takes every name
+// there first: the folder for our instance and the lock file where it once lived, both held.
+// Our lock goes to the folder in our own cache and is ours to take.
+TEST(AnotherUser, CanNeitherHoldOurLockNorPlantOurFolder) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // The other user must reach the shared directory, which a private TMPDIR (pam_tmpdir's
+    // 0700) would not let it do: it stands in /tmp, open to everyone like /tmp itself.
+    struct stat tmp {};
+    if (stat("/tmp", &tmp) != 0 || (tmp.st_mode & S_IXOTH) == 0)
+        GTEST_SKIP() << "/tmp is closed to other users";
+    QTemporaryDir shared(QStringLiteral("/tmp/vendrel-shared-XXXXXX"));
+    QTemporaryDir home;
+    ASSERT_TRUE(shared.isValid() && home.isValid());
+    ASSERT_EQ(chmod(Native(shared.path()).constData(), 01777), 0);
+    const std::string sharedDir = Native(shared.path()).toStdString();
+    const std::string plantedDir = sharedDir + "/vendrel-" + std::to_string(geteuid());
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(2);
+        SingleInstanceLock oldPlace;
+        SingleInstanceLock planted;
+        const bool held = mkdir(plantedDir.c_str(), 0777) == 0 &&
+                          chmod(plantedDir.c_str(), 0777) == 0 &&
+                          oldPlace.Acquire(sharedDir + '/' + LockFileName()) == Outcome::Acquired &&
+                          planted.Acquire(plantedDir + '/' + LockFileName()) == Outcome::Acquired;
+        const char result = held ? 'y' : 'n';
+        (void)!write(ready[1], &result, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char result = 0;
+    ASSERT_EQ(read(ready[0], &result, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(result, 'y') << "the other user could not set the trap";
+
+    ScopedEnv tmpdir("TMPDIR", Native(shared.path()));
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv cache("XDG_CACHE_HOME", Native(home.path() + QStringLiteral("/.cache")));
+    const InstanceDirectory found = FindInstanceDirectory();
+    EXPECT_EQ(found.path, home.path() + QStringLiteral("/.cache/vendrel"));
+    EXPECT_EQ(found.refused, QStringList{QFile::decodeName(plantedDir.c_str())});
+    SingleInstanceLock lock;
+    EXPECT_EQ(lock.Acquire(Native(found.path).toStdString() + '/' + LockFileName()),
+              Outcome::Acquired);
+
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+}
+
+// Where no folder can be used safely, or the lock cannot be taken in the one found, the
+// program says why on standard error and runs on: the window opens, without the hand-over.
+TEST(NoSafeFolder, TheProgramSaysWhyAndRunsOn) {
+    QTemporaryDir session;
+    ASSERT_TRUE(session.isValid());
+    const QString temp = session.filePath(QStringLiteral("tmp"));
+    const QString runtime = session.filePath(QStringLiteral("runtime"));
+    const QString cache = session.filePath(QStringLiteral("cache"));
+    for (const QString &dir : {temp, runtime, cache})
+        ASSERT_EQ(mkdir(Native(dir).constData(), 0700), 0);
+    const QString tempDir = temp + QStringLiteral("/vendrel-") + QString::number(geteuid());
+    const QString cacheDir = cache + QStringLiteral("/vendrel");
+    // A folder others can reach in each place, and a folder where the lock file would be.
+    ASSERT_EQ(mkdir(Native(tempDir).constData(), 0755), 0);
+    ASSERT_EQ(mkdir(Native(cacheDir).constData(), 0755), 0);
+    ASSERT_EQ(mkdir((Native(runtime) + '/' + LockFileName().c_str()).constData(), 0700), 0);
+
+    struct Case {
+        const char *what;
+        QStringList variables;
+        QString folders;
+    };
+    const Case cases[] = {
+        {"no private folder",
+         {"TMPDIR=" + temp, "XDG_CACHE_HOME=" + cache},
+         tempDir + QStringLiteral("、") + cacheDir},
+        {"no lock in the private folder",
+         {"TMPDIR=" + temp, "XDG_CACHE_HOME=" + cache, "XDG_RUNTIME_DIR=" + runtime},
+         runtime},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const QString &variable : c.variables)
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VENDREL_BINARY), QStringList());
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // The toolkit may have notes of its own on standard error.
+        const QString expected = QStringLiteral("vendrel: ") + c.folders +
+                                 QStringLiteral(" を安全に使えないため、二つ目の起動からファイル"
+                                                "を受け取れません。");
+        QString said;
+        (void)QTest::qWaitFor(
+            [&] {
+                process.waitForReadyRead(50);
+                said += QString::fromUtf8(process.readAllStandardError());
+                const qsizetype start = said.indexOf(QStringLiteral("vendrel: "));
+                const bool lineSaid = start >= 0 && said.indexOf(u'\n', start) >= 0;
+                return lineSaid || process.state() == QProcess::NotRunning;
+            },
+            10000);
+        const QStringList lines = said.split(u'\n').filter(QStringLiteral("vendrel: "));
+        EXPECT_EQ(lines.join(u'\n').toStdString(), expected.toStdString());
+        EXPECT_FALSE(process.waitForFinished(1000)) << "the window did not stay";
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 } // namespace
