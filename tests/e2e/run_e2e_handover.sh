@@ -123,7 +123,11 @@ fi
 # The other user must reach the shared directory, which a private TMPDIR would not let it do:
 # it stands in /tmp, open to everyone like /tmp itself.
 shared=$(mktemp -d /tmp/vendrel-shared.XXXXXX)
-trap 'rm -rf "$shared"; cleanup' EXIT
+# Our own cache, where the lock goes instead: a short path, as a socket's path has at most
+# 107 bytes, which the work folder under a private TMPDIR may already take.
+export XDG_CACHE_HOME
+XDG_CACHE_HOME=$(mktemp -d /tmp/vendrel-cache.XXXXXX)
+trap 'rm -rf "$shared" "$XDG_CACHE_HOME"; cleanup' EXIT
 chmod 1777 "$shared"
 planted="$shared/vendrel-$(id -u)"
 # Each lock is held by the open file the shell passes on to sleep, the process started here.
