@@ -58,7 +58,8 @@ public:
 
 signals:
     void ActivationRequested();
-    // Emitted after the caller has been answered; the window comes to the front itself.
+    // The caller is answered as soon as one of these is queued; the window comes to the
+    // front itself.
     void FileHandedOver(const QString &path);
     void TextHandedOver(const QByteArray &bytes);
 

@@ -80,7 +80,7 @@ TEST(SingleInstanceFileName, ComesFromTheInstanceName) {
         {u"Plain", ".lock", "Plain.lock"},
         {u"Global\\a/b\\c", ".lock", "a_b_c.lock"}, // no way out of the directory
         {u"../../etc/x", ".lock", ".._.._etc_x.lock"},
-        {u"Local\\x", ".lock", "Local_x.lock"}, // only the machine-wide prefix is implied
+        {u"Local\\x", ".lock", "Local_x.lock"}, // only the "Global\\" prefix is dropped
         {u"名前", ".lock", "__.lock"},
     };
     for (const Case &c : cases)
