@@ -4,6 +4,7 @@
 #include "mainwindow/app_icon.h"
 #include "plan/format.h"
 #include "platform/activation_channel.h"
+#include "platform/file_names.h"
 #include "platform/private_directory.h"
 #include "platform/toolkit_translation.h"
 #include "platform/window_activation.h"
@@ -84,7 +85,7 @@ bool COrvantaApp::InitInstance() {
                      [this] { ActivateMainWindow(); });
     QObject::connect(&activation, &ActivationServer::FileHandedOver, [this](const QString &path) {
         ActivateMainWindow();
-        TakeInput({HandOverKind::OpenFile, QFile::encodeName(path)});
+        TakeInput({HandOverKind::OpenFile, FileNameToBytes(path)});
     });
     QObject::connect(&activation, &ActivationServer::TextHandedOver,
                      [this](const QByteArray &bytes) {
@@ -123,7 +124,7 @@ void COrvantaApp::TakeInput(const StartInput &input) {
     if (!window)
         return;
     if (input.kind == HandOverKind::OpenFile)
-        window->OpenHandedFile(QFile::decodeName(input.payload));
+        window->OpenHandedFile(FileNameFromBytes(input.payload));
     else
         window->LoadHandedText(input.payload);
 }
@@ -131,8 +132,11 @@ void COrvantaApp::TakeInput(const StartInput &input) {
 bool COrvantaApp::HandOver(const QString &socketPath, const StartInput &input) {
     if (SendHandOver(socketPath, input.kind, input.payload, kInputHandOverTimeoutMs))
         return true;
-    const char *what = input.kind == HandOverKind::OpenFile ? "file" : "text";
-    std::fprintf(stderr, "vendrel: the running Vendrel window did not take the %s.\n", what);
+    const char *message =
+        input.kind == HandOverKind::OpenFile
+            ? "vendrel: 起動中の Vendrel のウィンドウにファイルを渡せませんでした。\n"
+            : "vendrel: 起動中の Vendrel のウィンドウにテキストを渡せませんでした。\n";
+    std::fputs(message, stderr);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "activation_channel.h"
+#include "file_names.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -258,7 +259,7 @@ void ActivationServer::Receiver::OnReadyRead(QLocalSocket *socket, PendingReques
         server,
         [server, kind, payload] {
             if (kind == HandOverKind::OpenFile)
-                emit server->FileHandedOver(QFile::decodeName(payload));
+                emit server->FileHandedOver(FileNameFromBytes(payload));
             else
                 emit server->TextHandedOver(payload);
         },

@@ -496,18 +496,18 @@ TEST_F(CommandLineTest, AHandOverThatFailsEndsWithOneAndAMessage) {
     const ProcessRun file = RunVendrel({m_plan}, {}, variables);
     EXPECT_EQ(file.status, 1);
     EXPECT_EQ(file.err.toStdString(),
-              "vendrel: the running Vendrel window did not take the file.\n");
+              "vendrel: 起動中の Vendrel のウィンドウにファイルを渡せませんでした。\n");
     const ProcessRun text = RunVendrel({"-"}, kJoinPlan, variables);
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(text.err.toStdString(),
-              "vendrel: the running Vendrel window did not take the text.\n");
+              "vendrel: 起動中の Vendrel のウィンドウにテキストを渡せませんでした。\n");
     // -platform chooses where the window goes, as QT_QPA_PLATFORM does: no display needed.
     QStringList withoutPlatform = variables;
     withoutPlatform.removeLast();
     const ProcessRun chosen = RunVendrel({"-platform", "offscreen", m_plan}, {}, withoutPlatform);
     EXPECT_EQ(chosen.status, 1);
     EXPECT_EQ(chosen.err.toStdString(),
-              "vendrel: the running Vendrel window did not take the file.\n");
+              "vendrel: 起動中の Vendrel のウィンドウにファイルを渡せませんでした。\n");
     // A plain second start only asks for the window to come forward, as before.
     EXPECT_EQ(RunVendrel({}, {}, variables).status, 0);
 }
