@@ -11,6 +11,7 @@
 #include "canvas/card_rows.h"
 #include "canvas/scroll_range.h"
 #include "plan/plan_model.h"
+#include "platform/drawing.h"
 
 #include <QFont>
 #include <QImage>
@@ -21,8 +22,6 @@
 class QPainter;
 
 namespace vendrel {
-
-struct PixelRect;
 
 class CPlanCanvasCtrl : public QWidget {
     Q_OBJECT
@@ -130,6 +129,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     friend class CanvasTestAccess;
@@ -139,6 +139,11 @@ private:
     // Moves the view's origin (content units) and holds it within its ranges; without a
     // user zoom the origin is whole units, as the scroll bars set it.
     void SetOrigin(double x, double y);
+    // The same by the scroll bars' rules even after a user zoom: whole units within
+    // 0..maxOffset, so that the bars show exactly where the view is and their first step
+    // moves it by one step. For the moves that go to a place rather than keep a point
+    // under the pointer: Ctrl+1 and the overview.
+    void SetOriginWithinBars(double x, double y);
     // The node whose card is under a widget point, or -1.
     NodeIndex CardUnder(QPointF widgetPoint) const;
     // True when the view can move at all: a drag on empty canvas then pans.
@@ -168,6 +173,14 @@ private:
     void DrawConnectorsBetween(QPainter &painter, const PlanNode &parent, int64_t x0, int64_t x1);
     // One card with its fill, border and three texts; nothing for a node left unplaced.
     void DrawCard(QPainter &painter, const PlanNode &node);
+    // Where a card drawn at `card` (window coordinates) puts its name; empty where the card
+    // is too small to show one.
+    PixelRect TitleRect(const PixelRect &card) const;
+    // True when the card shows less than the whole of the node's name at the current scale.
+    bool TitleCutOff(const PlanNode &node) const;
+    // The card under a widget point when it cuts its name off (its tip shows the whole
+    // node line), else -1.
+    NodeIndex CutOffCardAt(QPointF widgetPoint);
     // The find colour's ring just outside a card's border.
     void DrawFindOutline(QPainter &painter, const PixelRect &card);
 

@@ -15,6 +15,14 @@ const QColor kOverviewBorder(156, 164, 178);
 
 } // namespace
 
+QSize CanvasOverview::Room(QSize client) {
+    // Both sides shrink alike, so the room keeps its shape.
+    const double shrink =
+        std::min({1.0, client.width() / (3.0 * kMaxWidth), client.height() / (3.0 * kMaxHeight)});
+    const QSize room(static_cast<int>(kMaxWidth * shrink), static_cast<int>(kMaxHeight * shrink));
+    return room.height() < kMinSide ? QSize() : room;
+}
+
 void CanvasOverview::Invalidate() {
     m_image = QImage();
     m_rect = QRect();
@@ -22,12 +30,13 @@ void CanvasOverview::Invalidate() {
 
 void CanvasOverview::Place(const QRect &client, QSize content, const std::vector<PlanNode> &nodes,
                            double maxHeat) {
-    if (content.isEmpty() || client.width() < 3 * kMaxWidth || client.height() < 3 * kMaxHeight) {
+    const QSize room = Room(client.size());
+    if (content.isEmpty() || room.isEmpty()) {
         m_rect = QRect();
         return;
     }
-    const double scale = std::min(static_cast<double>(kMaxWidth) / content.width(),
-                                  static_cast<double>(kMaxHeight) / content.height());
+    const double scale = std::min(static_cast<double>(room.width()) / content.width(),
+                                  static_cast<double>(room.height()) / content.height());
     const QSize size(std::max(1, static_cast<int>(content.width() * scale)),
                      std::max(1, static_cast<int>(content.height() * scale)));
     m_rect = QRect(

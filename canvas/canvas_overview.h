@@ -22,12 +22,20 @@ public:
     static constexpr int kMaxWidth = 180;
     static constexpr int kMaxHeight = 140;
     static constexpr int kInset = 8;
+    // A room narrower than this either way would show too little to steer by.
+    static constexpr int kMinSide = 80;
+
+    // The room the picture may take on a client area of this size: kMaxWidth x kMaxHeight
+    // while the client area is at least three times that, shrunk in step with a smaller
+    // one; empty once its shorter side would be under kMinSide.
+    static QSize Room(QSize client);
 
     // Forgets the picture; the next Place draws it again.
     void Invalidate();
     // Puts the picture in the bottom-right corner of `client`, sized for a content of
-    // `content` units (its aspect kept); redraws it from the nodes' cards when the plan or
-    // the size changed. An empty rectangle when the client area is too small to spare it.
+    // `content` units (its aspect kept) within Room; redraws it from the nodes' cards when
+    // the plan or the size changed. An empty rectangle when the client area is too small to
+    // spare it.
     void Place(const QRect &client, QSize content, const std::vector<PlanNode> &nodes,
                double maxHeat);
     // Where the picture is in widget coordinates (empty when not placed).

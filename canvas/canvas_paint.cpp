@@ -8,6 +8,7 @@
 #include "platform/drawing.h"
 #include "platform/fonts.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QImage>
 #include <QPainter>
@@ -35,19 +36,6 @@ int Truncate(double value) {
 
 bool IsPlaced(const CardRect &r) {
     return r.right > r.left;
-}
-
-// Far more than a card can show (a line of at most 206 pixels holds a few dozen
-// characters), yet a plan line can be megabytes long, and laying all of it out on every
-// paint would take seconds. Text cut here is still too long for its card, so it ends in
-// the same ellipsis.
-constexpr size_t kCardTextLimit = 1024;
-
-QString CardString(std::u16string_view text) {
-    size_t length = std::min(text.size(), kCardTextLimit);
-    if (length < text.size() && QChar::isHighSurrogate(text[length - 1]))
-        --length;
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(length));
 }
 
 // The fit never goes below this scale; only a user's zoom does, and then the card's three
@@ -236,6 +224,31 @@ void CPlanCanvasCtrl::DrawConnectorsBetween(QPainter &painter, const PlanNode &p
     }
 }
 
+// Below the fit's smallest scale, reached only by zooming out, the texts would not fit
+// their places: the title alone names the card, centred in its height, while the card can
+// hold it; then the card stands by its fill and border.
+PixelRect CPlanCanvasCtrl::TitleRect(const PixelRect &r) const {
+    if (m_scale < kSmallTextScale) {
+        if (r.bottom - r.top < kSmallestTitleCard)
+            return {};
+        return {r.left + 3, r.top, r.right - 3, r.bottom};
+    }
+    auto a = [this](int n) { return static_cast<int>(n * m_scale); };
+    return {r.left + a(12), r.top + a(10), r.right - a(12), r.top + a(10) + a(22)};
+}
+
+bool CPlanCanvasCtrl::TitleCutOff(const PlanNode &node) const {
+    const QString name = CardString(node.name());
+    if (name.size() < static_cast<qsizetype>(node.name().size()))
+        return true;
+    const PixelRect title = TitleRect(MapCard(node.cardRect));
+    if (title.IsEmpty())
+        return !name.isEmpty();
+    const QFontMetrics metrics(
+        CreatePlatformFont(kCardFontFace, TitleFontHeight(m_scale), kTitleFontWeight));
+    return metrics.elidedText(name, Qt::ElideRight, title.Width()) != name;
+}
+
 void CPlanCanvasCtrl::DrawCard(QPainter &painter, const PlanNode &node) {
     if (!IsPlaced(node.cardRect))
         return;
@@ -247,24 +260,16 @@ void CPlanCanvasCtrl::DrawCard(QPainter &painter, const PlanNode &node) {
     if (IsFindMatch(node.index))
         DrawFindOutline(painter, r);
 
-    // Below the fit's smallest scale, reached only by zooming out, the texts would not fit
-    // their places: the title alone names the card while it can, then the card stands by
-    // its fill and border.
-    if (m_scale < kSmallTextScale) {
-        if (r.bottom - r.top >= kSmallestTitleCard) {
-            painter.setFont(m_titleFont);
-            painter.setPen(kHeadingTextColor);
-            DrawTextInRect(painter, {r.left + 3, r.top, r.right - 3, r.bottom},
-                           CardString(node.name()),
-                           kTextSingleLine | kTextEndEllipsis | kTextVCenter);
-        }
-        return;
-    }
-    auto a = [this](int n) { return static_cast<int>(n * m_scale); };
     painter.setFont(m_titleFont);
     painter.setPen(kHeadingTextColor);
-    DrawTextInRect(painter, {r.left + a(12), r.top + a(10), r.right - a(12), r.top + a(10) + a(22)},
-                   CardString(node.name()), kTextSingleLine | kTextEndEllipsis);
+    if (m_scale < kSmallTextScale) {
+        DrawTextInRect(painter, TitleRect(r), CardString(node.name()),
+                       kTextSingleLine | kTextEndEllipsis | kTextVCenter);
+        return;
+    }
+    DrawTextInRect(painter, TitleRect(r), CardString(node.name()),
+                   kTextSingleLine | kTextEndEllipsis);
+    auto a = [this](int n) { return static_cast<int>(n * m_scale); };
     painter.setFont(m_bodyFont);
     painter.setPen(kBodyTextColor);
     DrawTextInRect(painter, {r.left + a(12), r.top + a(34), r.right - a(12), r.top + a(34) + a(28)},

@@ -38,18 +38,21 @@ constexpr double kClickSlop = 3.0;
 void CPlanCanvasCtrl::SetOrigin(double x, double y) {
     const QRect client = ClientRect();
     if (!m_userZoomed) {
-        // The scroll bars' rules: whole units within 0..maxOffset.
-        m_scrollX = std::clamp(static_cast<int32_t>(std::lround(std::clamp(x, 0.0, 2e9))), 0,
-                               ScrollRangeX().maxOffset);
-        m_scrollY = std::clamp(static_cast<int32_t>(std::lround(std::clamp(y, 0.0, 2e9))), 0,
-                               ScrollRangeY().maxOffset);
-        m_fracX = 0.0;
-        m_fracY = 0.0;
+        SetOriginWithinBars(x, y);
         return;
     }
     SplitOrigin(ClampZoomedOrigin(x, m_contentWidth, client.width(), m_scale), m_scrollX, m_fracX);
     SplitOrigin(ClampZoomedOrigin(y, m_contentHeight, client.height(), m_scale), m_scrollY,
                 m_fracY);
+}
+
+void CPlanCanvasCtrl::SetOriginWithinBars(double x, double y) {
+    m_scrollX = std::clamp(static_cast<int32_t>(std::lround(std::clamp(x, 0.0, 2e9))), 0,
+                           ScrollRangeX().maxOffset);
+    m_scrollY = std::clamp(static_cast<int32_t>(std::lround(std::clamp(y, 0.0, 2e9))), 0,
+                           ScrollRangeY().maxOffset);
+    m_fracX = 0.0;
+    m_fracY = 0.0;
 }
 
 QPointF CPlanCanvasCtrl::ContentAt(QPointF widgetPoint) const {
@@ -98,16 +101,16 @@ void CPlanCanvasCtrl::ZoomToActualSize() {
     }
     m_userZoomed = true;
     m_scale = ClampZoom(1.0, ZoomLimitsFor(FitScale()));
-    SetOrigin(CentredOrigin(centre.x(), client.width(), m_scale),
-              CentredOrigin(centre.y(), client.height(), m_scale));
+    SetOriginWithinBars(CentredOrigin(centre.x(), client.width(), m_scale),
+                        CentredOrigin(centre.y(), client.height(), m_scale));
     update();
     emit ViewChanged();
 }
 
 void CPlanCanvasCtrl::CentreOn(QPointF content) {
     const QRect client = ClientRect();
-    SetOrigin(CentredOrigin(content.x(), client.width(), m_scale),
-              CentredOrigin(content.y(), client.height(), m_scale));
+    SetOriginWithinBars(CentredOrigin(content.x(), client.width(), m_scale),
+                        CentredOrigin(content.y(), client.height(), m_scale));
     update();
     emit ViewChanged();
 }

@@ -5,11 +5,15 @@
 #include "canvas/canvas_zoom.h"
 #include "plan/sample_plan.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <optional>
 
 namespace vendrel {
 namespace {
@@ -157,9 +161,13 @@ TEST(CanvasZoom, FitAndActualSize) {
     f.canvas->ZoomToActualSize();
     EXPECT_EQ(f.canvas->Scale(), 1.0);
     EXPECT_TRUE(f.canvas->IsUserZoomed());
+    // The view goes no further than the bars do: the tree is narrower than the view, and
+    // its content ends 216 units below the card's centre, less than half the view.
     const QPointF middle = f.Drawn({395, 1092});
-    EXPECT_NEAR(middle.x(), 319, 1.0);
-    EXPECT_NEAR(middle.y(), 349, 1.0);
+    EXPECT_EQ(f.canvas->ScrollRangeX().maxOffset, 0);
+    EXPECT_EQ(middle.x(), 395);
+    EXPECT_EQ(f.canvas->ScrollY(), f.canvas->ScrollRangeY().maxOffset);
+    EXPECT_EQ(middle.y(), 700 - (f.canvas->ContentHeight() - 1092));
 
     f.canvas->ZoomIn();
     f.canvas->ZoomToFit();
@@ -169,6 +177,58 @@ TEST(CanvasZoom, FitAndActualSize) {
     EXPECT_EQ(f.canvas->ScrollY(), 0);
     f.canvas->SetSelectedIndex(0);
     EXPECT_EQ(Render(*f.canvas), fitted); // the fit paints exactly as before any zoom
+}
+
+// Ctrl+1 and the overview put the view where they aim, as near as the scroll bars can go:
+// the view's origin is then exactly what the bars show, so the bars' next step moves it
+// by that step and no more.
+TEST(CanvasZoom, ActualSizeAndTheOverviewKeepTheViewWithinTheBars) {
+    struct Case {
+        const char *what;
+        NodeIndex selected;           // Ctrl+1 centres on it
+        std::optional<QPointF> click; // then a click at this fraction of the overview
+    };
+    // The sample's root is at the top left of its tree, the Hash near its foot.
+    const Case cases[] = {
+        {"Ctrl+1 on the root", 0, {}},
+        {"Ctrl+1 on the Hash", 8, {}},
+        {"Ctrl+1 on a middle card", 4, {}},
+        {"the overview's top-left corner", 4, QPointF(0, 0)},
+        {"the overview's bottom-right corner", 4, QPointF(1, 1)},
+        {"the overview's middle", 0, QPointF(0.5, 0.5)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewFixture f(ParseOrFail(SamplePlanText), {641, 701});
+        f.canvas->SetOverviewEnabled(true);
+        f.canvas->SetSelectedIndex(c.selected);
+        f.canvas->ZoomToActualSize();
+        if (c.click) {
+            const QRect overview = f.canvas->OverviewRect();
+            ASSERT_FALSE(overview.isEmpty());
+            const QPoint at(
+                overview.left() + static_cast<int>(c.click->x() * (overview.width() - 1)),
+                overview.top() + static_cast<int>(c.click->y() * (overview.height() - 1)));
+            QTest::mouseClick(f.canvas, Qt::LeftButton, Qt::NoModifier, at);
+        }
+        const ScrollRange rangeX = f.canvas->ScrollRangeX();
+        const ScrollRange rangeY = f.canvas->ScrollRangeY();
+        EXPECT_EQ(f.canvas->OriginX(), f.canvas->ScrollX());
+        EXPECT_EQ(f.canvas->OriginY(), f.canvas->ScrollY());
+        EXPECT_GE(f.canvas->ScrollX(), 0);
+        EXPECT_LE(f.canvas->ScrollX(), rangeX.maxOffset);
+        EXPECT_GE(f.canvas->ScrollY(), 0);
+        EXPECT_LE(f.canvas->ScrollY(), rangeY.maxOffset);
+
+        // One line step of each bar, towards whichever end has room.
+        const int32_t stepX = f.canvas->ScrollX() + 24 <= rangeX.maxOffset ? 24 : -24;
+        const int32_t stepY = f.canvas->ScrollY() + 24 <= rangeY.maxOffset ? 24 : -24;
+        const double x = f.canvas->OriginX();
+        const double y = f.canvas->OriginY();
+        f.canvas->SetScroll(f.canvas->ScrollX() + stepX, f.canvas->ScrollY() + stepY);
+        EXPECT_EQ(f.canvas->OriginX(), x + stepX);
+        EXPECT_EQ(f.canvas->OriginY(), y + stepY);
+    }
 }
 
 TEST(CanvasZoom, ResizeKeepsAUserZoomAndALoadRefits) {
@@ -362,6 +422,97 @@ TEST(CanvasOverview, AppearsForATreeLargerThanTheViewAndAClickMovesTheView) {
     f.canvas->ZoomToFit();
     EXPECT_TRUE(f.canvas->OverviewRect().isEmpty());
     EXPECT_EQ(Render(*f.canvas), fitted);
+}
+
+// The overview's room shrinks with the canvas, its shape kept, and goes once its shorter
+// side would be under 80 pixels; on a canvas of at least three times its full size it
+// keeps that size.
+TEST(CanvasOverview, ShrinksWithTheCanvasAndHidesWhenTooSmall) {
+    struct Case {
+        QSize client;
+        QSize room; // empty: hidden
+    };
+    const Case cases[] = {
+        {{1200, 900}, {180, 140}}, {{540, 420}, {180, 140}},
+        {{702, 310}, {132, 103}}, // the canvas of a 1000 x 600 main window
+        {{270, 900}, {}},         // half size, 90 x 70: under 80
+        {{1000, 240}, {102, 80}},  {{1000, 239}, {}},
+        {{100, 100}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.client.width() << "x" << c.client.height());
+        const QSize room = CanvasOverview::Room(c.client);
+        EXPECT_EQ(room, c.room);
+
+        // On a canvas of that size, zoomed in so that the tree overflows it: the picture
+        // fills its room along one side, or is not there.
+        ViewFixture f(GridPlan(12, 8), c.client);
+        f.canvas->SetOverviewEnabled(true);
+        f.canvas->ZoomAt(2.0, QPointF(0, 0));
+        const QRect overview = f.canvas->OverviewRect();
+        if (room.isEmpty()) {
+            EXPECT_TRUE(overview.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(overview.width() == room.width() || overview.height() == room.height());
+        EXPECT_LE(overview.width(), room.width());
+        EXPECT_LE(overview.height(), room.height());
+        // Its corner stays kInset pixels inside the client area's.
+        const int inset = CanvasOverview::kInset + 1;
+        EXPECT_EQ(overview.bottomRight(),
+                  f.canvas->ClientRect().bottomRight() - QPoint(inset, inset));
+    }
+}
+
+// A card shows its node's name on one line and cuts off what does not fit: there, and
+// only there, the whole node line shows as a tip under the pointer.
+TEST(CanvasTips, ACardThatCutsItsNameOffShowsTheWholeLine) {
+    const std::u16string longName =
+        u"Index Only Scan using rental_customer_id_rented_at_idx on public.rental_archive_2024 r";
+    const ParsedPlan plan = PlanFromOutline(u"Hash Join\n  Seq Scan on t\n  " + longName + u"\n");
+    const auto tipAt = [](CPlanCanvasCtrl &canvas, QPoint at) {
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        QHelpEvent help(QEvent::ToolTip, at, canvas.mapToGlobal(at));
+        QCoreApplication::sendEvent(&canvas, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    struct Case {
+        const char *what;
+        double scale; // 0: the fit
+        NodeIndex node;
+        bool tip;
+    };
+    const Case cases[] = {
+        {"a long name at the fit", 0, 2, true},
+        {"a short name at the fit", 0, 1, false},
+        {"the root's name at the fit", 0, 0, false},
+        {"a short name zoomed out below the texts' scale", 0.2, 1, true},
+        {"a long name zoomed in far", 4.0, 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewFixture f(plan, {900, 500});
+        ASSERT_EQ(f.canvas->Scale(), 1.0);
+        if (c.scale > 0) {
+            const CardRect &card = f.canvas->Plan().nodes[static_cast<size_t>(c.node)].cardRect;
+            const QPointF centre =
+                f.Drawn({(card.left + card.right) / 2.0, (card.top + card.bottom) / 2.0});
+            f.canvas->ZoomAt(c.scale, centre);
+        }
+        const PlanNode &node = f.canvas->Plan().nodes[static_cast<size_t>(c.node)];
+        const QPointF at = f.Drawn({node.cardRect.left + 20.0, node.cardRect.top + 20.0});
+        ASSERT_EQ(f.canvas->Plan().nodes[static_cast<size_t>(c.node)].index, c.node);
+        const QString tip = tipAt(*f.canvas, at.toPoint());
+        if (c.tip)
+            EXPECT_EQ(tip, Qt::convertFromPlainText(
+                               QString::fromStdU16String(std::u16string(node.lineText()))));
+        else
+            EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
+    }
+    // Empty canvas between the cards shows nothing.
+    ViewFixture f(plan, {900, 500});
+    EXPECT_TRUE(tipAt(*f.canvas, QPoint(5, 5)).isEmpty());
 }
 
 } // namespace
