@@ -58,6 +58,7 @@ PlanListRow RowWithoutNodes(const PlanInput &input, size_t k) {
     if (!row.durationMs)
         row.durationMs = ExecutionTimeMs(RangeOf(input, entry));
     row.firstQueryLine = FirstLine(entry.queryText);
+    row.queryText = entry.queryText;
     return row;
 }
 

@@ -22,6 +22,7 @@ struct PlanListRow {
     size_t nodeCount = 0;
     std::u16string_view rootName;       // the root node's name, e.g. "Hash Join"
     std::u16string_view firstQueryLine; // the first line of its query text, where there is one
+    std::u16string_view queryText;      // the whole query text, for what the line leaves out
 };
 
 // Every plan's row, each as its range of the input's text gives it when parsed alone.

@@ -40,6 +40,11 @@ void ApplyScrollInfo(QScrollBar *bar, const ScrollInfo &info) {
     bar->setValue(info.pos);
 }
 
+// What each button does, shown while the pointer rests on it.
+constexpr char16_t kOpenTip[] = u"EXPLAIN の出力やサーバーログのファイルを開きます";
+constexpr char16_t kSampleTip[] = u"組み込みのサンプルプランを表示します";
+constexpr char16_t kParseTip[] = u"EXPLAIN のテキストを貼り付けて解析します";
+
 } // namespace
 
 QPoint COrvantaDlg::ClientOrigin() const {
@@ -69,9 +74,14 @@ void COrvantaDlg::LayoutControls() {
     const auto place = [&origin](QWidget *control, const QRect &rect) {
         control->setGeometry(rect.translated(origin));
     };
-    place(m_openButton, layout.openButton);
-    place(m_sampleButton, layout.sampleButton);
-    place(m_parseButton, layout.parseButton);
+    // The buttons, each with a tip that says what it does.
+    const auto placeButton = [&place](QPushButton *button, const QRect &rect, const char16_t *tip) {
+        place(button, rect);
+        button->setToolTip(QString::fromUtf16(tip));
+    };
+    placeButton(m_openButton, layout.openButton, kOpenTip);
+    placeButton(m_sampleButton, layout.sampleButton, kSampleTip);
+    placeButton(m_parseButton, layout.parseButton, kParseTip);
     place(m_statusText, layout.status);
     place(m_tree, layout.tree);
     place(m_canvas, layout.canvas);

@@ -14,6 +14,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QScopeGuard>
 
 #include <optional>
@@ -21,6 +23,16 @@
 #include <utility>
 
 namespace vendrel {
+
+namespace {
+
+// The menu bar and the row of buttons: the plan list never lies over them.
+QRect TopControls(const COrvantaDlg &window) {
+    return window.m_menuBar->geometry() | window.m_openButton->geometry() |
+           window.m_sampleButton->geometry() | window.m_parseButton->geometry();
+}
+
+} // namespace
 
 // The entries are made here and join the menu only while the input holds several plans,
 // so that the menu of a single plan is the menu as it always was.
@@ -77,7 +89,7 @@ void COrvantaDlg::PlansLoaded(PlanInput input) {
     }
     m_planList->SetRows(std::move(rows));
     m_planList->SetCurrentPlan(m_shownPlan);
-    m_planList->ShowBesideOwner();
+    m_planList->ShowBesideOwner(TopControls(*this));
     UpdatePlanActions();
 }
 
@@ -131,7 +143,7 @@ void COrvantaDlg::OnNextPlan() {
 
 void COrvantaDlg::OnShowPlanList() {
     if (m_planList && m_planInput.plans.size() > 1)
-        m_planList->ShowBesideOwner();
+        m_planList->ShowBesideOwner(TopControls(*this));
 }
 
 } // namespace vendrel

@@ -5,8 +5,13 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace vendrel {
@@ -17,9 +22,33 @@ constexpr char16_t kTitle[] = u"プラン一覧";
 // The window's client size when the screen has room for it.
 constexpr int kWidth = 560;
 constexpr int kMinHeight = 240;
-// Where the list has to lie over the window, it starts this far below the window's top, so
-// the menu bar and the row of buttons stay within reach.
-constexpr int kOverlapTop = 80;
+// Where the list has to lie over the window, its frame starts this far below the buttons.
+constexpr int kBelowButtons = 8;
+
+// Cells show their text on one line, cut off at the cell's edge; the query column shows
+// the query's first line. The whole, as the model's tip gives it, shows under the pointer
+// where the cell leaves some of it out, and nowhere else.
+class CutOffTipDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString tip = index.data(Qt::ToolTipRole).toString();
+        const bool cutOff =
+            !tip.isEmpty() && (tip != index.data(Qt::DisplayRole).toString() ||
+                               sizeHint(option, index).width() > option.rect.width());
+        if (!cutOff) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip), view->viewport(),
+                           option.rect);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -42,6 +71,7 @@ CPlanListWnd::CPlanListWnd(QWidget *owner)
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setSortIndicator(PlanListModel::kNumber, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
+    m_table->setItemDelegate(new CutOffTipDelegate(m_table));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,6 +86,18 @@ CPlanListWnd::CPlanListWnd(QWidget *owner)
         if (index.isValid())
             emit PlanChosen(m_model->PlanOfRow(index.row()));
     });
+    // A new order starts at its first row (the view sorts before this is called), not at
+    // the rows that happen to stand where the old ones were.
+    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, m_table,
+            &QTableView::scrollToTop);
+}
+
+void CPlanListWnd::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CPlanListWnd::SetRows(std::vector<PlanListRow> rows) {
@@ -91,34 +133,50 @@ int CPlanListWnd::PlanAfter(int plan) const {
     return row >= 0 ? m_model->PlanOfRow(row + 1) : -1;
 }
 
-// First shown: right of the owner's frame, or left of it when the screen has no room
-// there, as tall as the owner; then moved and shrunk into the screen as far as needed.
-void CPlanListWnd::ShowBesideOwner() {
+QRect CPlanListWnd::Placement(const QRect &ownerFrame, const QRect &ownerClient,
+                              const QRect &keepClear, const QMargins &frame, const QRect &area) {
+    const int outerWidth = kWidth + frame.left() + frame.right();
+    const int height = std::max(ownerClient.height(), kMinHeight);
+    QRect client;
+    if (ownerFrame.right() + outerWidth <= area.right())
+        client = QRect(ownerFrame.right() + 1 + frame.left(), ownerClient.top(), kWidth, height);
+    else if (ownerFrame.left() - outerWidth >= area.left())
+        client =
+            QRect(ownerFrame.left() - outerWidth + frame.left(), ownerClient.top(), kWidth, height);
+    if (!client.isEmpty())
+        return FittedClientRect(client, frame, area);
+
+    // Over the owner, at its right edge, from below the buttons down to the owner's foot;
+    // shorter where the screen ends first, but never moved up over the buttons.
+    const int top = std::max(keepClear.bottom() + 1 + kBelowButtons, area.top()) + frame.top();
+    const int right = std::min(ownerFrame.right(), area.right()) - frame.right();
+    const int bottom = std::min(std::max(ownerClient.bottom(), top + kMinHeight - 1),
+                                area.bottom() - frame.bottom());
+    client = QRect(QPoint(right - kWidth + 1, top), QPoint(right, std::max(bottom, top)));
+    // Only across: the height already fits.
+    return FittedClientRect(client, frame, area);
+}
+
+// Placed once, when first shown; later the user's place stays. The list's own frame is not
+// known before the window manager has framed it: the owner's, from the same manager, stands
+// in for it.
+void CPlanListWnd::ShowBesideOwner(const QRect &keepClear) {
     if (!m_placed && m_owner) {
         m_placed = true;
         const QRect owner = m_owner->frameGeometry();
-        const QMargins frame(m_owner->geometry().left() - owner.left(),
-                             m_owner->geometry().top() - owner.top(),
-                             owner.right() - m_owner->geometry().right(),
-                             owner.bottom() - m_owner->geometry().bottom());
+        const QRect ownerClient = m_owner->geometry();
+        const QMargins frame(ownerClient.left() - owner.left(), ownerClient.top() - owner.top(),
+                             owner.right() - ownerClient.right(),
+                             owner.bottom() - ownerClient.bottom());
         const QScreen *screen =
             m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
-        const int height = std::max(m_owner->geometry().height(), kMinHeight);
-        const int outerWidth = kWidth + frame.left() + frame.right();
-        int left = owner.right() + 1 + frame.left();
-        int top = m_owner->geometry().top();
-        if (area.isValid() && owner.right() + outerWidth > area.right()) {
-            if (owner.left() - outerWidth >= area.left())
-                left = owner.left() - outerWidth + frame.left();
-            else
-                top += kOverlapTop;
-        }
-        QRect client(left, top, kWidth,
-                     std::max(height - (top - m_owner->geometry().top()), kMinHeight));
+        const QRect clear(m_owner->mapToGlobal(keepClear.topLeft()), keepClear.size());
         if (area.isValid())
-            client = FittedClientRect(client, frame, area);
-        setGeometry(client);
+            setGeometry(Placement(owner, ownerClient, clear, frame, area));
+        else
+            setGeometry(owner.right() + 1 + frame.left(), ownerClient.top(), kWidth,
+                        std::max(ownerClient.height(), kMinHeight));
         KeepOnScreenWhenShown(this);
     }
     show();

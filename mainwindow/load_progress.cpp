@@ -1,7 +1,10 @@
 #include "load_progress.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -16,9 +19,35 @@ constexpr qint64 kRepaintIntervalMs = 25;
 
 } // namespace
 
+// A splash screen's type is the one window managers give neither a title bar nor any
+// action but a move: any title bar would bring its buttons (openbox draws its button
+// layout on every title bar, whatever the window asks for), and a close or minimise
+// offered would do nothing. Customised, so that Qt adds no title-bar hints of its own.
+LoadProgressWindow::LoadProgressWindow(QWidget *parent)
+    : QProgressDialog(parent, Qt::SplashScreen | Qt::CustomizeWindowHint) {}
+
+void LoadProgressWindow::closeEvent(QCloseEvent *event) {
+    event->ignore();
+}
+
+// Esc would reject the dialog and hide it halfway through the load.
+void LoadProgressWindow::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QProgressDialog::keyPressEvent(event);
+}
+
+void LoadProgressWindow::paintEvent(QPaintEvent *event) {
+    QProgressDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 LoadProgress::LoadProgress(QWidget *parent, const QString &source, size_t textChars)
-    : m_dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_textChars(std::max<size_t>(textChars, 1)) {
+    : m_dialog(parent), m_textChars(std::max<size_t>(textChars, 1)) {
     m_dialog.setWindowTitle(QStringLiteral("Vendrel"));
     m_dialog.setCancelButton(nullptr);
     m_dialog.setRange(0, kDone);

@@ -1,6 +1,7 @@
-// The progress window of a long load. It says "読み込み中..." and what is being read, its
-// bar advances while the text is parsed and then through the load's later steps, and its
-// title bar has no buttons: a load cannot be minimised, maximised or cancelled halfway.
+// The progress window of a long load. It says "読み込み中..." and what is being read, and
+// its bar advances while the text is parsed and then through the load's later steps. A
+// load cannot be minimised, maximised or cancelled halfway, so the window has no title bar
+// to offer that, and a close asked for all the same (Alt+F4, Esc) is refused.
 // The windows repaint as the bar advances, but user input waits until the load is over.
 #pragma once
 
@@ -10,6 +11,18 @@
 #include <cstddef>
 
 namespace vendrel {
+
+// The window itself: framed by its own one-pixel line, as a window manager frames no
+// window without a title bar, and never closed but by the load.
+class LoadProgressWindow : public QProgressDialog {
+public:
+    explicit LoadProgressWindow(QWidget *parent);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};
 
 class LoadProgress {
 public:
@@ -38,7 +51,7 @@ public:
 private:
     void Repaint();
 
-    QProgressDialog m_dialog;
+    LoadProgressWindow m_dialog;
     size_t m_textChars;
     QElapsedTimer m_sinceRepaint;
 };

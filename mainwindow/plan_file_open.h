@@ -12,8 +12,17 @@ class QWidget;
 
 namespace vendrel {
 
-// The open dialogs' filter: the plan files first, then everything; the first is selected.
-inline constexpr char16_t kPlanFileFilter[] = u"Plan Files (*.txt *.plan);;All Files (*)";
+// The open dialogs' filters: every form the reader takes first (selected), then the plain
+// text plans, one entry per other form, and everything. The reader tells the forms apart
+// by their content, so a filter only narrows what the dialog lists.
+inline constexpr char16_t kPlanFileFilter[] =
+    u"読み込めるすべての形式 (*.txt *.plan *.json *.yaml *.yml *.xml *.log);;"
+    u"Plan Files (*.txt *.plan);;"
+    u"JSON (*.json);;"
+    u"YAML (*.yaml *.yml);;"
+    u"XML (*.xml);;"
+    u"サーバーログ (*.log);;"
+    u"すべてのファイル (*)";
 
 // The decoded text of the file; nothing, after a message box over `owner` with the
 // reader's message, when it cannot be read.

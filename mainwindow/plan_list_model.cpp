@@ -2,6 +2,8 @@
 
 #include "plan/format.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <numeric>
 
@@ -31,6 +33,45 @@ int Compare(const PlanListRow &a, const PlanListRow &b, int column) {
     default:
         return 0;
     }
+}
+
+// A query's tip shows its first lines, each cut to a length a tip can show: a statement
+// in a log can run for pages, and a line for megabytes.
+constexpr int kTipLines = 10;
+constexpr qsizetype kTipLineChars = 200;
+
+bool IsBlank(std::u16string_view line) {
+    return line.find_first_not_of(u" \t") == std::u16string_view::npos;
+}
+
+// The query's first lines, blank lines around them left out, and an ellipsis line when
+// more follow.
+QString QueryTip(std::u16string_view query) {
+    QStringList lines;
+    bool more = false;
+    size_t at = 0;
+    while (at < query.size() && !more) {
+        const size_t end = std::min(query.find_first_of(u"\r\n", at), query.size());
+        const std::u16string_view line = query.substr(at, end - at);
+        at = end + (query.substr(end, 2) == u"\r\n" ? 2 : 1);
+        if (lines.size() == kTipLines) {
+            more = !IsBlank(line);
+        } else if (!lines.isEmpty() || !IsBlank(line)) {
+            qsizetype shown = std::min(static_cast<qsizetype>(line.size()), kTipLineChars);
+            if (shown < static_cast<qsizetype>(line.size()) &&
+                QChar::isHighSurrogate(line[static_cast<size_t>(shown - 1)]))
+                --shown;
+            QString text = QString::fromUtf16(line.data(), shown);
+            if (shown < static_cast<qsizetype>(line.size()))
+                text += QChar(0x2026);
+            lines.push_back(text);
+        }
+    }
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+        lines.pop_back();
+    if (more)
+        lines.push_back(QString(QChar(0x2026)));
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -74,6 +115,12 @@ QVariant PlanListModel::data(const QModelIndex &index, int role) const {
     if (role == Qt::TextAlignmentRole) {
         const bool number = index.column() <= kNodes;
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (role == Qt::ToolTipRole) {
+        // The whole of what the cell holds; the view shows it where the cell cuts it off.
+        if (index.column() == kQuery)
+            return QueryTip(m_rows[static_cast<size_t>(plan)].queryText);
+        return data(index, Qt::DisplayRole).toString();
     }
     if (role != Qt::DisplayRole)
         return {};

@@ -208,7 +208,7 @@ TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
 }
 
 // The progress window says what it reads: the file's name, or nothing more for a text;
-// and its title bar offers no minimise, maximise or close.
+// and it has no title bar to offer a minimise, maximise or close.
 TEST(LongInputs, ProgressWindowSaysWhatItReadsAndHasNoTitleBarButtons) {
     const std::u16string big = GenerateLargePlan(5u * 1024 * 1024);
     QTemporaryDir dir;
@@ -246,7 +246,7 @@ TEST(LongInputs, ProgressWindowSaysWhatItReadsAndHasNoTitleBarButtons) {
         c.load(*window);
         probe.stop();
         EXPECT_EQ(labels, std::set<QString>{c.label});
-        EXPECT_EQ(flags, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        EXPECT_EQ(flags, Qt::SplashScreen | Qt::CustomizeWindowHint);
         EXPECT_TRUE(window->m_statusText->text().contains(QStringLiteral("nodes parsed.")));
     }
 }

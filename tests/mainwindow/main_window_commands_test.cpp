@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,27 @@ std::u16string WithCrLfBreaks(std::u16string_view text) {
 }
 
 } // namespace
+
+// Each button says what it does while the pointer rests on it.
+TEST(Commands, ButtonsHaveTipsThatSayWhatTheyDo) {
+    auto window = MakeShownWindow();
+    const struct {
+        QPushButton *button;
+        QString tip;
+    } cases[] = {
+        {window->m_openButton, QStringLiteral("EXPLAIN の出力やサーバーログのファイルを開きます")},
+        {window->m_sampleButton, QStringLiteral("組み込みのサンプルプランを表示します")},
+        {window->m_parseButton, QStringLiteral("EXPLAIN のテキストを貼り付けて解析します")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        const QPoint at = c.button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, c.button->mapToGlobal(at));
+        QCoreApplication::sendEvent(c.button, &help);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), c.tip);
+    }
+}
 
 TEST(Commands, SampleButtonLoadsAndSampleTwiceResetsAgain) {
     auto window = MakeShownWindow(700, 500);
@@ -210,12 +233,14 @@ TEST(Commands, OpenReadsTheChosenFile) {
     auto window = MakeShownWindow();
     QFileDialog *seenDialog = nullptr;
     QStringList filters;
+    QString selectedFilter;
     QString suffix;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     ModalCatcher catcher([&](QWidget *modal) {
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             seenDialog = dialog;
             filters = dialog->nameFilters();
+            selectedFilter = dialog->selectedNameFilter();
             suffix = dialog->defaultSuffix();
             mode = dialog->fileMode();
         }
@@ -223,8 +248,17 @@ TEST(Commands, OpenReadsTheChosenFile) {
     });
     QTest::mouseClick(window->m_openButton, Qt::LeftButton);
     ASSERT_NE(seenDialog, nullptr);
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("Plan Files (*.txt *.plan)"),
-                                    QStringLiteral("All Files (*)")}));
+    // Every form the reader takes is listed, and the first entry shows them all at once.
+    const QStringList expectedFilters = {
+        QStringLiteral("読み込めるすべての形式 (*.txt *.plan *.json *.yaml *.yml *.xml *.log)"),
+        QStringLiteral("Plan Files (*.txt *.plan)"),
+        QStringLiteral("JSON (*.json)"),
+        QStringLiteral("YAML (*.yaml *.yml)"),
+        QStringLiteral("XML (*.xml)"),
+        QStringLiteral("サーバーログ (*.log)"),
+        QStringLiteral("すべてのファイル (*)")};
+    EXPECT_EQ(filters, expectedFilters);
+    EXPECT_EQ(selectedFilter, expectedFilters.front());
     EXPECT_TRUE(suffix.isEmpty()) << suffix.toStdString(); // a name typed bare stays bare
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     ASSERT_EQ(catcher.Seen().size(), 1u);

@@ -4,6 +4,7 @@
 
 #include "mainwindow/CFindBox.h"
 #include "mainwindow/CReportEdit.h"
+#include "mainwindow/scroll_model.h"
 
 #include <QImage>
 #include <QMenuBar>
@@ -89,6 +90,40 @@ TEST(ViewMenu, ZoomKeysMoveTheCanvasAndTheBarsFollow) {
     window->m_vScrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     ExpectBarsFollow(*window);
     EXPECT_EQ(canvas.ScrollRangeY().page, canvas.ClientRect().height());
+}
+
+// On a 1000 x 600 window: Ctrl+1 on the root, whose centring would put the view above the
+// tree, and a click at the foot of the overview leave the view where the bars show it, so
+// that the first arrow click moves it by one line; the overview has room there, shrunk.
+TEST(ViewMenu, ActualSizeAndTheOverviewLeaveTheBarsInStep) {
+    auto window = MakeShownWindow();
+    window->resize(1000, 600);
+    window->OnSample();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    CPlanCanvasCtrl &canvas = *window->m_canvas;
+    canvas.SetOverviewEnabled(true);
+
+    QTest::keyClick(window->m_tree, Qt::Key_1, Qt::ControlModifier);
+    ASSERT_EQ(canvas.Scale(), 1.0);
+    ExpectBarsFollow(*window);
+    EXPECT_EQ(canvas.OriginY(), window->m_vScrollBar->value());
+    window->m_vScrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(canvas.OriginY(), kScrollLineStep);
+    EXPECT_EQ(window->m_vScrollBar->value(), kScrollLineStep);
+
+    const QRect overview = canvas.OverviewRect();
+    ASSERT_FALSE(overview.isEmpty());
+    EXPECT_LT(overview.height(), CanvasOverview::kMaxHeight);
+    QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(overview.center().x(), overview.bottom()));
+    ExpectBarsFollow(*window);
+    const int bottom = canvas.ScrollRangeY().maxOffset;
+    EXPECT_EQ(canvas.OriginY(), bottom);
+    EXPECT_EQ(window->m_vScrollBar->value(), bottom);
+    window->m_vScrollBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(canvas.OriginY(), bottom - kScrollLineStep);
+    EXPECT_EQ(window->m_vScrollBar->value(), bottom - kScrollLineStep);
 }
 
 TEST(ViewMenu, ArrowKeysOnTheCanvasSelectInEveryView) {

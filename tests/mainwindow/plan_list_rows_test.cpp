@@ -131,6 +131,9 @@ TEST(PlanListRows, DurationIsTheLogsElseTheExecutionTime) {
     EXPECT_EQ(rows[0].firstQueryLine, u"");
     EXPECT_EQ(rows[1].firstQueryLine, u"SELECT 1");
     EXPECT_EQ(rows[3].firstQueryLine, u"SELECT *");
+    // The whole query stays at hand for what its first line leaves out.
+    EXPECT_EQ(rows[0].queryText, u"\n  SELECT *\r\n  FROM t");
+    EXPECT_EQ(rows[3].queryText, u"SELECT *\rFROM u");
 }
 
 TEST(PlanListRows, RangesOutsideTheTextOrOutOfOrderAreSafe) {

@@ -17,13 +17,18 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +118,28 @@ bool PlanEntriesInMenu(const COrvantaDlg &window) {
     return false;
 }
 
+// The menu bar and the buttons, in the window's coordinates and on the screen.
+QRect TopControls(const COrvantaDlg &window) {
+    return window.m_menuBar->geometry() | window.m_openButton->geometry() |
+           window.m_sampleButton->geometry() | window.m_parseButton->geometry();
+}
+
+QRect TopControlsOnScreen(const COrvantaDlg &window) {
+    const QRect controls = TopControls(window);
+    return QRect(window.mapToGlobal(controls.topLeft()), controls.size());
+}
+
+// The tip the list shows over the cell, or nothing.
+QString TipOverCell(const COrvantaDlg &window, int row, int column) {
+    QTableView *table = window.m_planList->m_table;
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    const QPoint at = table->visualRect(table->model()->index(row, column)).center();
+    QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(table->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 void ClickHeader(COrvantaDlg &window, int column) {
     QHeaderView *header = window.m_planList->m_table->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
@@ -168,6 +195,7 @@ TEST(PlanList, ManyPlansLoadWholeAndAreListedBesideTheWindow) {
     // Beside the window, as far as the screen lets it be, and never off the screen.
     EXPECT_TRUE(window->m_planList->screen()->availableGeometry().contains(
         window->m_planList->frameGeometry()));
+    EXPECT_FALSE(window->m_planList->frameGeometry().intersects(TopControlsOnScreen(*window)));
     QAbstractItemModelTester tester(window->m_planList->m_model,
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     const std::vector<std::vector<std::u16string>> expected = {
@@ -480,4 +508,134 @@ TEST(PlanList, AStructuredFileOpensWithItsTextAsGiven) {
     EXPECT_EQ(window->m_plan->nodes.size(), 3u);
     EXPECT_EQ(Status(*window), u"3 nodes parsed.    NUL 文字 (行 3) で読み込みを止めました。");
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), json);
+}
+
+// Where the list first opens on the screens the program is used on, without and with a
+// window manager's frame (openbox's: a pixel at the sides, a 22-pixel title bar, 5 at the
+// foot), for the main window as it opens there (centred, 1470 x 1050 at most) and for a
+// smaller one: beside the window where the screen has room, else over it but below its
+// menu bar and buttons; on the screen either way.
+TEST(PlanList, OpensBesideTheWindowOrBelowItsButtons) {
+    const QMargins openbox(1, 22, 1, 5);
+    struct Case {
+        QSize screen;
+        QMargins frame;
+        QSize client; // the main window's
+        int beside;   // 1 right of it, -1 left of it, 0 over it
+    };
+    const Case cases[] = {
+        {{1366, 768}, {}, {1366, 768}, 0},      {{1366, 768}, openbox, {1364, 741}, 0},
+        {{1920, 1080}, {}, {1470, 1050}, 0},    {{1920, 1080}, openbox, {1470, 1050}, 0},
+        {{1920, 1080}, openbox, {700, 500}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width() << "x" << c.screen.height() << ", "
+                                        << c.client.width() << "x" << c.client.height());
+        auto window = MakeShownWindow();
+        window->resize(c.client);
+        ASSERT_EQ(window->size(), c.client);
+        const QRect area(QPoint(0, 0), c.screen);
+        QRect ownerFrame(QPoint(0, 0), c.client.grownBy(c.frame));
+        ownerFrame.moveCenter(area.center());
+        const QRect ownerClient = ownerFrame.marginsRemoved(c.frame);
+        const QRect keepClear = TopControls(*window).translated(ownerClient.topLeft());
+
+        const QRect client =
+            CPlanListWnd::Placement(ownerFrame, ownerClient, keepClear, c.frame, area);
+        const QRect frame = client.marginsAdded(c.frame);
+        EXPECT_TRUE(area.contains(frame));
+        EXPECT_FALSE(frame.intersects(keepClear));
+        EXPECT_EQ(client.width(), 560);
+        if (c.beside != 0) {
+            EXPECT_FALSE(frame.intersects(ownerFrame));
+            EXPECT_EQ(c.beside > 0 ? frame.left() : frame.right(),
+                      c.beside > 0 ? ownerFrame.right() + 1 : ownerFrame.left() - 1);
+            EXPECT_EQ(client.top(), ownerClient.top());
+            EXPECT_EQ(client.height(), ownerClient.height());
+        } else {
+            // At the window's right edge, 8 pixels below the buttons, down to its foot.
+            EXPECT_EQ(frame.right(), ownerFrame.right());
+            EXPECT_EQ(frame.top(), keepClear.bottom() + 9);
+            EXPECT_EQ(client.bottom(), ownerClient.bottom());
+        }
+    }
+    // Room on the left only: there.
+    const QRect area(0, 0, 1920, 1080);
+    const QRect ownerClient(1000, 100, 900, 700);
+    const QRect client =
+        CPlanListWnd::Placement(ownerClient, ownerClient, QRect(1500, 100, 300, 40), {}, area);
+    EXPECT_EQ(client, QRect(440, 100, 560, 700));
+}
+
+// Esc closes the list; the menu brings it back.
+TEST(PlanList, EscClosesTheList) {
+    auto window = MakeShownWindow();
+    LoadPlans(*window, {}, ThreePlans());
+    ASSERT_NE(window->m_planList, nullptr);
+    window->m_planList->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->m_planList));
+    window->m_planList->m_table->setFocus();
+    QTest::keyClick(window->m_planList->m_table, Qt::Key_Escape);
+    EXPECT_FALSE(window->m_planList->isVisible());
+    window->OnShowPlanList();
+    EXPECT_TRUE(window->m_planList->isVisible());
+}
+
+// A click on a header shows the new order from its first row, wherever the list was
+// scrolled to (a load scrolls it to the last plan, which it shows).
+TEST(PlanList, SortingShowsTheFirstRows) {
+    auto window = MakeShownWindow();
+    std::vector<Part> parts(200, Part{kOneNode, u"SELECT 1"});
+    parts[150] = {kTwoNodes, u"SELECT 2"};
+    LoadPlans(*window, {}, parts);
+    ASSERT_NE(window->m_planList, nullptr);
+    QTableView *table = window->m_planList->m_table;
+    for (const int column : {PlanListModel::kNodes, PlanListModel::kNodes, PlanListModel::kQuery}) {
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        ASSERT_GT(table->verticalScrollBar()->value(), 0);
+        ClickHeader(*window, column);
+        EXPECT_EQ(table->verticalScrollBar()->value(), 0) << column;
+        EXPECT_EQ(table->rowAt(0), 0) << column;
+    }
+}
+
+// A cell shows its text on one line, and the query column the query's first line; where
+// that leaves something out, the whole shows as a tip: the query's first ten lines, each
+// cut at 200 characters.
+TEST(PlanList, CutOffCellsShowTheWholeAsATip) {
+    const std::u16string longLine(300, u'x');
+    std::u16string twelveLines;
+    for (int line = 1; line <= 12; ++line)
+        twelveLines += u"line " + std::u16string(1, u'a' + line - 1) + u"\n";
+    struct Case {
+        std::u16string query;
+        QString tip; // empty: none
+    };
+    const Case cases[] = {
+        {u"SELECT * FROM t", {}},
+        {u"SELECT a,\n       b\r\nFROM t", QStringLiteral("SELECT a,\n       b\nFROM t")},
+        {u"\n\n  SELECT 1\n\n", QStringLiteral("  SELECT 1")},
+        {longLine, QString(200, u'x') + QChar(0x2026)},
+        {twelveLines, QStringLiteral("line a\nline b\nline c\nline d\nline e\nline f\nline "
+                                     "g\nline h\nline i\nline j\n\u2026")},
+    };
+    std::vector<Part> parts;
+    for (const Case &c : cases)
+        parts.push_back({kOneNode, c.query});
+    auto window = MakeShownWindow(900, 600);
+    LoadPlans(*window, {}, parts);
+    ASSERT_NE(window->m_planList, nullptr);
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        SCOPED_TRACE(row);
+        const QString tip = TipOverCell(*window, row, PlanListModel::kQuery);
+        EXPECT_EQ(tip,
+                  cases[row].tip.isEmpty() ? QString() : Qt::convertFromPlainText(cases[row].tip));
+        // A number is never cut off.
+        EXPECT_TRUE(TipOverCell(*window, row, PlanListModel::kNumber).isEmpty());
+    }
+    // A root name wider than its column.
+    QTableView *table = window->m_planList->m_table;
+    table->setColumnWidth(PlanListModel::kRoot, 20);
+    EXPECT_EQ(TipOverCell(*window, 0, PlanListModel::kRoot),
+              Qt::convertFromPlainText(QStringLiteral("Seq Scan on t")));
 }
