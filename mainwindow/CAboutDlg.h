@@ -17,13 +17,15 @@ public:
     // Runs the box modally; returns 1 (OK) or 2 (cancel).
     int DoModal();
 
+private:
+    friend class AboutDialogTestAccess;
+
     QLabel *m_iconLabel = nullptr;
     QLabel *m_productLabel = nullptr;  // control 1014
     QLabel *m_versionLabel = nullptr;  // control 1015
     QLabel *m_subtitleLabel = nullptr; // control 1016
     QPushButton *m_okButton = nullptr; // control 1 (OK)
 
-private:
     void OnInitDialog();
 };
 

@@ -1,5 +1,6 @@
 #include "mainwindow/CAboutDlg.h"
 
+#include "about_dialog_test_access.h"
 #include "mainwindow/control_ids.h"
 #include "platform/dialog_units.h"
 
@@ -16,23 +17,29 @@ TEST(AboutBox, TextsAndPlacesInDialogUnits) {
     CAboutDlg about;
     const DialogUnits du;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
-    EXPECT_EQ(about.m_productLabel->text(), QStringLiteral("Vendrel"));
-    EXPECT_EQ(about.m_versionLabel->text(), QStringLiteral("Version 1.0.0.1"));
-    EXPECT_EQ(about.m_subtitleLabel->text(), QStringLiteral("PostgreSQL EXPLAIN"));
-    EXPECT_EQ(about.m_okButton->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(about.m_okButton->isDefault());
-    EXPECT_EQ(about.m_productLabel->property(kControlIdProperty).toInt(), 1014);
-    EXPECT_EQ(about.m_versionLabel->property(kControlIdProperty).toInt(), 1015);
-    EXPECT_EQ(about.m_subtitleLabel->property(kControlIdProperty).toInt(), 1016);
-    EXPECT_EQ(about.m_okButton->property(kControlIdProperty).toInt(), 1);
+    EXPECT_EQ(AboutDialogTestAccess::ProductLabel(about)->text(), QStringLiteral("Vendrel"));
+    EXPECT_EQ(AboutDialogTestAccess::VersionLabel(about)->text(),
+              QStringLiteral("Version 1.0.0.1"));
+    EXPECT_EQ(AboutDialogTestAccess::SubtitleLabel(about)->text(),
+              QStringLiteral("PostgreSQL EXPLAIN"));
+    EXPECT_EQ(AboutDialogTestAccess::OkButton(about)->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(AboutDialogTestAccess::OkButton(about)->isDefault());
+    EXPECT_EQ(AboutDialogTestAccess::ProductLabel(about)->property(kControlIdProperty).toInt(),
+              1014);
+    EXPECT_EQ(AboutDialogTestAccess::VersionLabel(about)->property(kControlIdProperty).toInt(),
+              1015);
+    EXPECT_EQ(AboutDialogTestAccess::SubtitleLabel(about)->property(kControlIdProperty).toInt(),
+              1016);
+    EXPECT_EQ(AboutDialogTestAccess::OkButton(about)->property(kControlIdProperty).toInt(), 1);
 
-    EXPECT_EQ(about.m_productLabel->geometry(), du.Rect(44, 14, 136, 10));
-    EXPECT_EQ(about.m_versionLabel->geometry(), du.Rect(44, 28, 80, 8));
-    EXPECT_EQ(about.m_subtitleLabel->geometry(), du.Rect(44, 40, 164, 16));
-    EXPECT_EQ(about.m_okButton->geometry(), du.Rect(156, 56, 50, 14));
-    EXPECT_EQ(about.m_iconLabel->geometry().topLeft(), du.Rect(12, 12, 20, 20).topLeft());
-    ASSERT_FALSE(about.m_iconLabel->pixmap().isNull());
-    EXPECT_EQ(about.m_iconLabel->pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(AboutDialogTestAccess::ProductLabel(about)->geometry(), du.Rect(44, 14, 136, 10));
+    EXPECT_EQ(AboutDialogTestAccess::VersionLabel(about)->geometry(), du.Rect(44, 28, 80, 8));
+    EXPECT_EQ(AboutDialogTestAccess::SubtitleLabel(about)->geometry(), du.Rect(44, 40, 164, 16));
+    EXPECT_EQ(AboutDialogTestAccess::OkButton(about)->geometry(), du.Rect(156, 56, 50, 14));
+    EXPECT_EQ(AboutDialogTestAccess::IconLabel(about)->geometry().topLeft(),
+              du.Rect(12, 12, 20, 20).topLeft());
+    ASSERT_FALSE(AboutDialogTestAccess::IconLabel(about)->pixmap().isNull());
+    EXPECT_EQ(AboutDialogTestAccess::IconLabel(about)->pixmap().size(), QSize(32, 32));
     // Not resizable, and every control inside the box.
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
     for (QWidget *child : about.findChildren<QWidget *>())
@@ -46,7 +53,11 @@ TEST(AboutBox, OkEnterAndEscapeCloseIt) {
         int result;
     };
     const Case cases[] = {
-        {"OK", [](CAboutDlg &d) { QTest::mouseClick(d.m_okButton, Qt::LeftButton); }, 1},
+        {"OK",
+         [](CAboutDlg &d) {
+             QTest::mouseClick(AboutDialogTestAccess::OkButton(d), Qt::LeftButton);
+         },
+         1},
         {"Enter", [](CAboutDlg &d) { QTest::keyClick(&d, Qt::Key_Return); }, 1},
         {"Esc", [](CAboutDlg &d) { QTest::keyClick(&d, Qt::Key_Escape); }, 2},
         {"close", [](CAboutDlg &d) { d.close(); }, 2},
