@@ -12,6 +12,7 @@
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
 #include "platform/raw_text_carrier.h"
+#include "tests/mainwindow/plan_list_test_access.h"
 
 #include <QApplication>
 
@@ -69,8 +70,9 @@ PlanInput RealPlansWithRanges() {
 }
 
 void Report(benchmark::State &state, const COrvantaDlg &window) {
-    state.counters["plans"] = window.m_planList ? window.m_planList->m_model->rowCount()
-                                                : (window.m_plan->HasRoot() ? 1 : 0);
+    state.counters["plans"] = window.m_planList
+                                  ? PlanListTestAccess::Model(*window.m_planList)->rowCount()
+                                  : (window.m_plan->HasRoot() ? 1 : 0);
     state.counters["nodes"] = static_cast<double>(window.m_plan->nodes.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }

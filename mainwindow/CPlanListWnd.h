@@ -39,9 +39,6 @@ public:
     static QRect Placement(const QRect &ownerFrame, const QRect &ownerClient,
                            const QRect &keepClear, const QMargins &frame, const QRect &area);
 
-    QTableView *m_table = nullptr;
-    PlanListModel *m_model = nullptr;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -50,6 +47,10 @@ signals:
     void PlanChosen(int plan);
 
 private:
+    friend class PlanListTestAccess;
+
+    QTableView *m_table = nullptr;
+    PlanListModel *m_model = nullptr;
     QWidget *m_owner;
     bool m_settingCurrent = false; // the current row moves by SetCurrentPlan, not by the user
     bool m_placed = false;         // placed beside the owner once; later the user's place stays

@@ -13,6 +13,7 @@
 #include "mainwindow/plan_list_model.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
+#include "plan_list_test_access.h"
 #include "window_test_support.h"
 
 #include <QAbstractItemModelTester>
@@ -91,23 +92,32 @@ std::u16string Status(const COrvantaDlg &window) {
     return window.m_statusText->text().toStdU16String();
 }
 
+// The plan list's table and its rows, once the list is made.
+QTableView *ListTable(const COrvantaDlg &window) {
+    return PlanListTestAccess::Table(*window.m_planList);
+}
+
+PlanListModel *ListModel(const COrvantaDlg &window) {
+    return PlanListTestAccess::Model(*window.m_planList);
+}
+
 std::u16string Cell(const COrvantaDlg &window, int row, int column) {
-    const PlanListModel &model = *window.m_planList->m_model;
+    const PlanListModel &model = *ListModel(window);
     return model.data(model.index(row, column)).toString().toStdU16String();
 }
 
 // The plan numbers in the list's order.
 std::vector<int> ListedNumbers(const COrvantaDlg &window) {
     std::vector<int> numbers;
-    for (int row = 0; row < window.m_planList->m_model->rowCount(); ++row)
+    for (int row = 0; row < ListModel(window)->rowCount(); ++row)
         numbers.push_back(
             std::stoi(std::string(QString::fromStdU16String(Cell(window, row, 0)).toStdString())));
     return numbers;
 }
 
 int CurrentListedNumber(const COrvantaDlg &window) {
-    const QModelIndex current = window.m_planList->m_table->currentIndex();
-    return current.isValid() ? window.m_planList->m_model->PlanOfRow(current.row()) + 1 : 0;
+    const QModelIndex current = ListTable(window)->currentIndex();
+    return current.isValid() ? ListModel(window)->PlanOfRow(current.row()) + 1 : 0;
 }
 
 bool PlanEntriesInMenu(const COrvantaDlg &window) {
@@ -131,7 +141,7 @@ QRect TopControlsOnScreen(const COrvantaDlg &window) {
 
 // The tip the list shows over the cell, or nothing.
 QString TipOverCell(const COrvantaDlg &window, int row, int column) {
-    QTableView *table = window.m_planList->m_table;
+    QTableView *table = ListTable(window);
     QToolTip::hideText();
     QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
     const QPoint at = table->visualRect(table->model()->index(row, column)).center();
@@ -141,7 +151,7 @@ QString TipOverCell(const COrvantaDlg &window, int row, int column) {
 }
 
 void ClickHeader(COrvantaDlg &window, int column) {
-    QHeaderView *header = window.m_planList->m_table->horizontalHeader();
+    QHeaderView *header = ListTable(window)->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
@@ -196,13 +206,13 @@ TEST(PlanList, ManyPlansLoadWholeAndAreListedBesideTheWindow) {
     EXPECT_TRUE(window->m_planList->screen()->availableGeometry().contains(
         window->m_planList->frameGeometry()));
     EXPECT_FALSE(window->m_planList->frameGeometry().intersects(TopControlsOnScreen(*window)));
-    QAbstractItemModelTester tester(window->m_planList->m_model,
+    QAbstractItemModelTester tester(ListModel(*window),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     const std::vector<std::vector<std::u16string>> expected = {
         {u"1", u"160.063", u"10", u"Limit", u"SELECT b.book_id, count(*)"},
         {u"2", u"9.500", u"1", u"Seq Scan on t", u"SELECT * FROM t"},
         {u"3", u"1200.250", u"2", u"Hash", u""}};
-    ASSERT_EQ(window->m_planList->m_model->rowCount(), 3);
+    ASSERT_EQ(ListModel(*window)->rowCount(), 3);
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < PlanListModel::kColumnCount; ++column)
             EXPECT_EQ(Cell(*window, row, column), expected[row][column]) << row << "," << column;
@@ -235,8 +245,8 @@ TEST(PlanList, ChoosingAPlanShowsItAloneInEveryView) {
     ASSERT_NE(window->m_planList, nullptr);
 
     // A click on the first row.
-    QTableView *table = window->m_planList->m_table;
-    const QRect first = table->visualRect(window->m_planList->m_model->index(0, 1));
+    QTableView *table = ListTable(*window);
+    const QRect first = table->visualRect(ListModel(*window)->index(0, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
     ExpectShowsAlone(*window, SamplePlanText);
     EXPECT_EQ(TreeAsText(*window->m_tree->model()), kSampleTree);
@@ -275,8 +285,7 @@ TEST(PlanList, EveryColumnSortsNumbersAsNumbers) {
                           {PlanListModel::kNumber, {1, 2, 3}}};
     for (const Case &c : cases) {
         ClickHeader(*window, c.column);
-        if (window->m_planList->m_table->horizontalHeader()->sortIndicatorOrder() !=
-            Qt::AscendingOrder)
+        if (ListTable(*window)->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder)
             ClickHeader(*window, c.column);
         EXPECT_EQ(ListedNumbers(*window), c.ascending) << c.column;
         ClickHeader(*window, c.column);
@@ -291,8 +300,7 @@ TEST(PlanList, EveryColumnSortsNumbersAsNumbers) {
 
     // The slowest first is one click away, and a new input keeps the list's order.
     ClickHeader(*window, PlanListModel::kDuration);
-    if (window->m_planList->m_table->horizontalHeader()->sortIndicatorOrder() !=
-        Qt::DescendingOrder)
+    if (ListTable(*window)->horizontalHeader()->sortIndicatorOrder() != Qt::DescendingOrder)
         ClickHeader(*window, PlanListModel::kDuration);
     EXPECT_EQ(ListedNumbers(*window), (std::vector<int>{3, 1, 2}));
     LoadPlans(*window, {}, ThreePlans());
@@ -321,7 +329,7 @@ TEST(PlanList, KeysAndMenuStepThroughTheListInItsOrder) {
 
     // In the list's order once sorted: by time, 2 (9.5) -> 1 (160) -> 3 (1200).
     ClickHeader(*window, PlanListModel::kDuration);
-    if (window->m_planList->m_table->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder)
+    if (ListTable(*window)->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder)
         ClickHeader(*window, PlanListModel::kDuration);
     window->OnNextPlan();
     EXPECT_EQ(CurrentListedNumber(*window), 1);
@@ -332,7 +340,7 @@ TEST(PlanList, KeysAndMenuStepThroughTheListInItsOrder) {
     // The keys work in the list window too.
     window->m_planList->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window->m_planList));
-    QTest::keyClick(window->m_planList->m_table, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(ListTable(*window), Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(CurrentListedNumber(*window), 1);
     ExpectShowsAlone(*window, SamplePlanText);
 
@@ -500,7 +508,7 @@ TEST(PlanList, AStructuredFileOpensWithItsTextAsGiven) {
     window->OpenPlanFile(write(QStringLiteral("plans.json"), "\xEF\xBB\xBF" + utf8));
     EXPECT_EQ(window->m_plan->nodes.size(), 3u);
     ASSERT_NE(window->m_planList, nullptr);
-    EXPECT_EQ(window->m_planList->m_model->rowCount(), 2);
+    EXPECT_EQ(ListModel(*window)->rowCount(), 2);
     EXPECT_EQ(Status(*window), u"3 nodes parsed.  ");
     EXPECT_EQ(window->m_rawEdit->GetWindowText(), json);
 
@@ -574,8 +582,8 @@ TEST(PlanList, EscClosesTheList) {
     ASSERT_NE(window->m_planList, nullptr);
     window->m_planList->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window->m_planList));
-    window->m_planList->m_table->setFocus();
-    QTest::keyClick(window->m_planList->m_table, Qt::Key_Escape);
+    ListTable(*window)->setFocus();
+    QTest::keyClick(ListTable(*window), Qt::Key_Escape);
     EXPECT_FALSE(window->m_planList->isVisible());
     window->OnShowPlanList();
     EXPECT_TRUE(window->m_planList->isVisible());
@@ -589,7 +597,7 @@ TEST(PlanList, SortingShowsTheFirstRows) {
     parts[150] = {kTwoNodes, u"SELECT 2"};
     LoadPlans(*window, {}, parts);
     ASSERT_NE(window->m_planList, nullptr);
-    QTableView *table = window->m_planList->m_table;
+    QTableView *table = ListTable(*window);
     for (const int column : {PlanListModel::kNodes, PlanListModel::kNodes, PlanListModel::kQuery}) {
         table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
         ASSERT_GT(table->verticalScrollBar()->value(), 0);
@@ -634,7 +642,7 @@ TEST(PlanList, CutOffCellsShowTheWholeAsATip) {
         EXPECT_TRUE(TipOverCell(*window, row, PlanListModel::kNumber).isEmpty());
     }
     // A root name wider than its column.
-    QTableView *table = window->m_planList->m_table;
+    QTableView *table = ListTable(*window);
     table->setColumnWidth(PlanListModel::kRoot, 20);
     EXPECT_EQ(TipOverCell(*window, 0, PlanListModel::kRoot),
               Qt::convertFromPlainText(QStringLiteral("Seq Scan on t")));
