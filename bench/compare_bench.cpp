@@ -12,6 +12,7 @@
 #include "mainwindow/compare_commands.h"
 #include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
+#include "tests/mainwindow/compare_window_test_access.h"
 
 #include <QApplication>
 
@@ -84,10 +85,12 @@ void RunComparison(benchmark::State &state, const std::u16string &before) {
     ParsePlanText(after, parsed, error);
     state.counters["parse_cpu_ms"] = CpuMs() - start;
     start = CpuMs();
-    const PlanMatch match = MatchPlans(dialog->m_model->Before(), dialog->m_model->After());
+    const PlanMatch match = MatchPlans(CompareWindowTestAccess::Model(*dialog)->Before(),
+                                       CompareWindowTestAccess::Model(*dialog)->After());
     state.counters["match_cpu_ms"] = CpuMs() - start;
-    state.counters["nodes"] = static_cast<double>(dialog->m_model->Before().nodes.size());
-    state.counters["rows"] = dialog->m_model->rowCount();
+    state.counters["nodes"] =
+        static_cast<double>(CompareWindowTestAccess::Model(*dialog)->Before().nodes.size());
+    state.counters["rows"] = CompareWindowTestAccess::Model(*dialog)->rowCount();
     state.counters["chars"] = static_cast<double>(after.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
     delete dialog;

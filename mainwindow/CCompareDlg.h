@@ -49,7 +49,19 @@ public:
     // "実行時間: …" and the rest of the first line, as shown.
     QString TotalsText() const;
 
-    // Controls; public so that tests can drive and inspect the window.
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class CompareWindowTestAccess;
+
+    void CreateControls();
+    void ConnectSignals();
+    void LayoutControls();
+    void ShowPlans();
+    void ShowReports(int row);
+    void FitColumns();
+
     QLabel *m_totalsText = nullptr;
     QLabel *m_sortLabel = nullptr;
     QComboBox *m_sortCombo = nullptr;
@@ -61,17 +73,6 @@ public:
     QLabel *m_afterCaption = nullptr;
     CReportEdit *m_beforeReport = nullptr;
     CReportEdit *m_afterReport = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void CreateControls();
-    void ConnectSignals();
-    void LayoutControls();
-    void ShowPlans();
-    void ShowReports(int row);
-    void FitColumns();
 
     ComparedPlan m_before;
     ComparedPlan m_after;

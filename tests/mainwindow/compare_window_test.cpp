@@ -5,6 +5,7 @@
 
 #include "analysis/node_report.h"
 #include "compare/compare_table.h"
+#include "compare_window_test_access.h"
 #include "mainwindow/CExplainInputDlg.h"
 #include "mainwindow/CPasteEdit.h"
 #include "mainwindow/CReportEdit.h"
@@ -53,7 +54,8 @@ std::shared_ptr<const ParsedPlan> Parsed(std::u16string_view text) {
 }
 
 std::u16string Cell(const CCompareDlg &dialog, int row, int column) {
-    return dialog.m_model->data(dialog.m_model->index(row, column)).toString().toStdU16String();
+    const CompareTableModel &model = *CompareWindowTestAccess::Model(dialog);
+    return model.data(model.index(row, column)).toString().toStdU16String();
 }
 
 // The hash join switched off: the Hash Join became a Merge Join, the hashed scan of
@@ -102,7 +104,7 @@ ModalCatcher::Handler Choose(const QString &button, std::function<void(QWidget *
 
 TEST(CompareWindow, RowsAreAlignedWithTheirFiguresAndTotals) {
     auto dialog = HashJoinOff();
-    const CompareTableModel &model = *dialog->m_model;
+    const CompareTableModel &model = *CompareWindowTestAccess::Model(*dialog);
     ASSERT_EQ(model.rowCount(), 5);
     ASSERT_EQ(model.columnCount(), 3 + 7 * 3);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("前のノード"));
@@ -145,38 +147,50 @@ TEST(CompareWindow, RowsAreAlignedWithTheirFiguresAndTotals) {
               QStringLiteral("実行時間: 164.093 → 127.466 ms (0.78)   計画時間: 3.189 → 3.112 ms "
                              "(0.98)   共有ヒット: 772 → 859 (1.11)   共有読込: 0 → 0 (1.00)"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("before.txt ↔ after.txt - Vendrel - 比較"));
-    EXPECT_EQ(dialog->m_beforeCaption->text(), QStringLiteral("前: before.txt"));
-    EXPECT_EQ(dialog->m_afterCaption->text(), QStringLiteral("後: after.txt"));
+    EXPECT_EQ(CompareWindowTestAccess::BeforeCaption(*dialog)->text(),
+              QStringLiteral("前: before.txt"));
+    EXPECT_EQ(CompareWindowTestAccess::AfterCaption(*dialog)->text(),
+              QStringLiteral("後: after.txt"));
 }
 
 // Choosing a row shows both nodes' reports, as the main window's report pane writes them;
 // a node of one side only leaves the other pane empty. The first row is chosen at once.
 TEST(CompareWindow, ARowShowsBothReportsSideBySide) {
     auto dialog = HashJoinOff();
-    const ParsedPlan &before = dialog->m_model->Before();
-    const ParsedPlan &after = dialog->m_model->After();
-    EXPECT_EQ(dialog->m_beforeReport->GetWindowText(), BuildNodeReport(before, 0));
-    EXPECT_EQ(dialog->m_afterReport->GetWindowText(), BuildNodeReport(after, 0));
+    const ParsedPlan &before = CompareWindowTestAccess::Model(*dialog)->Before();
+    const ParsedPlan &after = CompareWindowTestAccess::Model(*dialog)->After();
+    EXPECT_EQ(CompareWindowTestAccess::BeforeReport(*dialog)->GetWindowText(),
+              BuildNodeReport(before, 0));
+    EXPECT_EQ(CompareWindowTestAccess::AfterReport(*dialog)->GetWindowText(),
+              BuildNodeReport(after, 0));
 
-    const QRect rect = dialog->m_table->visualRect(dialog->m_model->index(1, 0));
-    QTest::mouseClick(dialog->m_table->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(dialog->m_beforeReport->GetWindowText(), BuildNodeReport(before, 1));
-    EXPECT_EQ(dialog->m_afterReport->GetWindowText(), BuildNodeReport(after, 1));
-    EXPECT_TRUE(dialog->m_afterReport->GetWindowText().starts_with(u"Merge Join"));
-    EXPECT_LT(dialog->m_beforeReport->geometry().right(), dialog->m_afterReport->geometry().left());
-    EXPECT_EQ(dialog->m_beforeReport->geometry().top(), dialog->m_afterReport->geometry().top());
+    const QRect rect = CompareWindowTestAccess::Table(*dialog)->visualRect(
+        CompareWindowTestAccess::Model(*dialog)->index(1, 0));
+    QTest::mouseClick(CompareWindowTestAccess::Table(*dialog)->viewport(), Qt::LeftButton, {},
+                      rect.center());
+    EXPECT_EQ(CompareWindowTestAccess::BeforeReport(*dialog)->GetWindowText(),
+              BuildNodeReport(before, 1));
+    EXPECT_EQ(CompareWindowTestAccess::AfterReport(*dialog)->GetWindowText(),
+              BuildNodeReport(after, 1));
+    EXPECT_TRUE(
+        CompareWindowTestAccess::AfterReport(*dialog)->GetWindowText().starts_with(u"Merge Join"));
+    EXPECT_LT(CompareWindowTestAccess::BeforeReport(*dialog)->geometry().right(),
+              CompareWindowTestAccess::AfterReport(*dialog)->geometry().left());
+    EXPECT_EQ(CompareWindowTestAccess::BeforeReport(*dialog)->geometry().top(),
+              CompareWindowTestAccess::AfterReport(*dialog)->geometry().top());
 
     dialog->SelectRow(3); // the Hash, before only
-    EXPECT_EQ(dialog->m_beforeReport->GetWindowText(), BuildNodeReport(before, 3));
-    EXPECT_EQ(dialog->m_afterReport->GetWindowText(), u"");
+    EXPECT_EQ(CompareWindowTestAccess::BeforeReport(*dialog)->GetWindowText(),
+              BuildNodeReport(before, 3));
+    EXPECT_EQ(CompareWindowTestAccess::AfterReport(*dialog)->GetWindowText(), u"");
 }
 
 // The largest change of self time first, the selected pair kept; back to the plan order.
 TEST(CompareWindow, SortsByTheLargestChangeInSelfTime) {
     auto dialog = HashJoinOff();
     dialog->SelectRow(3);
-    dialog->m_sortCombo->setCurrentIndex(1);
-    const CompareTableModel &model = *dialog->m_model;
+    CompareWindowTestAccess::SortCombo(*dialog)->setCurrentIndex(1);
+    const CompareTableModel &model = *CompareWindowTestAccess::Model(*dialog);
     double previous = 1e300;
     for (int r = 0; r < model.rowCount(); ++r) {
         const MatchRow &row = model.RowAt(r);
@@ -188,11 +202,11 @@ TEST(CompareWindow, SortsByTheLargestChangeInSelfTime) {
     // The Hash is gone with its 21.8 ms of self time; the Hash Join's fell by 17.9 ms.
     EXPECT_EQ(model.RowAt(0).before, 3);
     EXPECT_EQ(model.RowAt(1).before, 1);
-    EXPECT_EQ(model.RowAt(dialog->m_table->currentIndex().row()).before, 3);
-    dialog->m_sortCombo->setCurrentIndex(0);
+    EXPECT_EQ(model.RowAt(CompareWindowTestAccess::Table(*dialog)->currentIndex().row()).before, 3);
+    CompareWindowTestAccess::SortCombo(*dialog)->setCurrentIndex(0);
     for (int r = 0; r < model.rowCount(); ++r)
         EXPECT_EQ(model.RowAt(r).before, r);
-    EXPECT_EQ(model.RowAt(dialog->m_table->currentIndex().row()).before, 3);
+    EXPECT_EQ(model.RowAt(CompareWindowTestAccess::Table(*dialog)->currentIndex().row()).before, 3);
 }
 
 // Swapping makes the after plan the before plan: removed rows become added ones, the
@@ -200,8 +214,8 @@ TEST(CompareWindow, SortsByTheLargestChangeInSelfTime) {
 TEST(CompareWindow, SwapTurnsTheComparisonAround) {
     auto dialog = HashJoinOff();
     dialog->SelectRow(1);
-    QTest::mouseClick(dialog->m_swapButton, Qt::LeftButton);
-    const CompareTableModel &model = *dialog->m_model;
+    QTest::mouseClick(CompareWindowTestAccess::SwapButton(*dialog), Qt::LeftButton);
+    const CompareTableModel &model = *CompareWindowTestAccess::Model(*dialog);
     EXPECT_EQ(Cell(*dialog, 0, 0), u"HashAggregate");
     EXPECT_EQ(Cell(*dialog, 1, 0), u"  Merge Join");
     EXPECT_EQ(Cell(*dialog, 1, 1), u"  Hash Join");
@@ -212,20 +226,24 @@ TEST(CompareWindow, SwapTurnsTheComparisonAround) {
         added |= Cell(*dialog, r, 2) == u"追加" && Cell(*dialog, r, 1) == u"    Hash";
     EXPECT_TRUE(added);
     EXPECT_TRUE(dialog->TotalsText().startsWith(QStringLiteral("実行時間: 127.466 → 164.093 ms")));
-    EXPECT_EQ(dialog->m_beforeCaption->text(), QStringLiteral("前: after.txt"));
-    EXPECT_EQ(dialog->m_afterCaption->text(), QStringLiteral("後: before.txt"));
+    EXPECT_EQ(CompareWindowTestAccess::BeforeCaption(*dialog)->text(),
+              QStringLiteral("前: after.txt"));
+    EXPECT_EQ(CompareWindowTestAccess::AfterCaption(*dialog)->text(),
+              QStringLiteral("後: before.txt"));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("after.txt ↔ before.txt - Vendrel - 比較"));
-    EXPECT_TRUE(dialog->m_beforeReport->GetWindowText().starts_with(u"Merge Join"));
-    QTest::mouseClick(dialog->m_swapButton, Qt::LeftButton);
+    EXPECT_TRUE(
+        CompareWindowTestAccess::BeforeReport(*dialog)->GetWindowText().starts_with(u"Merge Join"));
+    QTest::mouseClick(CompareWindowTestAccess::SwapButton(*dialog), Qt::LeftButton);
     EXPECT_EQ(Cell(*dialog, 1, 0), u"  Hash Join");
 }
 
 // The copy is the command line's table, rows in the order shown.
 TEST(CompareWindow, CopyPutsTheTableInTheShownOrderOnTheClipboard) {
     auto dialog = HashJoinOff();
-    QTest::mouseClick(dialog->m_copyButton, Qt::LeftButton);
+    QTest::mouseClick(CompareWindowTestAccess::CopyButton(*dialog), Qt::LeftButton);
     const std::u16string planOrder = QApplication::clipboard()->text().toStdU16String();
-    EXPECT_EQ(planOrder, CompareTableText(dialog->m_model->Before(), dialog->m_model->After()));
+    EXPECT_EQ(planOrder, CompareTableText(CompareWindowTestAccess::Model(*dialog)->Before(),
+                                          CompareWindowTestAccess::Model(*dialog)->After()));
     dialog->SetOrder(CompareOrder::SelfTimeChange);
     dialog->CopyTable();
     const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
@@ -241,8 +259,8 @@ TEST(CompareWindow, PlansWithoutAnalyzeShowCostAndEstimates) {
                         QStringLiteral("a"), std::nullopt},
                        {Parsed(u"Index Scan using t_pkey on t  (cost=0.29..8.30 rows=1 width=4)\n"),
                         QStringLiteral("b"), std::nullopt});
-    ASSERT_EQ(dialog.m_model->columnCount(), 3 + 2 * 3);
-    EXPECT_EQ(dialog.m_model->headerData(3, Qt::Horizontal).toString(),
+    ASSERT_EQ(CompareWindowTestAccess::Model(dialog)->columnCount(), 3 + 2 * 3);
+    EXPECT_EQ(CompareWindowTestAccess::Model(dialog)->headerData(3, Qt::Horizontal).toString(),
               QStringLiteral("コスト(前)"));
     EXPECT_EQ(Cell(dialog, 0, 2), u"変更");
     EXPECT_EQ(Cell(dialog, 0, 5), u"0.83");
@@ -278,10 +296,12 @@ TEST(CompareWindow, TheMenuComparesTheLoadedPlanWithAFileOrAPastedText) {
     }
     ASSERT_EQ(Comparisons(*window).size(), 1u);
     CCompareDlg *first = Comparisons(*window).front();
-    EXPECT_EQ(first->m_model->SharedBefore(), window->m_plan);
-    EXPECT_EQ(first->m_model->After().nodes.size(), 4u);
-    EXPECT_EQ(first->m_beforeCaption->text(), QStringLiteral("前: サンプル"));
-    EXPECT_EQ(first->m_afterCaption->text(), QStringLiteral("後: after.plan"));
+    EXPECT_EQ(CompareWindowTestAccess::Model(*first)->SharedBefore(), window->m_plan);
+    EXPECT_EQ(CompareWindowTestAccess::Model(*first)->After().nodes.size(), 4u);
+    EXPECT_EQ(CompareWindowTestAccess::BeforeCaption(*first)->text(),
+              QStringLiteral("前: サンプル"));
+    EXPECT_EQ(CompareWindowTestAccess::AfterCaption(*first)->text(),
+              QStringLiteral("後: after.plan"));
 
     {
         ModalCatcher catcher(Choose(QStringLiteral("貼り付け(&P)..."), [&](QWidget *modal) {
@@ -297,10 +317,11 @@ TEST(CompareWindow, TheMenuComparesTheLoadedPlanWithAFileOrAPastedText) {
     ASSERT_EQ(Comparisons(*window).size(), 2u);
     for (CCompareDlg *dialog : Comparisons(*window))
         if (dialog != first) {
-            EXPECT_EQ(dialog->m_afterCaption->text(), QStringLiteral("後: 貼り付けたプラン"));
+            EXPECT_EQ(CompareWindowTestAccess::AfterCaption(*dialog)->text(),
+                      QStringLiteral("後: 貼り付けたプラン"));
             EXPECT_EQ(dialog->windowTitle(),
                       QStringLiteral("サンプル ↔ 貼り付けたプラン - Vendrel - 比較"));
-            for (int r = 0; r < dialog->m_model->rowCount(); ++r)
+            for (int r = 0; r < CompareWindowTestAccess::Model(*dialog)->rowCount(); ++r)
                 EXPECT_EQ(Cell(*dialog, r, 2), u"同じ");
         }
     EXPECT_EQ(window->m_plan->nodes.size(), 10u);
@@ -345,8 +366,10 @@ TEST(CompareWindow, EachSideGoesByTheNameOfItsPlansSource) {
         ASSERT_TRUE(window->m_plan->HasRoot()) << c.beforeName.toStdString();
         CCompareDlg *dialog = CompareWithFile(*window, after);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->m_beforeCaption->text(), QStringLiteral("前: ") + c.beforeName);
-        EXPECT_EQ(dialog->m_afterCaption->text(), QStringLiteral("後: after.plan"));
+        EXPECT_EQ(CompareWindowTestAccess::BeforeCaption(*dialog)->text(),
+                  QStringLiteral("前: ") + c.beforeName);
+        EXPECT_EQ(CompareWindowTestAccess::AfterCaption(*dialog)->text(),
+                  QStringLiteral("後: after.plan"));
         EXPECT_EQ(dialog->windowTitle(),
                   c.beforeName + QStringLiteral(" ↔ after.plan - Vendrel - 比較"));
     }
@@ -455,9 +478,10 @@ TEST(CompareWindow, AFileDroppedWithShiftIsCompared) {
     QCoreApplication::sendEvent(window.get(), &drop);
     QTest::qWait(20);
     ASSERT_EQ(Comparisons(*window).size(), 1u);
-    EXPECT_EQ(Comparisons(*window).front()->m_afterCaption->text(),
+    const CCompareDlg &dialog = *Comparisons(*window).front();
+    EXPECT_EQ(CompareWindowTestAccess::AfterCaption(dialog)->text(),
               QStringLiteral("後: other.plan"));
-    EXPECT_EQ(Comparisons(*window).front()->m_model->rowCount(), 10);
+    EXPECT_EQ(CompareWindowTestAccess::Model(dialog)->rowCount(), 10);
 }
 
 } // namespace
