@@ -13,6 +13,7 @@
 #include "mainwindow/plan_tree_model.h"
 #include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
+#include "tests/mainwindow/main_window_test_access.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -46,18 +47,20 @@ std::unique_ptr<COrvantaDlg> ShownWindow() {
 // again outside the timing, so that every iteration is a change of selection.
 void ClickNodeOne(benchmark::State &state, const std::u16string &text) {
     auto window = ShownWindow();
-    window->m_rawEdit->SetWindowText(text);
+    MainWindowTestAccess::RawEdit(*window)->SetWindowText(text);
     window->LoadPlanFromRawText();
     QApplication::processEvents();
     size_t reportChars = 0;
     for (auto _ : state) {
-        window->m_tree->setCurrentIndex(window->m_treeModel->IndexOfNode(1));
-        window->m_tree->viewport()->repaint();
-        window->m_canvas->repaint();
-        window->m_detailEdit->viewport()->repaint();
+        MainWindowTestAccess::Tree(*window)->setCurrentIndex(
+            MainWindowTestAccess::TreeModel(*window)->IndexOfNode(1));
+        MainWindowTestAccess::Tree(*window)->viewport()->repaint();
+        MainWindowTestAccess::Canvas(*window)->repaint();
+        MainWindowTestAccess::DetailEdit(*window)->viewport()->repaint();
         state.PauseTiming();
-        reportChars = window->m_detailEdit->GetWindowText().size();
-        window->m_tree->setCurrentIndex(window->m_treeModel->IndexOfNode(0));
+        reportChars = MainWindowTestAccess::DetailEdit(*window)->GetWindowText().size();
+        MainWindowTestAccess::Tree(*window)->setCurrentIndex(
+            MainWindowTestAccess::TreeModel(*window)->IndexOfNode(0));
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -163,7 +166,7 @@ void OpenFile(benchmark::State &state, const QString &path) {
             QApplication::processEvents(); // the first paint
         }
     }
-    state.counters["nodes"] = static_cast<double>(window->m_plan->nodes.size());
+    state.counters["nodes"] = static_cast<double>(window->Plan()->nodes.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 
@@ -196,7 +199,7 @@ void BM_PasteRealPlans60MB(benchmark::State &state) {
         window->OnParse();
         QApplication::processEvents(); // the first paint
     }
-    state.counters["nodes"] = static_cast<double>(window->m_plan->nodes.size());
+    state.counters["nodes"] = static_cast<double>(window->Plan()->nodes.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 BENCHMARK(BM_PasteRealPlans60MB)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
 #include "tests/mainwindow/compare_window_test_access.h"
+#include "tests/mainwindow/main_window_test_access.h"
 
 #include <QApplication>
 
@@ -64,7 +65,7 @@ void RunComparison(benchmark::State &state, const std::u16string &before) {
     const std::u16string after = WithChangedTimings(before);
     COrvantaDlg window;
     window.show();
-    window.m_rawEdit->SetWindowText(before);
+    MainWindowTestAccess::RawEdit(window)->SetWindowText(before);
     window.LoadPlanFromRawText();
     QApplication::processEvents();
 

@@ -17,6 +17,7 @@
 #include "mainwindow/plan_find.h"
 #include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
+#include "tests/mainwindow/main_window_test_access.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -162,18 +163,18 @@ void BM_FindBoxKeystroke(benchmark::State &state) {
     auto window = std::make_unique<COrvantaDlg>();
     window->show();
     window->resize(1200, 800 + window->ClientOrigin().y());
-    window->m_rawEdit->SetWindowText(PlanText(kind));
+    MainWindowTestAccess::RawEdit(*window)->SetWindowText(PlanText(kind));
     window->LoadPlanFromRawText();
     window->OnFind();
-    CFindBox &box = *window->m_findBox;
+    CFindBox &box = *MainWindowTestAccess::FindBox(*window);
     const QString whole = QString::fromStdU16String(AlmostTheName(length));
     const QString unit = whole.right(1);
     box.setText(typed ? whole.chopped(1) : whole);
     QApplication::processEvents();
     const auto repaint = [&window, &box] {
         box.repaint();
-        window->m_statusText->repaint();
-        window->m_canvas->repaint();
+        MainWindowTestAccess::StatusText(*window)->repaint();
+        MainWindowTestAccess::Canvas(*window)->repaint();
     };
     for (auto _ : state) {
         if (typed)
@@ -189,7 +190,7 @@ void BM_FindBoxKeystroke(benchmark::State &state) {
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["nodes"] = static_cast<double>(window->m_plan->nodes.size());
+    state.counters["nodes"] = static_cast<double>(window->Plan()->nodes.size());
     state.counters["box_chars"] = static_cast<double>(box.text().size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }

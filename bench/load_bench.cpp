@@ -12,6 +12,7 @@
 #include "mainwindow/plan_tree_model.h"
 #include "mainwindow/scroll_model.h"
 #include "platform/raw_text_carrier.h"
+#include "tests/mainwindow/main_window_test_access.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,19 +43,19 @@ COrvantaDlg &Window() {
         g_window = std::make_unique<COrvantaDlg>();
         g_window->show();
         g_window->resize(1200, 800 + g_window->ClientOrigin().y());
-        g_window->m_rawEdit->SetWindowText(GenerateLargePlan(kPlanChars));
+        MainWindowTestAccess::RawEdit(*g_window)->SetWindowText(GenerateLargePlan(kPlanChars));
         QApplication::processEvents();
     }
     return *g_window;
 }
 
 void EnsureLoaded(COrvantaDlg &window) {
-    if (window.m_canvas->Plan().nodes.empty())
+    if (MainWindowTestAccess::Canvas(window)->Plan().nodes.empty())
         window.LoadPlanFromRawText();
 }
 
 NodeIndex LoadedNodes(const COrvantaDlg &window) {
-    return static_cast<NodeIndex>(window.m_canvas->Plan().nodes.size());
+    return static_cast<NodeIndex>(MainWindowTestAccess::Canvas(window)->Plan().nodes.size());
 }
 
 void BM_LoadPlanFromRawText64MiB(benchmark::State &state) {
@@ -64,7 +65,8 @@ void BM_LoadPlanFromRawText64MiB(benchmark::State &state) {
         QApplication::processEvents(); // the first paint of the loaded window
     }
     state.counters["nodes"] = LoadedNodes(window);
-    state.counters["chars"] = static_cast<double>(window.m_rawEdit->GetWindowText().size());
+    state.counters["chars"] =
+        static_cast<double>(MainWindowTestAccess::RawEdit(window)->GetWindowText().size());
 }
 BENCHMARK(BM_LoadPlanFromRawText64MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -73,7 +75,7 @@ void BM_AddTreeItems64MiB(benchmark::State &state) {
     COrvantaDlg &window = Window();
     EnsureLoaded(window);
     for (auto _ : state) {
-        window.AddTreeItems(window.m_canvas->Plan().rootIndex);
+        window.AddTreeItems(MainWindowTestAccess::Canvas(window)->Plan().rootIndex);
         QApplication::processEvents();
     }
 }
@@ -87,9 +89,10 @@ void BM_ScrollCanvasAfterLoad(benchmark::State &state) {
     for (auto _ : state) {
         window.ScrollCanvas(false, state.range(0) ? SB_PAGEDOWN : SB_LINEDOWN);
         window.ScrollCanvas(true, down ? SB_PAGERIGHT : SB_PAGELEFT);
-        window.m_canvas->repaint();
-        if (window.m_vScrollBar->value() == window.m_vScrollBar->maximum())
-            window.m_vScrollBar->setSliderPosition(0);
+        MainWindowTestAccess::Canvas(window)->repaint();
+        if (MainWindowTestAccess::VScrollBar(window)->value() ==
+            MainWindowTestAccess::VScrollBar(window)->maximum())
+            MainWindowTestAccess::VScrollBar(window)->setSliderPosition(0);
         down = !down;
     }
 }
@@ -102,9 +105,10 @@ void BM_TreeChoiceAfterLoad(benchmark::State &state) {
     const NodeIndex count = LoadedNodes(window);
     NodeIndex next = 1;
     for (auto _ : state) {
-        window.m_tree->setCurrentIndex(window.m_treeModel->IndexOfNode(next));
-        window.m_tree->viewport()->repaint();
-        window.m_canvas->repaint();
+        MainWindowTestAccess::Tree(window)->setCurrentIndex(
+            MainWindowTestAccess::TreeModel(window)->IndexOfNode(next));
+        MainWindowTestAccess::Tree(window)->viewport()->repaint();
+        MainWindowTestAccess::Canvas(window)->repaint();
         next = (next + 7919) % count;
     }
 }
@@ -119,8 +123,8 @@ void BM_CardChoiceAfterLoad(benchmark::State &state) {
     for (auto _ : state) {
         CCanvasSelectEvent select(next);
         QApplication::sendEvent(&window, &select);
-        window.m_tree->viewport()->repaint();
-        window.m_canvas->repaint();
+        MainWindowTestAccess::Tree(window)->viewport()->repaint();
+        MainWindowTestAccess::Canvas(window)->repaint();
         next = (next + 7919) % count;
     }
 }
@@ -130,12 +134,12 @@ BENCHMARK(BM_CardChoiceAfterLoad)->Unit(benchmark::kMicrosecond);
 void BM_TreeScrollAfterLoad(benchmark::State &state) {
     COrvantaDlg &window = Window();
     EnsureLoaded(window);
-    QScrollBar *bar = window.m_tree->verticalScrollBar();
+    QScrollBar *bar = MainWindowTestAccess::Tree(window)->verticalScrollBar();
     for (auto _ : state) {
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         if (bar->value() == bar->maximum())
             bar->setValue(0);
-        window.m_tree->viewport()->repaint();
+        MainWindowTestAccess::Tree(window)->viewport()->repaint();
     }
 }
 BENCHMARK(BM_TreeScrollAfterLoad)->Unit(benchmark::kMicrosecond);
@@ -176,7 +180,7 @@ void BM_LoadBigTree(benchmark::State &state) {
     for (auto _ : state) {
         for (int64_t load = 0; load < state.range(1); ++load) {
             state.PauseTiming();
-            window->m_rawEdit->SetWindowText(text);
+            MainWindowTestAccess::RawEdit(*window)->SetWindowText(text);
             probe.stop();
             state.ResumeTiming();
             sinceEvents.start();

@@ -12,6 +12,7 @@
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
 #include "platform/raw_text_carrier.h"
+#include "tests/mainwindow/main_window_test_access.h"
 #include "tests/mainwindow/plan_list_test_access.h"
 
 #include <QApplication>
@@ -70,10 +71,11 @@ PlanInput RealPlansWithRanges() {
 }
 
 void Report(benchmark::State &state, const COrvantaDlg &window) {
-    state.counters["plans"] = window.m_planList
-                                  ? PlanListTestAccess::Model(*window.m_planList)->rowCount()
-                                  : (window.m_plan->HasRoot() ? 1 : 0);
-    state.counters["nodes"] = static_cast<double>(window.m_plan->nodes.size());
+    state.counters["plans"] =
+        MainWindowTestAccess::PlanList(window)
+            ? PlanListTestAccess::Model(*MainWindowTestAccess::PlanList(window))->rowCount()
+            : (window.Plan()->HasRoot() ? 1 : 0);
+    state.counters["nodes"] = static_cast<double>(window.Plan()->nodes.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 
@@ -86,7 +88,7 @@ void LoadThroughTheReader(benchmark::State &state, std::u16string text) {
     window.show();
     window.resize(1200, 800 + window.ClientOrigin().y());
     QApplication::processEvents();
-    window.m_rawEdit->SetWindowText(std::move(text));
+    MainWindowTestAccess::RawEdit(window)->SetWindowText(std::move(text));
     for (auto _ : state) {
         window.LoadPlanFromRawText();
         QApplication::processEvents(); // the first paint of the window and the list
@@ -114,7 +116,7 @@ void BM_LoadGivenPlans60MB(benchmark::State &state) {
     window.show();
     window.resize(1200, 800 + window.ClientOrigin().y());
     QApplication::processEvents();
-    window.m_rawEdit->SetSharedText(input.text);
+    MainWindowTestAccess::RawEdit(window)->SetSharedText(input.text);
     for (auto _ : state) {
         window.LoadPlanInput(std::move(input));
         QApplication::processEvents();

@@ -41,7 +41,7 @@ void BM_OpenJsonPlanFile58MB(benchmark::State &state) {
     }
     std::filesystem::remove(path);
     state.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
-    state.counters["nodes"] = static_cast<double>(window.m_plan->nodes.size());
+    state.counters["nodes"] = static_cast<double>(window.Plan()->nodes.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
     state.counters["rss_per_file_size"] = PeakRssMegabytes() * 1024.0 * 1024.0 / fileBytes;
 }

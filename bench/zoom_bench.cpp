@@ -8,6 +8,7 @@
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/COrvantaDlg.h"
+#include "tests/mainwindow/main_window_test_access.h"
 
 #include <QApplication>
 #include <QFile>
@@ -88,7 +89,7 @@ void BM_ZoomOrPanStep(benchmark::State &state) {
     QApplication::processEvents();
     window->OpenPlanFile(path);
     QApplication::processEvents(); // the first paint, the overview's picture included
-    CPlanCanvasCtrl &canvas = *window->m_canvas;
+    CPlanCanvasCtrl &canvas = *MainWindowTestAccess::Canvas(*window);
     const QPointF middle = QRectF(canvas.ClientRect()).center();
     if (pan) {
         // Zoomed in first, as a user pans a big plan; the middle button drags anywhere.

@@ -230,6 +230,11 @@ bool COrvantaDlg::event(QEvent *event) {
     return QDialog::event(event);
 }
 
+void COrvantaDlg::ShowStatus(const QString &text) {
+    if (m_statusText)
+        m_statusText->setText(text);
+}
+
 void COrvantaDlg::accept() {}
 
 void COrvantaDlg::reject() {}

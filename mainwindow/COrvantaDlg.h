@@ -29,8 +29,8 @@ namespace vendrel {
 
 class CFindBox;
 class CPlanCanvasCtrl;
-class CPlanListWnd;
 class LoadProgress;
+class PlanSwitcher;
 class CRawTextCarrier;
 class CReportEdit;
 class PlanTreeModel;
@@ -100,31 +100,8 @@ public:
     QPoint ClientOrigin() const;
     QSize ClientSize() const;
 
-    // Controls and state; public so that tests can drive and inspect the window.
-    QIcon m_hIcon;
-    QMenuBar *m_menuBar = nullptr;
-    QPushButton *m_openButton = nullptr;
-    QPushButton *m_sampleButton = nullptr;
-    QPushButton *m_parseButton = nullptr;
-    QTreeView *m_tree = nullptr;
-    PlanTreeModel *m_treeModel = nullptr; // stands in for the item map: NodeIndex <-> row
-    CRawTextCarrier *m_rawEdit = nullptr;
-    CReportEdit *m_detailEdit = nullptr;
-    CReportEdit *m_assessmentEdit = nullptr;
-    QLabel *m_statusText = nullptr;
-    QScrollBar *m_hScrollBar = nullptr;
-    QScrollBar *m_vScrollBar = nullptr;
-    CPlanCanvasCtrl *m_canvas = nullptr;
-    // The loaded plan, shared with the tree model, never null (an empty plan before the
-    // first load) and never changed: a load puts a new one in its place.
-    std::shared_ptr<const ParsedPlan> m_plan = std::make_shared<const ParsedPlan>();
-    bool m_syncingTree = false;
-    CFindBox *m_findBox = nullptr; // made on first use; holds the find's own state
-    // The loaded input while it holds more than one plan (else no plans), the plan shown
-    // alone (after a load the last one, whose tree the whole input shows; -1 for a single
-    // plan), and the plan list, made on first use.
-    PlanInput m_planInput;
-    int m_shownPlan = -1;
+    // The loaded plan, never null: an empty plan before the first load.
+    const std::shared_ptr<const ParsedPlan> &Plan() const { return m_plan; }
     // Where the shown plan came from, which a comparison names it by: the file's name
     // (empty for a pasted text and the sample), whether it is the sample, and the duration
     // of the auto_explain log entry it is. Set by each load that shows a plan, so that a
@@ -134,13 +111,9 @@ public:
         bool sample = false;
         std::optional<double> logDurationMs;
     };
-    ShownPlanSource m_shownSource;
-    CPlanListWnd *m_planList = nullptr;
-    QMenu *m_planMenu = nullptr; // the menu the plan entries join while there are plans
-    QAction *m_planSeparator = nullptr;
-    QAction *m_previousPlanAction = nullptr;
-    QAction *m_nextPlanAction = nullptr;
-    QAction *m_planListAction = nullptr;
+    const ShownPlanSource &ShownSource() const { return m_shownSource; }
+    // Writes the status line.
+    void ShowStatus(const QString &text);
 
 public slots:
     // Enter and Esc must not close the window, so the dialog's OK and Cancel do nothing.
@@ -157,7 +130,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    friend class WindowTestAccess;
+    friend class MainWindowTestAccess;
 
     // What the raw text came from, while the carrier still holds that text: the file's
     // name (empty for a pasted text or the sample), whether it is the sample, and the whole
@@ -182,10 +155,8 @@ private:
     void BuildViewMenu();
     // The plan list's entries, in the menu only while the input holds more than one plan.
     void BuildPlanMenu(QMenu *menu);
-    // After a load: keeps the input when it holds more than one plan, and shows or hides
-    // the plan list and its menu entries.
-    void PlansLoaded(PlanInput input);
-    void UpdatePlanActions();
+    // The menu bar and the row of buttons, which the plan list keeps clear of.
+    QRect TopControls() const;
     void ConnectSignals();
     void OnInitDialog();
     // Puts a command's text into the carrier and notes where it came from.
@@ -216,6 +187,28 @@ private:
     void FindPlanLoaded();
     void FindSelectionChanged(NodeIndex index);
     void ScrollCanvasToCard(NodeIndex index);
+
+    QIcon m_hIcon;
+    QMenuBar *m_menuBar = nullptr;
+    QPushButton *m_openButton = nullptr;
+    QPushButton *m_sampleButton = nullptr;
+    QPushButton *m_parseButton = nullptr;
+    QTreeView *m_tree = nullptr;
+    PlanTreeModel *m_treeModel = nullptr; // stands in for the item map: NodeIndex <-> row
+    CRawTextCarrier *m_rawEdit = nullptr;
+    CReportEdit *m_detailEdit = nullptr;
+    CReportEdit *m_assessmentEdit = nullptr;
+    QLabel *m_statusText = nullptr;
+    QScrollBar *m_hScrollBar = nullptr;
+    QScrollBar *m_vScrollBar = nullptr;
+    CPlanCanvasCtrl *m_canvas = nullptr;
+    // The loaded plan, shared with the tree model, never null (an empty plan before the
+    // first load) and never changed: a load puts a new one in its place.
+    std::shared_ptr<const ParsedPlan> m_plan = std::make_shared<const ParsedPlan>();
+    bool m_syncingTree = false;
+    CFindBox *m_findBox = nullptr; // made on first use; holds the find's own state
+    ShownPlanSource m_shownSource;
+    PlanSwitcher *m_planSwitcher = nullptr; // the input's plans, the plan list, its entries
 
     RawTextSource m_rawSource;
     bool m_loading = false; // a load is running; a second one must not start inside it

@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,22 +40,21 @@ QString Text(const char16_t *text) {
 
 // The parse failure as a load shows it: in the status line and in a warning box.
 void Say(COrvantaDlg &window, const std::u16string &message) {
-    if (window.m_statusText)
-        window.m_statusText->setText(QString::fromStdU16String(message));
+    window.ShowStatus(QString::fromStdU16String(message));
     ShowMessageBox(&window, QString::fromStdU16String(message), MessageIcon::Warning);
 }
 
 // The shown plan as a comparison names it: by its file, else by how it came in.
 ComparedPlan ShownPlan(const COrvantaDlg &window) {
-    const COrvantaDlg::ShownPlanSource &source = window.m_shownSource;
+    const COrvantaDlg::ShownPlanSource &source = window.ShownSource();
     const QString name = !source.fileName.isEmpty() ? source.fileName
                          : source.sample            ? Text(kSamplePlan)
                                                     : Text(kPastedPlan);
-    return {window.m_plan, name, source.logDurationMs};
+    return {window.Plan(), name, source.logDurationMs};
 }
 
 bool HasLoadedPlan(COrvantaDlg &window) {
-    if (window.m_plan->HasRoot())
+    if (window.Plan()->HasRoot())
         return true;
     ShowMessageBox(&window, Text(kNoPlanYet), MessageIcon::Information);
     return false;

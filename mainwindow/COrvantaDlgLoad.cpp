@@ -13,6 +13,7 @@
 #include "plan/large_blocks.h"
 #include "plan/plan_parser.h"
 #include "plan_file_reader.h"
+#include "plan_switcher.h"
 #include "plan_tree_model.h"
 #include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
@@ -158,7 +159,7 @@ void COrvantaDlg::LoadPlanInput(PlanInput input) {
     progress.reset();
     // Some entries of a log could not be read: the others are shown, and the box says so.
     const std::u16string warning = std::move(input.warning);
-    PlansLoaded(std::move(input));
+    m_planSwitcher->InputLoaded(std::move(input), *m_plan);
     if (!warning.empty()) {
         busy.reset();
         ShowMessageBox(this, QString::fromStdU16String(warning), MessageIcon::Warning);

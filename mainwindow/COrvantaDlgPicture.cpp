@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
-#include <QLabel>
 #include <QPainter>
 
 #include <string>
@@ -65,8 +64,7 @@ void ShowError(COrvantaDlg &window, const std::u16string &text) {
 }
 
 void ShowSaved(COrvantaDlg &window, const std::u16string &status) {
-    if (window.m_statusText)
-        window.m_statusText->setText(QString::fromStdU16String(status));
+    window.ShowStatus(QString::fromStdU16String(status));
 }
 
 bool ShowWriteFailure(COrvantaDlg &window, const std::u16string &shownPath, const QString &reason) {
@@ -75,8 +73,7 @@ bool ShowWriteFailure(COrvantaDlg &window, const std::u16string &shownPath, cons
     return false;
 }
 
-bool SavePng(COrvantaDlg &window, const QString &path) {
-    const CPlanCanvasCtrl &canvas = *window.m_canvas;
+bool SavePng(COrvantaDlg &window, CPlanCanvasCtrl &canvas, const QString &path) {
     const std::optional<double> scale = PictureScale(canvas.ContentWidth(), canvas.ContentHeight());
     if (!scale) {
         ShowError(window,
@@ -85,7 +82,7 @@ bool SavePng(COrvantaDlg &window, const QString &path) {
     }
     const std::u16string shownPath = QDir::toNativeSeparators(path).toStdU16String();
     std::optional<BusyCursor> busy(std::in_place); // off again before any message box
-    const QImage picture = window.m_canvas->RenderPicture(*scale);
+    const QImage picture = canvas.RenderPicture(*scale);
     if (picture.isNull()) {
         busy.reset();
         ShowError(window, Format(u"画像を作るためのメモリが足りません(%d × %d ピクセル)。",
@@ -107,8 +104,7 @@ bool SavePng(COrvantaDlg &window, const QString &path) {
 }
 
 // Full size whatever the size: a vector picture has no pixel limit.
-bool SaveSvg(COrvantaDlg &window, const QString &path) {
-    CPlanCanvasCtrl &canvas = *window.m_canvas;
+bool SaveSvg(COrvantaDlg &window, CPlanCanvasCtrl &canvas, const QString &path) {
     if (!SvgFits(canvas)) {
         ShowError(window, u"プランが大きすぎるため SVG にできません。" + SvgLimitText(canvas));
         return false;
@@ -125,8 +121,11 @@ bool SaveSvg(COrvantaDlg &window, const QString &path) {
     return true;
 }
 
-bool SavePictureAs(COrvantaDlg &window, const QString &path, PictureFormat format) {
-    return format == PictureFormat::Svg ? SaveSvg(window, path) : SavePng(window, path);
+// The picture is the canvas's; the window hosts the messages and the status line.
+bool SavePictureAs(COrvantaDlg &window, CPlanCanvasCtrl &canvas, const QString &path,
+                   PictureFormat format) {
+    return format == PictureFormat::Svg ? SaveSvg(window, canvas, path)
+                                        : SavePng(window, canvas, path);
 }
 
 } // namespace
@@ -158,11 +157,12 @@ void COrvantaDlg::OnSavePicture() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    SavePictureAs(*this, path, PictureFormatFor(path, FormatOfFilter(dialog.selectedNameFilter())));
+    SavePictureAs(*this, *m_canvas, path,
+                  PictureFormatFor(path, FormatOfFilter(dialog.selectedNameFilter())));
 }
 
 bool COrvantaDlg::SavePicture(const QString &path) {
-    return SavePictureAs(*this, path, PictureFormatFor(path, PictureFormat::Png));
+    return SavePictureAs(*this, *m_canvas, path, PictureFormatFor(path, PictureFormat::Png));
 }
 
 } // namespace vendrel

@@ -272,7 +272,7 @@ TEST(CompareWindow, PlansWithoutAnalyzeShowCostAndEstimates) {
 TEST(CompareWindow, TheMenuComparesTheLoadedPlanWithAFileOrAPastedText) {
     auto window = MakeShownWindow();
     window->OnSample();
-    QMenu *file = window->m_menuBar->findChildren<QMenu *>().front();
+    QMenu *file = MainWindowTestAccess::MenuBar(*window)->findChildren<QMenu *>().front();
     const QList<QAction *> items = file->actions();
     ASSERT_GE(items.size(), 2);
     EXPECT_EQ(items[1]->text(), QStringLiteral("比較(&C)..."));
@@ -296,7 +296,7 @@ TEST(CompareWindow, TheMenuComparesTheLoadedPlanWithAFileOrAPastedText) {
     }
     ASSERT_EQ(Comparisons(*window).size(), 1u);
     CCompareDlg *first = Comparisons(*window).front();
-    EXPECT_EQ(CompareWindowTestAccess::Model(*first)->SharedBefore(), window->m_plan);
+    EXPECT_EQ(CompareWindowTestAccess::Model(*first)->SharedBefore(), window->Plan());
     EXPECT_EQ(CompareWindowTestAccess::Model(*first)->After().nodes.size(), 4u);
     EXPECT_EQ(CompareWindowTestAccess::BeforeCaption(*first)->text(),
               QStringLiteral("前: サンプル"));
@@ -324,7 +324,7 @@ TEST(CompareWindow, TheMenuComparesTheLoadedPlanWithAFileOrAPastedText) {
             for (int r = 0; r < CompareWindowTestAccess::Model(*dialog)->rowCount(); ++r)
                 EXPECT_EQ(Cell(*dialog, r, 2), u"同じ");
         }
-    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
+    EXPECT_EQ(window->Plan()->nodes.size(), 10u);
 }
 
 // Each side goes by where its plan came from, in the captions and the title: the file the
@@ -363,7 +363,7 @@ TEST(CompareWindow, EachSideGoesByTheNameOfItsPlansSource) {
     for (const Case &c : cases) {
         auto window = MakeShownWindow();
         c.load(*window);
-        ASSERT_TRUE(window->m_plan->HasRoot()) << c.beforeName.toStdString();
+        ASSERT_TRUE(window->Plan()->HasRoot()) << c.beforeName.toStdString();
         CCompareDlg *dialog = CompareWithFile(*window, after);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(CompareWindowTestAccess::BeforeCaption(*dialog)->text(),
@@ -458,9 +458,10 @@ TEST(CompareWindow, UnreadableInputGetsTheLoadsMessage) {
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(catcher.Seen()[0].text.toStdU16String(), kParseFailedMessage);
-    EXPECT_EQ(window->m_statusText->text().toStdU16String(), kParseFailedMessage);
+    EXPECT_EQ(MainWindowTestAccess::StatusText(*window)->text().toStdU16String(),
+              kParseFailedMessage);
     EXPECT_TRUE(Comparisons(*window).empty());
-    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
+    EXPECT_EQ(window->Plan()->nodes.size(), 10u);
 }
 
 // A plan file dropped with Shift held opens a comparison; the loaded plan stays.
@@ -471,7 +472,7 @@ TEST(CompareWindow, AFileDroppedWithShiftIsCompared) {
     const QString path = WriteFile(dir, QStringLiteral("other.plan"), SamplePlanText);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at = window->m_canvas->geometry().center();
+    const QPoint at = MainWindowTestAccess::Canvas(*window)->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(window.get(), &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::ShiftModifier);

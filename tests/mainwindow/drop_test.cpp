@@ -30,7 +30,7 @@ constexpr char16_t kSampleStatus[] =
 constexpr char16_t kOneScan[] = u"Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)\n";
 
 std::u16string Status(const COrvantaDlg &window) {
-    return window.m_statusText->text().toStdU16String();
+    return MainWindowTestAccess::StatusText(window)->text().toStdU16String();
 }
 
 struct DropResult {
@@ -49,7 +49,7 @@ struct DropResult {
 DropResult Drop(COrvantaDlg &window, QMimeData &data, Qt::DropActions actions = Qt::CopyAction,
                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     DropResult result;
-    const QPoint at = window.m_canvas->geometry().center();
+    const QPoint at = MainWindowTestAccess::Canvas(window)->geometry().center();
     QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, modifiers);
     result.proposed = enter.proposedAction();
     QCoreApplication::sendEvent(&window, &enter);
@@ -87,8 +87,8 @@ TEST(Drop, OneFileOpensAsTheOpenCommandWould) {
     const DropResult result = Drop(*window, data);
     EXPECT_TRUE(result.enterAccepted);
     EXPECT_TRUE(result.dropAccepted);
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(window->Plan()->nodes.size(), 10u);
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
@@ -103,7 +103,7 @@ TEST(Drop, AFileThatCannotBeReadGetsTheOpenCommandsMessageAndChangesNothing) {
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(catcher.Seen()[0].text, QStringLiteral("ファイルを開けませんでした。"));
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), SamplePlanText);
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
@@ -115,8 +115,8 @@ TEST(Drop, TextLoadsAsThePasteDialogWould) {
     const DropResult result = Drop(*window, data);
     EXPECT_TRUE(result.enterAccepted);
     EXPECT_TRUE(result.dropAccepted);
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), kOneScan);
-    EXPECT_EQ(window->m_plan->nodes.size(), 1u);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), kOneScan);
+    EXPECT_EQ(window->Plan()->nodes.size(), 1u);
     EXPECT_EQ(Status(*window), u"1 nodes parsed.  ");
 }
 
@@ -129,7 +129,7 @@ TEST(Drop, TextThatIsNoPlanIsReportedByTheLoadAndKeepsThePlan) {
     Drop(*window, data);
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
+    EXPECT_EQ(window->Plan()->nodes.size(), 10u);
 }
 
 TEST(Drop, SeveralFilesARemoteLinkOrOtherDataAreRefused) {
@@ -157,8 +157,8 @@ TEST(Drop, SeveralFilesARemoteLinkOrOtherDataAreRefused) {
         EXPECT_FALSE(result.moveAccepted);
         EXPECT_FALSE(result.dropAccepted);
         EXPECT_TRUE(catcher.Seen().empty());
-        EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-        EXPECT_EQ(window->m_canvas->SelectedIndex(), 3);
+        EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), SamplePlanText);
+        EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 3);
         EXPECT_EQ(Status(*window), kSampleStatus);
     }
 }
@@ -186,7 +186,7 @@ TEST(Drop, AProposedMoveIsTakenAsACopy) {
         EXPECT_EQ(result.enterAction, Qt::CopyAction);
         EXPECT_EQ(result.moveAction, Qt::CopyAction);
         EXPECT_EQ(result.dropAction, Qt::CopyAction);
-        EXPECT_FALSE(window->m_plan->nodes.empty()); // and the plan came in
+        EXPECT_FALSE(window->Plan()->nodes.empty()); // and the plan came in
     }
 }
 
@@ -199,9 +199,9 @@ TEST(Drop, TextWithAZeroCharacterSaysWhereReadingStopped) {
     QMimeData data;
     data.setText(QString::fromStdU16String(given));
     Drop(*window, data);
-    EXPECT_EQ(window->m_plan->nodes.size(), 1u);
+    EXPECT_EQ(window->Plan()->nodes.size(), 1u);
     EXPECT_EQ(Status(*window), u"1 nodes parsed.    NUL 文字 (行 2) で読み込みを止めました。");
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), kOneScan);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), kOneScan);
 }
 
 } // namespace

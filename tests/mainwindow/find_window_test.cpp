@@ -33,22 +33,25 @@ constexpr char16_t kSampleStatus[] =
 const std::vector<NodeIndex> kBookMatches = {1, 2, 4, 5, 6, 9};
 
 std::u16string Status(const COrvantaDlg &window) {
-    return window.m_statusText->text().toStdU16String();
+    return MainWindowTestAccess::StatusText(window)->text().toStdU16String();
 }
 
 std::vector<NodeIndex> Outlined(const COrvantaDlg &window) {
     std::vector<NodeIndex> outlined;
-    for (NodeIndex i = 0; i < static_cast<NodeIndex>(window.m_plan->nodes.size()); ++i)
-        if (window.m_canvas->IsFindMatch(i))
+    for (NodeIndex i = 0; i < static_cast<NodeIndex>(window.Plan()->nodes.size()); ++i)
+        if (MainWindowTestAccess::Canvas(window)->IsFindMatch(i))
             outlined.push_back(i);
     return outlined;
 }
 
 // Selected in every view: the canvas, the tree and the report pane.
 void ExpectSelected(const COrvantaDlg &window, NodeIndex index) {
-    EXPECT_EQ(window.m_canvas->SelectedIndex(), index);
-    EXPECT_EQ(window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex()), index);
-    EXPECT_EQ(window.m_detailEdit->GetWindowText(), BuildNodeReport(*window.m_plan, index));
+    EXPECT_EQ(MainWindowTestAccess::Canvas(window)->SelectedIndex(), index);
+    EXPECT_EQ(MainWindowTestAccess::TreeModel(window)->NodeOfIndex(
+                  MainWindowTestAccess::Tree(window)->currentIndex()),
+              index);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(window)->GetWindowText(),
+              BuildNodeReport(*window.Plan(), index));
 }
 
 std::unique_ptr<COrvantaDlg> SampleWindow() {
@@ -58,8 +61,8 @@ std::unique_ptr<COrvantaDlg> SampleWindow() {
 }
 
 void Type(COrvantaDlg &window, const QString &text) {
-    window.m_findBox->clear();
-    QTest::keyClicks(window.m_findBox, text);
+    MainWindowTestAccess::FindBox(window)->clear();
+    QTest::keyClicks(MainWindowTestAccess::FindBox(window), text);
 }
 
 TEST(Find, OpensAFloatingBoxOverTheCanvasCornerThatMovesNoControl) {
@@ -69,28 +72,28 @@ TEST(Find, OpensAFloatingBoxOverTheCanvasCornerThatMovesNoControl) {
         before[child] = child->geometry();
 
     window->OnFind();
-    ASSERT_NE(window->m_findBox, nullptr);
-    EXPECT_TRUE(window->m_findBox->isVisible());
-    EXPECT_TRUE(window->m_findBox->hasFocus() || !window->isActiveWindow());
+    ASSERT_NE(MainWindowTestAccess::FindBox(*window), nullptr);
+    EXPECT_TRUE(MainWindowTestAccess::FindBox(*window)->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::FindBox(*window)->hasFocus() || !window->isActiveWindow());
     for (const auto &[child, rect] : before)
         EXPECT_EQ(child->geometry(), rect) << child->metaObject()->className();
-    const QRect canvas = window->m_canvas->geometry();
-    const QRect box = window->m_findBox->geometry();
+    const QRect canvas = MainWindowTestAccess::Canvas(*window)->geometry();
+    const QRect box = MainWindowTestAccess::FindBox(*window)->geometry();
     EXPECT_TRUE(canvas.contains(box));
     EXPECT_EQ(box.right(), canvas.right() - CFindBox::kInset);
     EXPECT_EQ(box.top(), canvas.top() + CFindBox::kInset);
 
     // It follows the canvas when the window is resized.
     ResizeClient(*window, 1000, 700);
-    EXPECT_EQ(window->m_findBox->geometry().right(),
-              window->m_canvas->geometry().right() - CFindBox::kInset);
+    EXPECT_EQ(MainWindowTestAccess::FindBox(*window)->geometry().right(),
+              MainWindowTestAccess::Canvas(*window)->geometry().right() - CFindBox::kInset);
 }
 
 TEST(Find, ReturnAndShiftReturnGoThroughTheMatchesInPlanOrderWrapping) {
     auto window = SampleWindow();
     window->OnFind();
     Type(*window, QStringLiteral("book"));
-    EXPECT_EQ(window->m_findBox->Matches(), kBookMatches);
+    EXPECT_EQ(MainWindowTestAccess::FindBox(*window)->Matches(), kBookMatches);
     EXPECT_EQ(Status(*window), u"検索: 6 件"); // the root is no match
     ExpectSelected(*window, 0);
 
@@ -104,7 +107,7 @@ TEST(Find, ReturnAndShiftReturnGoThroughTheMatchesInPlanOrderWrapping) {
         {Qt::NoModifier, 1, u"検索: 1 / 6 件"},
     };
     for (const auto &step : steps) {
-        QTest::keyClick(window->m_findBox, Qt::Key_Return, step.modifiers);
+        QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_Return, step.modifiers);
         ExpectSelected(*window, step.selected);
         EXPECT_EQ(Status(*window), step.status);
     }
@@ -149,8 +152,8 @@ TEST(Find, OutlinesFollowTheTextAndGoWithTheBox) {
     window->OnFindNext();
     EXPECT_EQ(Status(*window), u"検索: 1 / 3 件");
 
-    QTest::keyClick(window->m_findBox, Qt::Key_Escape);
-    EXPECT_FALSE(window->m_findBox->isVisible());
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_Escape);
+    EXPECT_FALSE(MainWindowTestAccess::FindBox(*window)->isVisible());
     EXPECT_TRUE(Outlined(*window).empty());
     EXPECT_EQ(Status(*window), kSampleStatus);
     ExpectSelected(*window, 5); // closing keeps the selection
@@ -180,12 +183,12 @@ TEST(Find, MenuShortcutsReachTheFind) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
-    ASSERT_NE(window->m_findBox, nullptr);
-    ASSERT_TRUE(window->m_findBox->isVisible());
-    QTest::keyClicks(window->m_findBox, QStringLiteral("book"));
-    QTest::keyClick(window->m_findBox, Qt::Key_F3);
+    ASSERT_NE(MainWindowTestAccess::FindBox(*window), nullptr);
+    ASSERT_TRUE(MainWindowTestAccess::FindBox(*window)->isVisible());
+    QTest::keyClicks(MainWindowTestAccess::FindBox(*window), QStringLiteral("book"));
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_F3);
     ExpectSelected(*window, 1);
-    QTest::keyClick(window->m_findBox, Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_F3, Qt::ShiftModifier);
     ExpectSelected(*window, 9);
 }
 
@@ -217,7 +220,7 @@ std::u16string WideAndDeepPlan() {
 TEST(Find, GoingToAMatchScrollsTheCanvasSoTheCardIsWhollyInViewAndTheBarsAgree) {
     auto window = MakeShownWindow(1000, 700);
     LoadText(*window, WideAndDeepPlan());
-    const CPlanCanvasCtrl &canvas = *window->m_canvas;
+    const CPlanCanvasCtrl &canvas = *MainWindowTestAccess::Canvas(*window);
     ASSERT_EQ(canvas.Scale(), 0.25);
     window->OnFind();
 
@@ -226,7 +229,7 @@ TEST(Find, GoingToAMatchScrollsTheCanvasSoTheCardIsWhollyInViewAndTheBarsAgree) 
         Type(*window, text);
         window->OnFindNext();
         const NodeIndex index = canvas.SelectedIndex();
-        ASSERT_EQ(window->m_findBox->Matches(), std::vector<NodeIndex>{index})
+        ASSERT_EQ(MainWindowTestAccess::FindBox(*window)->Matches(), std::vector<NodeIndex>{index})
             << text.toStdString();
         const CardRect &card = canvas.Plan().nodes[static_cast<size_t>(index)].cardRect;
         const QRect view = canvas.contentsRect();
@@ -241,11 +244,11 @@ TEST(Find, GoingToAMatchScrollsTheCanvasSoTheCardIsWhollyInViewAndTheBarsAgree) 
         EXPECT_LE(mapX(card.right), view.width()) << text.toStdString();
         EXPECT_GE(mapY(card.top), 0) << text.toStdString();
         EXPECT_LE(mapY(card.bottom), view.height()) << text.toStdString();
-        EXPECT_EQ(window->m_hScrollBar->value(), canvas.ScrollX());
-        EXPECT_EQ(window->m_vScrollBar->value(), canvas.ScrollY());
+        EXPECT_EQ(MainWindowTestAccess::HScrollBar(*window)->value(), canvas.ScrollX());
+        EXPECT_EQ(MainWindowTestAccess::VScrollBar(*window)->value(), canvas.ScrollY());
     }
     // The last jump went back up from the deep end of the plan.
-    EXPECT_GT(window->m_hScrollBar->value(), 0);
+    EXPECT_GT(MainWindowTestAccess::HScrollBar(*window)->value(), 0);
 }
 
 TEST(Find, ACardAlreadyInViewDoesNotScroll) {
@@ -254,13 +257,13 @@ TEST(Find, ACardAlreadyInViewDoesNotScroll) {
     window->OnFind();
     Type(*window, QStringLiteral("Leaf 1"));
     window->OnFindNext(); // "Leaf 1", near the origin
-    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
-    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
 }
 
 // The window point inside a node's card, from the canvas's own layout and mapping.
 QPoint CardPoint(const COrvantaDlg &window, NodeIndex index) {
-    const CPlanCanvasCtrl &canvas = *window.m_canvas;
+    const CPlanCanvasCtrl &canvas = *MainWindowTestAccess::Canvas(window);
     const CardRect &card = canvas.Plan().nodes[static_cast<size_t>(index)].cardRect;
     return canvas.ClientRect().topLeft() +
            QPoint(static_cast<int>((card.left + 40 - canvas.ScrollX()) * canvas.Scale()),
@@ -269,12 +272,13 @@ QPoint CardPoint(const COrvantaDlg &window, NodeIndex index) {
 
 void ClickCard(COrvantaDlg &window, NodeIndex index) {
     const QPoint at = CardPoint(window, index);
-    ASSERT_TRUE(window.m_canvas->ClientRect().contains(at)) << index;
-    QTest::mouseClick(window.m_canvas, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(MainWindowTestAccess::Canvas(window)->ClientRect().contains(at)) << index;
+    QTest::mouseClick(MainWindowTestAccess::Canvas(window), Qt::LeftButton, {}, at);
 }
 
 void ChooseInTree(COrvantaDlg &window, NodeIndex index) {
-    window.m_tree->setCurrentIndex(window.m_treeModel->IndexOfNode(index));
+    MainWindowTestAccess::Tree(window)->setCurrentIndex(
+        MainWindowTestAccess::TreeModel(window)->IndexOfNode(index));
 }
 
 // After a jump to a match the count follows the selection, wherever it is made: the
@@ -322,7 +326,7 @@ TEST(Find, ALineWrittenSinceStaysUntilTheNextJump) {
     LoadText(*window, u"Hash Join  (cost=0.00..2.00 rows=1 width=4)\n"
                       u"  ->  Seq Scan on a  (cost=0.00..1.00 rows=1 width=4)\n"
                       u"  ->  Seq Scan on b  (cost=0.00..1.00 rows=1 width=4)\n");
-    EXPECT_EQ(window->m_findBox->Matches(), (std::vector<NodeIndex>{1, 2}));
+    EXPECT_EQ(MainWindowTestAccess::FindBox(*window)->Matches(), (std::vector<NodeIndex>{1, 2}));
     ChooseInTree(*window, 2);
     EXPECT_EQ(Status(*window), u"3 nodes parsed.  ");
     window->OnFindNext();
@@ -337,12 +341,12 @@ TEST(Find, WithNoPlanLoadedNothingIsFound) {
     window->OnFind();
     Type(*window, QStringLiteral("Limit"));
     EXPECT_EQ(Status(*window), u"見つかりません: Limit");
-    EXPECT_TRUE(window->m_findBox->Matches().empty());
+    EXPECT_TRUE(MainWindowTestAccess::FindBox(*window)->Matches().empty());
     window->OnFindNext();
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), -1);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), -1);
     // A plan loaded while the box is open is searched at once.
     window->OnSample();
-    EXPECT_EQ(window->m_findBox->Matches(), std::vector<NodeIndex>{0});
+    EXPECT_EQ(MainWindowTestAccess::FindBox(*window)->Matches(), std::vector<NodeIndex>{0});
 }
 
 // Esc gives the focus back where Ctrl+F took it from, so that a key pressed next goes
@@ -351,31 +355,33 @@ TEST(Find, EscGivesTheFocusBackToTheControlThatHadIt) {
     auto window = SampleWindow();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QWidget *const controls[] = {window->m_tree, window->m_detailEdit, window->m_assessmentEdit};
+    QWidget *const controls[] = {MainWindowTestAccess::Tree(*window),
+                                 MainWindowTestAccess::DetailEdit(*window),
+                                 MainWindowTestAccess::AssessmentEdit(*window)};
     for (QWidget *control : controls) {
         const char *name = control->metaObject()->className();
         control->setFocus(Qt::MouseFocusReason);
         ASSERT_TRUE(control->hasFocus()) << name;
         QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
-        ASSERT_TRUE(window->m_findBox->hasFocus()) << name;
+        ASSERT_TRUE(MainWindowTestAccess::FindBox(*window)->hasFocus()) << name;
         Type(*window, QStringLiteral("book"));
         // Going through the matches keeps the control to go back to.
-        QTest::keyClick(window->m_findBox, Qt::Key_Return);
-        QTest::keyClick(window->m_findBox, Qt::Key_F, Qt::ControlModifier);
-        QTest::keyClick(window->m_findBox, Qt::Key_Escape);
-        EXPECT_FALSE(window->m_findBox->isVisible()) << name;
+        QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_Return);
+        QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_Escape);
+        EXPECT_FALSE(MainWindowTestAccess::FindBox(*window)->isVisible()) << name;
         EXPECT_TRUE(control->hasFocus()) << name;
         EXPECT_EQ(QApplication::focusWidget(), control) << name;
     }
 
     // Chosen while the box stays open, another control is the one to go back to.
-    window->m_tree->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(window->m_tree, Qt::Key_F, Qt::ControlModifier);
-    window->m_detailEdit->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(window->m_findBox->isVisible());
-    QTest::keyClick(window->m_detailEdit, Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClick(window->m_findBox, Qt::Key_Escape);
-    EXPECT_TRUE(window->m_detailEdit->hasFocus());
+    MainWindowTestAccess::Tree(*window)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(MainWindowTestAccess::Tree(*window), Qt::Key_F, Qt::ControlModifier);
+    MainWindowTestAccess::DetailEdit(*window)->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(MainWindowTestAccess::FindBox(*window)->isVisible());
+    QTest::keyClick(MainWindowTestAccess::DetailEdit(*window), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_Escape);
+    EXPECT_TRUE(MainWindowTestAccess::DetailEdit(*window)->hasFocus());
 }
 
 // When the control that had the focus is hidden or disabled meanwhile, the focus goes
@@ -390,18 +396,19 @@ TEST(Find, EscWithTheControlGoneLeavesNoButtonFocused) {
         [](QWidget *control) { control->setEnabled(false); },
     };
     for (const auto &away : takeAway) {
-        window->m_assessmentEdit->setEnabled(true);
-        window->m_assessmentEdit->show();
-        window->m_assessmentEdit->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(window->m_assessmentEdit, Qt::Key_F, Qt::ControlModifier);
-        ASSERT_TRUE(window->m_findBox->hasFocus());
-        away(window->m_assessmentEdit);
-        QTest::keyClick(window->m_findBox, Qt::Key_Escape);
-        EXPECT_FALSE(window->m_findBox->isVisible());
+        MainWindowTestAccess::AssessmentEdit(*window)->setEnabled(true);
+        MainWindowTestAccess::AssessmentEdit(*window)->show();
+        MainWindowTestAccess::AssessmentEdit(*window)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(MainWindowTestAccess::AssessmentEdit(*window), Qt::Key_F,
+                        Qt::ControlModifier);
+        ASSERT_TRUE(MainWindowTestAccess::FindBox(*window)->hasFocus());
+        away(MainWindowTestAccess::AssessmentEdit(*window));
+        QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_Escape);
+        EXPECT_FALSE(MainWindowTestAccess::FindBox(*window)->isVisible());
         QWidget *focused = QApplication::focusWidget();
         EXPECT_EQ(qobject_cast<QPushButton *>(focused), nullptr)
             << (focused ? focused->metaObject()->className() : "none");
-        EXPECT_EQ(window->focusWidget(), window->m_canvas);
+        EXPECT_EQ(window->focusWidget(), MainWindowTestAccess::Canvas(*window));
     }
 }
 
@@ -416,21 +423,21 @@ TEST(Find, APasteBeyondTheLengthLimitIsCutAndTheStatusLineSaysSo) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->OnFind();
     QGuiApplication::clipboard()->setText(QString(kLimit + 5000, u'N'));
-    QTest::keyClick(window->m_findBox, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window->m_findBox->text().size(), kLimit);
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(MainWindowTestAccess::FindBox(*window)->text().size(), kLimit);
     EXPECT_EQ(Status(*window), kCutNotice);
-    EXPECT_EQ(window->m_findBox->Matches(), std::vector<NodeIndex>{1});
+    EXPECT_EQ(MainWindowTestAccess::FindBox(*window)->Matches(), std::vector<NodeIndex>{1});
     EXPECT_EQ(Outlined(*window), std::vector<NodeIndex>{1});
-    QTest::keyClick(window->m_findBox, Qt::Key_Return);
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_Return);
     ExpectSelected(*window, 1);
     EXPECT_EQ(Status(*window), u"検索: 1 / 1 件");
 
     // A key at the limit adds nothing, and says why.
-    QTest::keyClick(window->m_findBox, Qt::Key_End);
-    QTest::keyClick(window->m_findBox, Qt::Key_X);
-    EXPECT_EQ(window->m_findBox->text().size(), kLimit);
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_End);
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_X);
+    EXPECT_EQ(MainWindowTestAccess::FindBox(*window)->text().size(), kLimit);
     EXPECT_EQ(Status(*window), kCutNotice);
-    QTest::keyClick(window->m_findBox, Qt::Key_Backspace);
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_Backspace);
     EXPECT_EQ(Status(*window), u"検索: 1 / 1 件");
     window->CloseFind();
     EXPECT_EQ(Status(*window), u"3 nodes parsed.  ");

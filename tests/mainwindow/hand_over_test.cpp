@@ -36,7 +36,7 @@ const std::u16string &BigPlan() {
 }
 
 std::u16string Status(const COrvantaDlg &window) {
-    return window.m_statusText->text().toStdU16String();
+    return MainWindowTestAccess::StatusText(window)->text().toStdU16String();
 }
 
 QByteArray Utf8(std::u16string_view text) {
@@ -61,14 +61,14 @@ protected:
     void HandOverDuringLoad(COrvantaDlg &window, const std::function<void()> &handOver) {
         bool ran = false;
         QTimer::singleShot(0, &window, [&] {
-            EXPECT_TRUE(WindowTestAccess::Loading(window));
+            EXPECT_TRUE(MainWindowTestAccess::Loading(window));
             handOver();
             m_statusDuringLoad = Status(window);
             ran = true;
         });
         LoadText(window, BigPlan());
         ASSERT_TRUE(ran) << "the load ran no event loop";
-        EXPECT_EQ(window.m_plan->nodes.size(), 466034u) << "the big plan loads undisturbed";
+        EXPECT_EQ(window.Plan()->nodes.size(), 466034u) << "the big plan loads undisturbed";
     }
 
     QTemporaryDir m_dir;
@@ -110,22 +110,24 @@ TEST_F(HandOverTest, WhatComesDuringALoadWaitsForItsEndAndTheLastOneWins) {
         HandOverDuringLoad(*window, [&] { c.handOver(*window); });
         EXPECT_EQ(m_statusDuringLoad, c.statusDuringLoad);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return window->m_rawEdit->GetWindowText() == c.shownAfter; }, 5000));
-        EXPECT_FALSE(WindowTestAccess::Loading(*window));
-        EXPECT_EQ(window->m_tree->model()->rowCount(), 1);
+            [&] { return MainWindowTestAccess::RawEdit(*window)->GetWindowText() == c.shownAfter; },
+            5000));
+        EXPECT_FALSE(MainWindowTestAccess::Loading(*window));
+        EXPECT_EQ(MainWindowTestAccess::Tree(*window)->model()->rowCount(), 1);
         QTest::qWait(50);
-        EXPECT_EQ(window->m_rawEdit->GetWindowText(), c.shownAfter) << "nothing older follows";
+        EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), c.shownAfter)
+            << "nothing older follows";
     }
 }
 
 TEST_F(HandOverTest, AnIdleWindowTakesAHandOverAtOnce) {
     auto window = MakeShownWindow();
     window->OpenHandedFile(Write(QStringLiteral("one.txt"), kOneNode));
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), kOneNode);
-    EXPECT_EQ(window->m_plan->nodes.size(), 1u);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), kOneNode);
+    EXPECT_EQ(window->Plan()->nodes.size(), 1u);
     window->LoadHandedText(Utf8(kTwoNodes));
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), kTwoNodes);
-    EXPECT_EQ(window->m_plan->nodes.size(), 2u);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), kTwoNodes);
+    EXPECT_EQ(window->Plan()->nodes.size(), 2u);
 }
 
 TEST_F(HandOverTest, AHandOverRightAfterTheLoadWinsOverTheOneKeptDuringIt) {
@@ -134,9 +136,9 @@ TEST_F(HandOverTest, AHandOverRightAfterTheLoadWinsOverTheOneKeptDuringIt) {
                        [&] { window->OpenHandedFile(Write(QStringLiteral("one.txt"), kOneNode)); });
     // The kept file waits for the event loop; this one comes first and is newer.
     window->OpenHandedFile(Write(QStringLiteral("two.txt"), kTwoNodes));
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), kTwoNodes);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), kTwoNodes);
     QTest::qWait(100);
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), kTwoNodes);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), kTwoNodes);
 }
 
 TEST_F(HandOverTest, AKeptFileThatCannotBeReadGetsTheWindowsMessage) {
@@ -150,7 +152,7 @@ TEST_F(HandOverTest, AKeptFileThatCannotBeReadGetsTheWindowsMessage) {
     EXPECT_EQ(box.title, QStringLiteral("Vendrel"));
     EXPECT_EQ(box.text.toStdU16String(), u"ファイルを開けませんでした。");
     EXPECT_EQ(box.icon, QMessageBox::Critical);
-    EXPECT_EQ(window->m_plan->nodes.size(), 466034u) << "the loaded plan stays";
+    EXPECT_EQ(window->Plan()->nodes.size(), 466034u) << "the loaded plan stays";
 }
 
 } // namespace

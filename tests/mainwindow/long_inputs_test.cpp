@@ -102,37 +102,40 @@ TEST(LongInputs, TreeLabelsAreCutOnlyWhenTooLongToShow) {
 TEST(LongInputs, TenMegabyteNodeNameLoadsAndSelects) {
     auto window = MakeShownWindow();
     LoadText(*window, GenerateLongNamePlan(kTenMegabytes));
-    ASSERT_EQ(window->m_plan->nodes.size(), 3u);
-    ASSERT_EQ(window->m_plan->nodes[1].name().size(), 12 + kTenMegabytes);
+    ASSERT_EQ(window->Plan()->nodes.size(), 3u);
+    ASSERT_EQ(window->Plan()->nodes[1].name().size(), 12 + kTenMegabytes);
 
     // Every node has its item; the long label is cut, the short ones are exact.
-    const std::u16string tree = TreeAsText(*window->m_tree->model());
+    const std::u16string tree = TreeAsText(*MainWindowTestAccess::Tree(*window)->model());
     EXPECT_EQ(std::count(tree.begin(), tree.end(), u'\n'), 3);
-    const QModelIndex longItem = window->m_treeModel->IndexOfNode(1);
-    const QString label = window->m_treeModel->data(longItem).toString();
+    const QModelIndex longItem = MainWindowTestAccess::TreeModel(*window)->IndexOfNode(1);
+    const QString label = MainWindowTestAccess::TreeModel(*window)->data(longItem).toString();
     EXPECT_LT(label.size(), static_cast<qsizetype>(kMaxShownNameChars + 64));
     EXPECT_TRUE(label.endsWith(QStringLiteral("\u2026  [0.0 ms / rows=1]")));
-    EXPECT_EQ(window->m_treeModel->data(window->m_treeModel->IndexOfNode(2)).toString(),
+    EXPECT_EQ(MainWindowTestAccess::TreeModel(*window)
+                  ->data(MainWindowTestAccess::TreeModel(*window)->IndexOfNode(2))
+                  .toString(),
               QStringLiteral("Seq Scan on t2  [0.0 ms / rows=1]"));
 
     ClickTreeItem(*window, 1);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 1);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 1));
-    window->m_tree->viewport()->repaint();
-    window->m_detailEdit->viewport()->repaint();
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 1);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+              BuildNodeReport(*window->Plan(), 1));
+    MainWindowTestAccess::Tree(*window)->viewport()->repaint();
+    MainWindowTestAccess::DetailEdit(*window)->viewport()->repaint();
 }
 
 TEST(LongInputs, TenMegabyteFilterLineIsReachableInTheReportPane) {
     auto window = MakeShownWindow();
     LoadText(*window, GenerateLongFilterPlan(kTenMegabytes));
-    ASSERT_EQ(window->m_plan->nodes.size(), 2u);
+    ASSERT_EQ(window->Plan()->nodes.size(), 2u);
     ClickTreeItem(*window, 1);
-    CReportEdit &pane = *window->m_detailEdit;
-    ASSERT_EQ(pane.GetWindowText(), BuildNodeReport(*window->m_plan, 1));
+    CReportEdit &pane = *MainWindowTestAccess::DetailEdit(*window);
+    ASSERT_EQ(pane.GetWindowText(), BuildNodeReport(*window->Plan(), 1));
 
     EXPECT_EQ(pane.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_FALSE(pane.horizontalScrollBar()->isVisible());
-    EXPECT_FALSE(window->m_assessmentEdit->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(MainWindowTestAccess::AssessmentEdit(*window)->horizontalScrollBar()->isVisible());
 
     // The Filter line is whole in the pane, and the caret walks to its end.
     const size_t filter = LongestLine(pane);
@@ -166,7 +169,7 @@ TEST(LongInputs, BusyCursorIsRestoredAfterSuccessAndFailure) {
 TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
     auto window = MakeShownWindow();
     const std::u16string big = GenerateLargePlan(5u * 1024 * 1024);
-    window->m_rawEdit->SetWindowText(big);
+    MainWindowTestAccess::RawEdit(*window)->SetWindowText(big);
 
     bool sawBusyCursor = false;
     int bestProgress = -1;
@@ -181,7 +184,7 @@ TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
             if (auto *progress = qobject_cast<QProgressDialog *>(top);
                 progress && progress->isVisible()) {
                 bestProgress = std::max(bestProgress, progress->value());
-                if (window->m_plan->nodes.empty())
+                if (window->Plan()->nodes.empty())
                     valuesWhileParsing.insert(progress->value());
             }
         if (bestProgress >= 1 && !reentered) {
@@ -201,8 +204,9 @@ TEST(LongInputs, BigLoadShowsProgressAndCannotBeReentered) {
     EXPECT_TRUE(reentered);
     EXPECT_TRUE(catcher.Seen().empty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
-    EXPECT_TRUE(window->m_statusText->text().contains(QStringLiteral("nodes parsed.")));
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 0);
+    EXPECT_TRUE(MainWindowTestAccess::StatusText(*window)->text().contains(
+        QStringLiteral("nodes parsed.")));
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<QProgressDialog *>(top), nullptr);
 }
@@ -247,7 +251,8 @@ TEST(LongInputs, ProgressWindowSaysWhatItReadsAndHasNoTitleBarButtons) {
         probe.stop();
         EXPECT_EQ(labels, std::set<QString>{c.label});
         EXPECT_EQ(flags, Qt::SplashScreen | Qt::CustomizeWindowHint);
-        EXPECT_TRUE(window->m_statusText->text().contains(QStringLiteral("nodes parsed.")));
+        EXPECT_TRUE(MainWindowTestAccess::StatusText(*window)->text().contains(
+            QStringLiteral("nodes parsed.")));
     }
 }
 
@@ -266,19 +271,20 @@ TEST(LongInputs, TreeAndCanvasChangeTogether) {
     std::vector<Painted> painted;
     EventProbe paints([&](QObject *, QEvent *event) {
         if (event->type() == QEvent::Paint)
-            painted.push_back({window->m_canvas->Plan().nodes.size(),
-                               ItemCount(*window->m_tree->model()),
-                               FullyExpanded(*window->m_tree)});
+            painted.push_back({MainWindowTestAccess::Canvas(*window)->Plan().nodes.size(),
+                               ItemCount(*MainWindowTestAccess::Tree(*window)->model()),
+                               FullyExpanded(*MainWindowTestAccess::Tree(*window))});
     });
-    window->m_canvas->installEventFilter(&paints);
-    window->m_tree->viewport()->installEventFilter(&paints);
+    MainWindowTestAccess::Canvas(*window)->installEventFilter(&paints);
+    MainWindowTestAccess::Tree(*window)->viewport()->installEventFilter(&paints);
     std::set<int> progressWhileBuilding; // after the canvas has the plan
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *progress = qobject_cast<QProgressDialog *>(top);
-                progress && progress->isVisible() && window->m_canvas->Plan().nodes.size() > 10)
+                progress && progress->isVisible() &&
+                MainWindowTestAccess::Canvas(*window)->Plan().nodes.size() > 10)
                 progressWhileBuilding.insert(progress->value());
     });
     probe.start();
@@ -290,7 +296,7 @@ TEST(LongInputs, TreeAndCanvasChangeTogether) {
     LoadText(*window, wide);
     probe.stop();
     QTest::qWait(20);
-    const size_t nodes = window->m_plan->nodes.size();
+    const size_t nodes = window->Plan()->nodes.size();
     ASSERT_GT(nodes, 50000u);
     EXPECT_GE(progressWhileBuilding.size(), 3u);
     ASSERT_FALSE(painted.empty());
@@ -314,7 +320,7 @@ TEST(LongInputs, NothingReplacesTheTextWhileALoadRuns) {
         file.write(QString::fromStdU16String(std::u16string(SamplePlanText)).toUtf8());
     }
     auto window = MakeShownWindow();
-    const QPoint at = window->m_canvas->geometry().center();
+    const QPoint at = MainWindowTestAccess::Canvas(*window)->geometry().center();
     const auto drop = [&](QMimeData &data) {
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &enter);
@@ -327,8 +333,9 @@ TEST(LongInputs, NothingReplacesTheTextWhileALoadRuns) {
     QMimeData someText;
     someText.setText(QStringLiteral("Seq Scan on t  (cost=0.00..1.00 rows=1 width=4)"));
 
-    window->m_rawEdit->SetWindowText(GenerateLargePlan(5u * 1024 * 1024));
-    const std::shared_ptr<const std::u16string> big = window->m_rawEdit->SharedText();
+    MainWindowTestAccess::RawEdit(*window)->SetWindowText(GenerateLargePlan(5u * 1024 * 1024));
+    const std::shared_ptr<const std::u16string> big =
+        MainWindowTestAccess::RawEdit(*window)->SharedText();
     // Taken now; its load waits for the event loop, which the big load runs.
     ASSERT_TRUE(drop(sampleFile));
 
@@ -336,7 +343,7 @@ TEST(LongInputs, NothingReplacesTheTextWhileALoadRuns) {
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!WindowTestAccess::Loading(*window) || tries > 0)
+        if (!MainWindowTestAccess::Loading(*window) || tries > 0)
             return;
         ++tries;
         EXPECT_FALSE(drop(sampleFile));
@@ -346,8 +353,8 @@ TEST(LongInputs, NothingReplacesTheTextWhileALoadRuns) {
         window->OnSample();
         window->OnParse();
         window->OnOpen();
-        EXPECT_EQ(window->m_rawEdit->SharedText(), big);
-        EXPECT_EQ(window->m_statusText->text(),
+        EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->SharedText(), big);
+        EXPECT_EQ(MainWindowTestAccess::StatusText(*window)->text(),
                   QStringLiteral("読み込み中です。終わってから、もう一度お試しください。"));
     });
     probe.start();
@@ -359,13 +366,14 @@ TEST(LongInputs, NothingReplacesTheTextWhileALoadRuns) {
     EXPECT_EQ(tries, 1);
     EXPECT_TRUE(catcher.Seen().empty()); // no dialog was opened, no box shown
     // The raw text is still the one the plan was read from.
-    EXPECT_EQ(window->m_rawEdit->SharedText(), big);
-    EXPECT_EQ(window->m_plan->sharedSourceText(), big);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->SharedText(), big);
+    EXPECT_EQ(window->Plan()->sharedSourceText(), big);
     ParsedPlan direct;
     std::u16string error;
     ASSERT_TRUE(ParsePlanText(*big, direct, error));
-    EXPECT_EQ(window->m_plan->nodes.size(), direct.nodes.size());
-    EXPECT_TRUE(window->m_statusText->text().contains(QStringLiteral("nodes parsed.")));
+    EXPECT_EQ(window->Plan()->nodes.size(), direct.nodes.size());
+    EXPECT_TRUE(MainWindowTestAccess::StatusText(*window)->text().contains(
+        QStringLiteral("nodes parsed.")));
 }
 
 TEST(LongInputs, RawTextCarrierSharesItsTextAndGivesMemoryBack) {

@@ -39,11 +39,12 @@ constexpr char16_t kSampleStatus[] =
     u"10 nodes parsed. Planning Time: 3.333 ms Execution Time: 160.063 ms";
 
 std::u16string Status(const COrvantaDlg &window) {
-    return window.m_statusText->text().toStdU16String();
+    return MainWindowTestAccess::StatusText(window)->text().toStdU16String();
 }
 
 NodeIndex TreeSelection(const COrvantaDlg &window) {
-    return window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex());
+    return MainWindowTestAccess::TreeModel(window)->NodeOfIndex(
+        MainWindowTestAccess::Tree(window)->currentIndex());
 }
 
 // A window of 700 x 500 with the sample loaded, a node other than the root selected and
@@ -53,16 +54,16 @@ std::unique_ptr<COrvantaDlg> MovedAwayFromTheRoot() {
     window->OnSample();
     window->SelectNode(7, true);
     window->ScrollCanvas(false, SB_PAGEDOWN);
-    EXPECT_GT(window->m_canvas->ScrollY(), 0);
+    EXPECT_GT(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
     return window;
 }
 
 void ExpectResetToTheRoot(const COrvantaDlg &window) {
-    EXPECT_EQ(window.m_canvas->SelectedIndex(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(window)->SelectedIndex(), 0);
     EXPECT_EQ(TreeSelection(window), 0);
-    EXPECT_EQ(window.m_canvas->ScrollX(), 0);
-    EXPECT_EQ(window.m_canvas->ScrollY(), 0);
-    EXPECT_EQ(window.m_vScrollBar->value(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(window)->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(window)->ScrollY(), 0);
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(window)->value(), 0);
 }
 
 // Handles the paste dialog with `edit` and closes it with OK or Cancel; message boxes that
@@ -119,9 +120,12 @@ TEST(Commands, ButtonsHaveTipsThatSayWhatTheyDo) {
         QPushButton *button;
         QString tip;
     } cases[] = {
-        {window->m_openButton, QStringLiteral("EXPLAIN の出力やサーバーログのファイルを開きます")},
-        {window->m_sampleButton, QStringLiteral("組み込みのサンプルプランを表示します")},
-        {window->m_parseButton, QStringLiteral("EXPLAIN のテキストを貼り付けて解析します")},
+        {MainWindowTestAccess::OpenButton(*window),
+         QStringLiteral("EXPLAIN の出力やサーバーログのファイルを開きます")},
+        {MainWindowTestAccess::SampleButton(*window),
+         QStringLiteral("組み込みのサンプルプランを表示します")},
+        {MainWindowTestAccess::ParseButton(*window),
+         QStringLiteral("EXPLAIN のテキストを貼り付けて解析します")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button->text().toStdString());
@@ -135,19 +139,19 @@ TEST(Commands, ButtonsHaveTipsThatSayWhatTheyDo) {
 
 TEST(Commands, SampleButtonLoadsAndSampleTwiceResetsAgain) {
     auto window = MakeShownWindow(700, 500);
-    QTest::mouseClick(window->m_sampleButton, Qt::LeftButton);
+    QTest::mouseClick(MainWindowTestAccess::SampleButton(*window), Qt::LeftButton);
     EXPECT_EQ(Status(*window), kSampleStatus);
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-    ASSERT_EQ(window->m_plan->nodes.size(), 10u);
-    EXPECT_EQ(window->m_plan->nodes[0].name(), u"Limit");
-    EXPECT_EQ(window->m_canvas->ContentWidth(), 534);
-    EXPECT_EQ(window->m_canvas->ContentHeight(), 1308);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), SamplePlanText);
+    ASSERT_EQ(window->Plan()->nodes.size(), 10u);
+    EXPECT_EQ(window->Plan()->nodes[0].name(), u"Limit");
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ContentWidth(), 534);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ContentHeight(), 1308);
 
     window->SelectNode(7, true);
     window->ScrollCanvas(false, SB_PAGEDOWN);
-    QTest::mouseClick(window->m_sampleButton, Qt::LeftButton);
+    QTest::mouseClick(MainWindowTestAccess::SampleButton(*window), Qt::LeftButton);
     ExpectResetToTheRoot(*window);
-    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
+    EXPECT_EQ(window->Plan()->nodes.size(), 10u);
 }
 
 TEST(Commands, ParseThenCancelChangesNothing) {
@@ -159,17 +163,17 @@ TEST(Commands, ParseThenCancelChangesNothing) {
             edit.SetWindowText(u"edited, then cancelled");
         },
         false));
-    QTest::mouseClick(window->m_parseButton, Qt::LeftButton);
+    QTest::mouseClick(MainWindowTestAccess::ParseButton(*window), Qt::LeftButton);
 
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(catcher.Seen()[0].className, QStringLiteral("vendrel::CExplainInputDlg"));
     // The dialog offered the current text.
     EXPECT_TRUE(offered.startsWith(QStringLiteral("Limit  (cost=19590.58..19590.60")));
     EXPECT_TRUE(offered.contains(QStringLiteral("Execution Time: 160.063 ms")));
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 7);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 7);
     EXPECT_EQ(TreeSelection(*window), 7);
-    EXPECT_GT(window->m_canvas->ScrollY(), 0);
+    EXPECT_GT(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
@@ -179,7 +183,7 @@ TEST(Commands, ParseThenOkReloadsAndResets) {
     window->OnParse();
     ASSERT_EQ(catcher.Seen().size(), 1u);
     ExpectResetToTheRoot(*window);
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), SamplePlanText);
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
@@ -195,7 +199,7 @@ TEST(Commands, ParseBeforeAnyLoadOpensEmptyAndReportsTheFailure) {
     EXPECT_EQ(catcher.Seen()[1].text.toStdU16String(), kParseFailedMessage);
     EXPECT_EQ(catcher.Seen()[1].icon, QMessageBox::Warning);
     EXPECT_EQ(Status(*window), kParseFailedMessage);
-    EXPECT_EQ(window->m_tree->model()->rowCount(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Tree(*window)->model()->rowCount(), 0);
 }
 
 TEST(Commands, SeveralMegabytePasteIsAcceptedWhole) {
@@ -212,13 +216,13 @@ TEST(Commands, SeveralMegabytePasteIsAcceptedWhole) {
             expected += u'\r';
         expected += c;
     }
-    EXPECT_EQ(window->m_rawEdit->GetWindowText().size(), expected.size());
-    EXPECT_TRUE(window->m_rawEdit->GetWindowText() == expected);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText().size(), expected.size());
+    EXPECT_TRUE(MainWindowTestAccess::RawEdit(*window)->GetWindowText() == expected);
     ParsedPlan direct;
     std::u16string error;
     ASSERT_TRUE(ParsePlanText(plan, direct, error));
-    EXPECT_EQ(window->m_plan->nodes.size(), direct.nodes.size());
-    EXPECT_EQ(window->m_plan->executionTime, u"Execution Time: 9123.456 ms");
+    EXPECT_EQ(window->Plan()->nodes.size(), direct.nodes.size());
+    EXPECT_EQ(window->Plan()->executionTime, u"Execution Time: 9123.456 ms");
 }
 
 TEST(Commands, OpenReadsTheChosenFile) {
@@ -246,7 +250,7 @@ TEST(Commands, OpenReadsTheChosenFile) {
         }
         ChooseFile(path)(modal);
     });
-    QTest::mouseClick(window->m_openButton, Qt::LeftButton);
+    QTest::mouseClick(MainWindowTestAccess::OpenButton(*window), Qt::LeftButton);
     ASSERT_NE(seenDialog, nullptr);
     // Every form the reader takes is listed, and the first entry shows them all at once.
     const QStringList expectedFilters = {
@@ -263,7 +267,8 @@ TEST(Commands, OpenReadsTheChosenFile) {
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(Status(*window), kSampleStatus);
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText); // the mark is not in the text
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(),
+              SamplePlanText); // the mark is not in the text
 }
 
 TEST(Commands, FailedOrCancelledOpenLeavesTheLoadedPlan) {
@@ -290,18 +295,18 @@ TEST(Commands, FailedOrCancelledOpenLeavesTheLoadedPlan) {
         window->OnOpen();
         ASSERT_EQ(catcher.Seen().size(), 1u);
     }
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
-    EXPECT_EQ(window->m_plan->nodes.size(), 10u);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 7);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), SamplePlanText);
+    EXPECT_EQ(window->Plan()->nodes.size(), 10u);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 7);
     EXPECT_EQ(TreeSelection(*window), 7);
-    EXPECT_GT(window->m_canvas->ScrollY(), 0);
+    EXPECT_GT(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
 TEST(Commands, MenuItemsRunOpenAndTheAboutBox) {
     auto window = MakeShownWindow();
     ModalCatcher catcher;
-    const QList<QAction *> menus = window->m_menuBar->actions();
+    const QList<QAction *> menus = MainWindowTestAccess::MenuBar(*window)->actions();
     menus[0]->menu()->actions()[0]->trigger(); // File > Open
     menus[3]->menu()->actions()[0]->trigger(); // Help > About
     ASSERT_EQ(catcher.Seen().size(), 2u);
@@ -346,20 +351,20 @@ TEST(Commands, ANameTypedWithoutSuffixOpens) {
         ASSERT_EQ(catcher.Seen().size(), 1u)
             << typed.toStdString() << ": " << catcher.Seen().back().text.toStdString();
         EXPECT_EQ(Status(*window), kSampleStatus);
-        EXPECT_EQ(window->m_rawEdit->GetWindowText(), SamplePlanText);
+        EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), SamplePlanText);
     }
 }
 
 // Ctrl+O is 開く...: the File menu's item keeps its text and shows the shortcut beside it.
 TEST(Commands, CtrlOOpens) {
     auto window = MakeShownWindow();
-    QAction *open = window->m_menuBar->actions()[0]->menu()->actions()[0];
+    QAction *open = MainWindowTestAccess::MenuBar(*window)->actions()[0]->menu()->actions()[0];
     EXPECT_EQ(open->text(), QStringLiteral("開く(&O)..."));
     EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ModalCatcher catcher;
-    QTest::keyClick(window->m_tree, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(MainWindowTestAccess::Tree(*window), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(catcher.Seen()[0].className, QStringLiteral("QFileDialog"));
 }
@@ -392,7 +397,8 @@ TEST(Commands, TextWithAZeroCharacterSaysWhereReadingStoppedAndKeepsTheWhole) {
             window->LoadPastedText(c.given);
         }
         EXPECT_EQ(Status(*window), c.status);
-        EXPECT_EQ(window->m_rawEdit->GetWindowText(), c.given.substr(0, c.given.find(u'\0')));
+        EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(),
+                  c.given.substr(0, c.given.find(u'\0')));
 
         std::u16string offered;
         ModalCatcher paste(
@@ -421,20 +427,20 @@ TEST(Commands, EveryInputIsRefusedWhileALoadRuns) {
     };
     auto window = MakeShownWindow();
     window->LoadPastedText(u"Hash  (cost=0.00..1.00 rows=1 width=4)");
-    const auto text = window->m_rawEdit->SharedText();
-    const auto plan = window->m_plan;
-    WindowTestAccess::SetLoading(*window, true);
+    const auto text = MainWindowTestAccess::RawEdit(*window)->SharedText();
+    const auto plan = window->Plan();
+    MainWindowTestAccess::SetLoading(*window, true);
     for (const auto &input : inputs) {
-        window->m_statusText->clear();
+        MainWindowTestAccess::StatusText(*window)->clear();
         ModalCatcher catcher;
         input(*window);
         QTest::qWait(10);
         EXPECT_TRUE(catcher.Seen().empty()); // no dialog, no message box
-        EXPECT_EQ(window->m_rawEdit->SharedText(), text);
-        EXPECT_EQ(window->m_plan, plan);
+        EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->SharedText(), text);
+        EXPECT_EQ(window->Plan(), plan);
         EXPECT_EQ(Status(*window), u"読み込み中です。終わってから、もう一度お試しください。");
     }
-    WindowTestAccess::SetLoading(*window, false);
+    MainWindowTestAccess::SetLoading(*window, false);
     window->OnSample();
     EXPECT_EQ(Status(*window), kSampleStatus);
 }

@@ -35,7 +35,7 @@ QString Q(const char16_t *text) {
 // Gives the empty canvas a content size directly; without a plan the scale stays 1.0, so
 // a page is exactly the canvas width or height in pixels.
 void SetContent(COrvantaDlg &window, int32_t width, int32_t height) {
-    CanvasTestAccess::SetContentSize(*window.m_canvas, width, height);
+    CanvasTestAccess::SetContentSize(*MainWindowTestAccess::Canvas(window), width, height);
     window.UpdateScrollBars();
 }
 
@@ -44,21 +44,21 @@ void SetContent(COrvantaDlg &window, int32_t width, int32_t height) {
 TEST(MainWindow, TitleTextsIconAndStartState) {
     COrvantaDlg window;
     EXPECT_EQ(window.windowTitle(), Q(u"Vendrel"));
-    EXPECT_EQ(window.m_openButton->text(), Q(u"開く..."));
-    EXPECT_EQ(window.m_sampleButton->text(), Q(u"サンプル"));
-    EXPECT_EQ(window.m_parseButton->text(), Q(u"解析"));
-    EXPECT_EQ(window.m_statusText->text(), Q(kHint));
+    EXPECT_EQ(MainWindowTestAccess::OpenButton(window)->text(), Q(u"開く..."));
+    EXPECT_EQ(MainWindowTestAccess::SampleButton(window)->text(), Q(u"サンプル"));
+    EXPECT_EQ(MainWindowTestAccess::ParseButton(window)->text(), Q(u"解析"));
+    EXPECT_EQ(MainWindowTestAccess::StatusText(window)->text(), Q(kHint));
     EXPECT_FALSE(window.windowIcon().isNull());
-    EXPECT_FALSE(window.m_hIcon.pixmap(32, 32).isNull());
-    EXPECT_FALSE(window.m_hIcon.pixmap(16, 16).isNull());
+    EXPECT_FALSE(MainWindowTestAccess::Icon(window).pixmap(32, 32).isNull());
+    EXPECT_FALSE(MainWindowTestAccess::Icon(window).pixmap(16, 16).isNull());
 
-    EXPECT_EQ(window.m_tree->model()->rowCount(), 0);
-    EXPECT_TRUE(window.m_detailEdit->GetWindowText().empty());
-    EXPECT_TRUE(window.m_assessmentEdit->GetWindowText().empty());
-    EXPECT_TRUE(window.m_rawEdit->GetWindowText().empty());
-    EXPECT_EQ(window.m_plan->rootIndex, -1);
-    EXPECT_FALSE(window.m_hScrollBar->isEnabled());
-    EXPECT_FALSE(window.m_vScrollBar->isEnabled());
+    EXPECT_EQ(MainWindowTestAccess::Tree(window)->model()->rowCount(), 0);
+    EXPECT_TRUE(MainWindowTestAccess::DetailEdit(window)->GetWindowText().empty());
+    EXPECT_TRUE(MainWindowTestAccess::AssessmentEdit(window)->GetWindowText().empty());
+    EXPECT_TRUE(MainWindowTestAccess::RawEdit(window)->GetWindowText().empty());
+    EXPECT_EQ(window.Plan()->rootIndex, -1);
+    EXPECT_FALSE(MainWindowTestAccess::HScrollBar(window)->isEnabled());
+    EXPECT_FALSE(MainWindowTestAccess::VScrollBar(window)->isEnabled());
 
     // The template's 980 x 700 dialog units, kept within the screen.
     const QSize expected = DialogUnits().Size(980, 700).boundedTo(
@@ -74,22 +74,25 @@ TEST(MainWindow, ControlsCarryTheirNumbersInTabOrder) {
                        IDC_PLAN_CANVAS,     IDC_VSCROLL,       IDC_HSCROLL,      IDC_DETAIL_EDIT,
                        IDC_ASSESSMENT_EDIT, IDC_RAW_EDIT,      IDC_STATUS_TEXT};
     const QWidget *expected[] = {
-        window.m_openButton,     window.m_sampleButton, window.m_parseButton, window.m_tree,
-        window.m_canvas,         window.m_vScrollBar,   window.m_hScrollBar,  window.m_detailEdit,
-        window.m_assessmentEdit, window.m_rawEdit,      window.m_statusText};
+        MainWindowTestAccess::OpenButton(window),     MainWindowTestAccess::SampleButton(window),
+        MainWindowTestAccess::ParseButton(window),    MainWindowTestAccess::Tree(window),
+        MainWindowTestAccess::Canvas(window),         MainWindowTestAccess::VScrollBar(window),
+        MainWindowTestAccess::HScrollBar(window),     MainWindowTestAccess::DetailEdit(window),
+        MainWindowTestAccess::AssessmentEdit(window), MainWindowTestAccess::RawEdit(window),
+        MainWindowTestAccess::StatusText(window)};
     for (size_t i = 0; i < std::size(ids); ++i)
         EXPECT_EQ(window.GetDlgItem(ids[i]), expected[i]) << ids[i];
     EXPECT_EQ(window.GetDlgItem(1003), nullptr);
 
     // The focus chain follows the template order of the controls that take focus.
     std::vector<int> chain;
-    QWidget *w = window.m_openButton;
+    QWidget *w = MainWindowTestAccess::OpenButton(window);
     do {
         const QVariant id = w->property(kControlIdProperty);
         if (id.isValid() && w->focusPolicy() != Qt::NoFocus)
             chain.push_back(id.toInt());
         w = w->nextInFocusChain();
-    } while (w != window.m_openButton);
+    } while (w != MainWindowTestAccess::OpenButton(window));
     std::vector<int> focusable;
     for (size_t i = 0; i < std::size(ids); ++i)
         if (expected[i]->focusPolicy() != Qt::NoFocus)
@@ -101,7 +104,7 @@ TEST(MainWindow, ControlsCarryTheirNumbersInTabOrder) {
 
 TEST(MainWindow, MenuBar) {
     COrvantaDlg window;
-    const QList<QAction *> menus = window.m_menuBar->actions();
+    const QList<QAction *> menus = MainWindowTestAccess::MenuBar(window)->actions();
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->text(), Q(u"ファイル(&F)"));
     EXPECT_EQ(menus[1]->text(), Q(u"編集(&E)"));
@@ -143,30 +146,31 @@ TEST(MainWindow, MenuBar) {
 TEST(MainWindow, LayoutOfA1200x800ClientArea) {
     auto window = MakeShownWindow(1200, 800);
     ASSERT_EQ(window->ClientSize(), QSize(1200, 800));
-    EXPECT_EQ(window->ClientOrigin(), QPoint(0, window->m_menuBar->height()));
-    EXPECT_GT(window->m_menuBar->height(), 0);
-    EXPECT_EQ(window->m_menuBar->geometry(), QRect(0, 0, 1200, window->ClientOrigin().y()));
+    EXPECT_EQ(window->ClientOrigin(), QPoint(0, MainWindowTestAccess::MenuBar(*window)->height()));
+    EXPECT_GT(MainWindowTestAccess::MenuBar(*window)->height(), 0);
+    EXPECT_EQ(MainWindowTestAccess::MenuBar(*window)->geometry(),
+              QRect(0, 0, 1200, window->ClientOrigin().y()));
 
     const COrvantaDlg &w = *window;
-    EXPECT_EQ(ClientRect(w, w.m_openButton), QRect(890, 12, 94, 28));
-    EXPECT_EQ(ClientRect(w, w.m_sampleButton), QRect(992, 12, 94, 28));
-    EXPECT_EQ(ClientRect(w, w.m_parseButton), QRect(1094, 12, 94, 28));
-    EXPECT_EQ(ClientRect(w, w.m_statusText), QRect(12, 762, 1176, 26));
-    EXPECT_EQ(ClientRect(w, w.m_tree), QRect(12, 52, 294, 516));
-    EXPECT_EQ(ClientRect(w, w.m_canvas), QRect(314, 52, 858, 500));
-    EXPECT_EQ(ClientRect(w, w.m_vScrollBar), QRect(1172, 52, 16, 500));
-    EXPECT_EQ(ClientRect(w, w.m_hScrollBar), QRect(314, 552, 858, 16));
-    EXPECT_EQ(ClientRect(w, w.m_detailEdit), QRect(12, 576, 700, 174));
-    EXPECT_EQ(ClientRect(w, w.m_assessmentEdit), QRect(720, 576, 468, 174));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::OpenButton(w)), QRect(890, 12, 94, 28));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::SampleButton(w)), QRect(992, 12, 94, 28));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::ParseButton(w)), QRect(1094, 12, 94, 28));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::StatusText(w)), QRect(12, 762, 1176, 26));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::Tree(w)), QRect(12, 52, 294, 516));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::Canvas(w)), QRect(314, 52, 858, 500));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::VScrollBar(w)), QRect(1172, 52, 16, 500));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::HScrollBar(w)), QRect(314, 552, 858, 16));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::DetailEdit(w)), QRect(12, 576, 700, 174));
+    EXPECT_EQ(ClientRect(w, MainWindowTestAccess::AssessmentEdit(w)), QRect(720, 576, 468, 174));
 
-    EXPECT_TRUE(w.m_tree->isVisible());
-    EXPECT_TRUE(w.m_canvas->isVisible());
-    EXPECT_TRUE(w.m_vScrollBar->isVisible());
-    EXPECT_TRUE(w.m_hScrollBar->isVisible());
-    EXPECT_TRUE(w.m_detailEdit->isVisible());
-    EXPECT_TRUE(w.m_assessmentEdit->isVisible());
-    EXPECT_FALSE(w.m_rawEdit->isVisible());
-    EXPECT_TRUE(w.m_statusText->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::Tree(w)->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::Canvas(w)->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::VScrollBar(w)->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::HScrollBar(w)->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::DetailEdit(w)->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::AssessmentEdit(w)->isVisible());
+    EXPECT_FALSE(MainWindowTestAccess::RawEdit(w)->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::StatusText(w)->isVisible());
 }
 
 // The canvas is a bordered control: a 1-pixel frame, and fit and pages from the area
@@ -174,19 +178,23 @@ TEST(MainWindow, LayoutOfA1200x800ClientArea) {
 TEST(MainWindow, CanvasFitsAndPagesInsideItsFrame) {
     auto window = MakeShownWindow(1200, 800);
     LoadText(*window, SamplePlanText);
-    const CPlanCanvasCtrl &canvas = *window->m_canvas;
+    const CPlanCanvasCtrl &canvas = *MainWindowTestAccess::Canvas(*window);
     ASSERT_EQ(canvas.size(), QSize(858, 500));
     EXPECT_EQ(canvas.ClientRect(), QRect(1, 1, 856, 498));
     // The sample's 534 x 1308 content: s = min(840 / 534, 482 / 1308).
     EXPECT_DOUBLE_EQ(canvas.Scale(), 482.0 / 1308.0);
-    EXPECT_EQ(window->m_vScrollBar->pageStep(), static_cast<int>(498 / (482.0 / 1308.0)));
-    EXPECT_EQ(window->m_hScrollBar->pageStep(), static_cast<int>(856 / (482.0 / 1308.0)));
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(*window)->pageStep(),
+              static_cast<int>(498 / (482.0 / 1308.0)));
+    EXPECT_EQ(MainWindowTestAccess::HScrollBar(*window)->pageStep(),
+              static_cast<int>(856 / (482.0 / 1308.0)));
 
     // The frame: every outermost pixel in one colour, the same as the tree's frame; inside
     // it the canvas background.
-    window->m_canvas->grab(); // lays out and paints once
-    const QImage image = window->m_canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage tree = window->m_tree->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    MainWindowTestAccess::Canvas(*window)->grab(); // lays out and paints once
+    const QImage image = MainWindowTestAccess::Canvas(*window)->grab().toImage().convertToFormat(
+        QImage::Format_RGB32);
+    const QImage tree =
+        MainWindowTestAccess::Tree(*window)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb frame = image.pixel(0, 0);
     EXPECT_EQ(frame, tree.pixel(0, tree.height() / 2));
     EXPECT_NE(frame, QColor(244, 245, 247).rgb());
@@ -205,26 +213,29 @@ TEST(MainWindow, CanvasFitsAndPagesInsideItsFrame) {
 TEST(MainWindow, NarrowAndShortWindowsKeepTheMinimumPanes) {
     auto window = MakeShownWindow(700, 500);
     ASSERT_EQ(window->ClientSize(), QSize(700, 500));
-    EXPECT_EQ(ClientRect(*window, window->m_tree), QRect(12, 52, 250, 250));
-    EXPECT_EQ(ClientRect(*window, window->m_canvas), QRect(270, 52, 402, 234));
-    EXPECT_EQ(ClientRect(*window, window->m_detailEdit), QRect(12, 310, 400, 140));
-    EXPECT_EQ(ClientRect(*window, window->m_assessmentEdit), QRect(420, 310, 268, 140));
-    EXPECT_EQ(ClientRect(*window, window->m_statusText), QRect(12, 462, 676, 26));
+    EXPECT_EQ(ClientRect(*window, MainWindowTestAccess::Tree(*window)), QRect(12, 52, 250, 250));
+    EXPECT_EQ(ClientRect(*window, MainWindowTestAccess::Canvas(*window)), QRect(270, 52, 402, 234));
+    EXPECT_EQ(ClientRect(*window, MainWindowTestAccess::DetailEdit(*window)),
+              QRect(12, 310, 400, 140));
+    EXPECT_EQ(ClientRect(*window, MainWindowTestAccess::AssessmentEdit(*window)),
+              QRect(420, 310, 268, 140));
+    EXPECT_EQ(ClientRect(*window, MainWindowTestAccess::StatusText(*window)),
+              QRect(12, 462, 676, 26));
 }
 
 TEST(MainWindow, ScrollBarsFollowTheContent) {
     auto window = MakeShownWindow(700, 803); // canvas client area 400 x 500 pixels
-    ASSERT_EQ(window->m_canvas->ClientRect().size(), QSize(400, 500));
-    ASSERT_EQ(window->m_canvas->Scale(), 1.0);
-    QScrollBar *h = window->m_hScrollBar;
-    QScrollBar *v = window->m_vScrollBar;
+    ASSERT_EQ(MainWindowTestAccess::Canvas(*window)->ClientRect().size(), QSize(400, 500));
+    ASSERT_EQ(MainWindowTestAccess::Canvas(*window)->Scale(), 1.0);
+    QScrollBar *h = MainWindowTestAccess::HScrollBar(*window);
+    QScrollBar *v = MainWindowTestAccess::VScrollBar(*window);
 
     // Content that fits: both bars disabled, both offsets 0.
     SetContent(*window, 300, 450);
     EXPECT_FALSE(h->isEnabled());
     EXPECT_FALSE(v->isEnabled());
-    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
-    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
 
     // 1000 units across with a page of 400: range 0..999 including the page, offsets 0..600.
     SetContent(*window, 1000, 450);
@@ -245,61 +256,67 @@ TEST(MainWindow, ScrollBarsFollowTheContent) {
                           {200, SB_LEFT, 200},      {200, SB_ENDSCROLL, 200}};
     for (const Step &s : steps) {
         h->setValue(s.from);
-        window->m_canvas->SetScroll(s.from, window->m_canvas->ScrollY());
+        MainWindowTestAccess::Canvas(*window)->SetScroll(
+            s.from, MainWindowTestAccess::Canvas(*window)->ScrollY());
         window->ScrollCanvas(true, s.code);
         EXPECT_EQ(h->value(), s.to) << s.from << " code " << s.code;
-        EXPECT_EQ(window->m_canvas->ScrollX(), s.to) << s.from << " code " << s.code;
-        EXPECT_EQ(window->m_canvas->ScrollY(), 0);
+        EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), s.to)
+            << s.from << " code " << s.code;
+        EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
     }
 
     // The bars route their own actions: an arrow, a page, a drag.
     h->setValue(590);
-    window->m_canvas->SetScroll(590, window->m_canvas->ScrollY());
+    MainWindowTestAccess::Canvas(*window)->SetScroll(
+        590, MainWindowTestAccess::Canvas(*window)->ScrollY());
     h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(window->m_canvas->ScrollX(), 600);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 600);
     EXPECT_EQ(h->value(), 600);
     h->triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(window->m_canvas->ScrollX(), 200);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 200);
     h->setSliderPosition(350); // a thumb drag, tracked live
-    EXPECT_EQ(window->m_canvas->ScrollX(), 350);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 350);
     EXPECT_EQ(h->value(), 350);
     // Top and bottom (the context menu's entries, Home and End) move bar and view together.
     h->triggerAction(QAbstractSlider::SliderToMinimum);
-    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
     EXPECT_EQ(h->value(), 0);
     h->triggerAction(QAbstractSlider::SliderToMaximum);
-    EXPECT_EQ(window->m_canvas->ScrollX(), 600);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 600);
     EXPECT_EQ(h->value(), 600);
 
     // Enlarging the window past the remaining content pulls the offset back.
-    window->m_canvas->SetScroll(600, window->m_canvas->ScrollY());
+    MainWindowTestAccess::Canvas(*window)->SetScroll(
+        600, MainWindowTestAccess::Canvas(*window)->ScrollY());
     h->setValue(600);
     ResizeClient(*window, 800, 803); // canvas client 500 wide: offsets now run to 500
-    ASSERT_EQ(window->m_canvas->ClientRect().width(), 500);
-    EXPECT_EQ(window->m_canvas->ScrollX(), 500);
+    ASSERT_EQ(MainWindowTestAccess::Canvas(*window)->ClientRect().width(), 500);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 500);
     EXPECT_EQ(h->value(), 500);
     ResizeClient(*window, 1400, 803); // the canvas is wider than the content
-    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
     EXPECT_FALSE(h->isEnabled());
 }
 
 TEST(MainWindow, ThumbTracksBeyond65535) {
     auto window = MakeShownWindow(700, 803); // canvas client area 400 x 500 pixels
     SetContent(*window, 1000, 200000);
-    QScrollBar *v = window->m_vScrollBar;
+    QScrollBar *v = MainWindowTestAccess::VScrollBar(*window);
     ASSERT_TRUE(v->isEnabled());
     EXPECT_EQ(v->maximum(), 200000 - 500);
     v->setSliderPosition(70000);
-    EXPECT_EQ(window->m_canvas->ScrollY(), 70000);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), 70000);
     v->setSliderPosition(199999);
-    EXPECT_EQ(window->m_canvas->ScrollY(), 199500);
-    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), 199500);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
 }
 
 TEST(MainWindow, EnterAndEscapeLeaveTheWindowOpen) {
     auto window = MakeShownWindow();
-    QWidget *targets[] = {window.get(), window->m_tree, window->m_detailEdit, window->m_openButton,
-                          window->m_vScrollBar};
+    QWidget *targets[] = {window.get(), MainWindowTestAccess::Tree(*window),
+                          MainWindowTestAccess::DetailEdit(*window),
+                          MainWindowTestAccess::OpenButton(*window),
+                          MainWindowTestAccess::VScrollBar(*window)};
     ModalCatcher catcher; // nothing may open, but never hang if something does
     for (QWidget *target : targets) {
         target->setFocus();
@@ -312,7 +329,8 @@ TEST(MainWindow, EnterAndEscapeLeaveTheWindowOpen) {
     window->reject();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(catcher.Seen().empty());
-    EXPECT_EQ(window->m_statusText->text(), Q(kHint)); // no button was pressed by Enter
+    EXPECT_EQ(MainWindowTestAccess::StatusText(*window)->text(),
+              Q(kHint)); // no button was pressed by Enter
 }
 
 TEST(MainWindow, FileExitAndTheCloseButtonEndTheModalRun) {
@@ -324,7 +342,8 @@ TEST(MainWindow, FileExitAndTheCloseButtonEndTheModalRun) {
             QTest::keyClick(&window, Qt::Key_Return);
             escapeSent = true;
             QTimer::singleShot(0, &window, [&] {
-                for (QAction *item : window.m_menuBar->actions()[0]->menu()->actions())
+                for (QAction *item :
+                     MainWindowTestAccess::MenuBar(window)->actions()[0]->menu()->actions())
                     if (item->data().toInt() == ID_FILE_EXIT)
                         item->trigger();
             });

@@ -31,15 +31,16 @@ constexpr NodeIndex kHashNode = 8;
 constexpr NodeIndex kBookScanNode = 9;
 
 std::u16string Status(const COrvantaDlg &window) {
-    return window.m_statusText->text().toStdU16String();
+    return MainWindowTestAccess::StatusText(window)->text().toStdU16String();
 }
 
 std::u16string TreeText(const COrvantaDlg &window) {
-    return TreeAsText(*window.m_tree->model());
+    return TreeAsText(*MainWindowTestAccess::Tree(window)->model());
 }
 
 NodeIndex TreeSelection(const COrvantaDlg &window) {
-    return window.m_treeModel->NodeOfIndex(window.m_tree->currentIndex());
+    return MainWindowTestAccess::TreeModel(window)->NodeOfIndex(
+        MainWindowTestAccess::Tree(window)->currentIndex());
 }
 
 // The state a failed load must leave alone.
@@ -56,11 +57,14 @@ struct Snapshot {
     size_t canvasNodes;
 
     explicit Snapshot(const COrvantaDlg &w)
-        : nodes(w.m_plan->nodes.size()), tree(TreeText(w)), detail(w.m_detailEdit->GetWindowText()),
-          assessment(w.m_assessmentEdit->GetWindowText()),
-          canvasSelection(w.m_canvas->SelectedIndex()), treeSelection(TreeSelection(w)),
-          scrollX(w.m_canvas->ScrollX()), scrollY(w.m_canvas->ScrollY()),
-          vBarValue(w.m_vScrollBar->value()), canvasNodes(w.m_canvas->Plan().nodes.size()) {}
+        : nodes(w.Plan()->nodes.size()), tree(TreeText(w)),
+          detail(MainWindowTestAccess::DetailEdit(w)->GetWindowText()),
+          assessment(MainWindowTestAccess::AssessmentEdit(w)->GetWindowText()),
+          canvasSelection(MainWindowTestAccess::Canvas(w)->SelectedIndex()),
+          treeSelection(TreeSelection(w)), scrollX(MainWindowTestAccess::Canvas(w)->ScrollX()),
+          scrollY(MainWindowTestAccess::Canvas(w)->ScrollY()),
+          vBarValue(MainWindowTestAccess::VScrollBar(w)->value()),
+          canvasNodes(MainWindowTestAccess::Canvas(w)->Plan().nodes.size()) {}
 
     void ExpectSame(const Snapshot &o) const {
         EXPECT_EQ(nodes, o.nodes);
@@ -78,7 +82,7 @@ struct Snapshot {
 
 // The window point inside a node's card, from the canvas's own layout and mapping.
 QPoint CardPoint(const COrvantaDlg &window, NodeIndex index) {
-    const CPlanCanvasCtrl &canvas = *window.m_canvas;
+    const CPlanCanvasCtrl &canvas = *MainWindowTestAccess::Canvas(window);
     const CardRect &card = canvas.Plan().nodes[index].cardRect;
     return canvas.ClientRect().topLeft() +
            QPoint(static_cast<int>((card.left + 40 - canvas.ScrollX()) * canvas.Scale()),
@@ -87,8 +91,9 @@ QPoint CardPoint(const COrvantaDlg &window, NodeIndex index) {
 
 // True when the item's row is within the tree's visible rows.
 bool ItemInView(const COrvantaDlg &window, NodeIndex index) {
-    const QRect item = window.m_tree->visualRect(window.m_treeModel->IndexOfNode(index));
-    const QRect view = window.m_tree->viewport()->rect();
+    const QRect item = MainWindowTestAccess::Tree(window)->visualRect(
+        MainWindowTestAccess::TreeModel(window)->IndexOfNode(index));
+    const QRect view = MainWindowTestAccess::Tree(window)->viewport()->rect();
     return !item.isEmpty() && item.top() >= view.top() && item.bottom() <= view.bottom() &&
            item.left() >= view.left() && item.left() < view.right();
 }
@@ -97,7 +102,7 @@ bool ItemInView(const COrvantaDlg &window, NodeIndex index) {
 
 TEST(PlanLoading, SampleFillsEveryView) {
     auto window = MakeShownWindow();
-    QAbstractItemModelTester tester(window->m_treeModel,
+    QAbstractItemModelTester tester(MainWindowTestAccess::TreeModel(*window),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     ModalCatcher catcher;
     LoadText(*window, SamplePlanText);
@@ -105,33 +110,36 @@ TEST(PlanLoading, SampleFillsEveryView) {
 
     EXPECT_EQ(Status(*window), kSampleStatus);
     EXPECT_EQ(TreeText(*window), kSampleTree);
-    EXPECT_TRUE(FullyExpanded(*window->m_tree));
-    ASSERT_EQ(window->m_plan->nodes.size(), 10u);
-    EXPECT_EQ(window->m_canvas->Plan().nodes.size(), 10u);
+    EXPECT_TRUE(FullyExpanded(*MainWindowTestAccess::Tree(*window)));
+    ASSERT_EQ(window->Plan()->nodes.size(), 10u);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->Plan().nodes.size(), 10u);
 
     // The root is selected everywhere.
     EXPECT_EQ(TreeSelection(*window), 0);
-    EXPECT_TRUE(window->m_tree->selectionModel()->isSelected(window->m_treeModel->IndexOfNode(0)));
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
-    EXPECT_FALSE(window->m_syncingTree);
+    EXPECT_TRUE(MainWindowTestAccess::Tree(*window)->selectionModel()->isSelected(
+        MainWindowTestAccess::TreeModel(*window)->IndexOfNode(0)));
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 0);
+    EXPECT_FALSE(MainWindowTestAccess::SyncingTree(*window));
 
     // The root's report, shown as lines, and the plan's assessment.
-    const std::u16string report = BuildNodeReport(*window->m_plan, 0);
+    const std::u16string report = BuildNodeReport(*window->Plan(), 0);
     ASSERT_FALSE(report.empty());
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), report);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(), report);
     QString shown = QString::fromStdU16String(report);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    EXPECT_EQ(window->m_detailEdit->toPlainText(), shown);
-    EXPECT_FALSE(window->m_detailEdit->toPlainText().contains(QLatin1Char('\r')));
-    EXPECT_GT(window->m_detailEdit->LineCount(), 3u);
-    EXPECT_EQ(window->m_assessmentEdit->GetWindowText(), BuildRootAssessment(*window->m_plan));
-    EXPECT_FALSE(window->m_assessmentEdit->GetWindowText().empty());
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->toPlainText(), shown);
+    EXPECT_FALSE(
+        MainWindowTestAccess::DetailEdit(*window)->toPlainText().contains(QLatin1Char('\r')));
+    EXPECT_GT(MainWindowTestAccess::DetailEdit(*window)->LineCount(), 3u);
+    EXPECT_EQ(MainWindowTestAccess::AssessmentEdit(*window)->GetWindowText(),
+              BuildRootAssessment(*window->Plan()));
+    EXPECT_FALSE(MainWindowTestAccess::AssessmentEdit(*window)->GetWindowText().empty());
 
     // The whole sample fits the canvas's 856 x 498 client area once shrunk: no scrolling.
-    EXPECT_FALSE(window->m_hScrollBar->isEnabled());
-    EXPECT_FALSE(window->m_vScrollBar->isEnabled());
-    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
-    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
+    EXPECT_FALSE(MainWindowTestAccess::HScrollBar(*window)->isEnabled());
+    EXPECT_FALSE(MainWindowTestAccess::VScrollBar(*window)->isEnabled());
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
 }
 
 TEST(PlanLoading, PlainExplainGivesEstimateLabels) {
@@ -158,8 +166,9 @@ TEST(PlanLoading, OnlyTheLastTopLevelPlanIsInTheTree) {
     EXPECT_EQ(TreeSelection(*window), 1);
     // The earlier plan's node can still be reported by index; the tree is left alone.
     window->SelectNode(0, true);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 0));
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+              BuildNodeReport(*window->Plan(), 0));
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 0);
     EXPECT_EQ(TreeSelection(*window), 1);
 }
 
@@ -176,10 +185,10 @@ TEST(PlanLoading, FailedParseChangesOnlyTheStatusLine) {
         EXPECT_EQ(box.icon, QMessageBox::Warning);
         EXPECT_EQ(box.buttons, QMessageBox::Ok);
         EXPECT_EQ(Status(*window), kParseFailedMessage);
-        EXPECT_EQ(window->m_tree->model()->rowCount(), 0);
-        EXPECT_TRUE(window->m_detailEdit->GetWindowText().empty());
-        EXPECT_TRUE(window->m_canvas->Plan().nodes.empty());
-        EXPECT_EQ(window->m_plan->rootIndex, -1);
+        EXPECT_EQ(MainWindowTestAccess::Tree(*window)->model()->rowCount(), 0);
+        EXPECT_TRUE(MainWindowTestAccess::DetailEdit(*window)->GetWindowText().empty());
+        EXPECT_TRUE(MainWindowTestAccess::Canvas(*window)->Plan().nodes.empty());
+        EXPECT_EQ(window->Plan()->rootIndex, -1);
     }
 
     ResizeClient(*window, 700, 500); // small enough for the canvas to scroll
@@ -197,57 +206,63 @@ TEST(PlanLoading, FailedParseChangesOnlyTheStatusLine) {
     EXPECT_EQ(Status(*window), kParseFailedMessage);
     Snapshot(*window).ExpectSame(before);
     // The carrier keeps the text that failed, so the paste dialog can offer it again.
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), u"this is no plan\r\n  at all\r\n");
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(),
+              u"this is no plan\r\n  at all\r\n");
 }
 
 TEST(PlanLoading, CardClickSelectsAndRevealsTheTreeItem) {
     auto window = MakeShownWindow();
     LoadText(*window, SamplePlanText);
-    QTest::mouseClick(window->m_canvas, Qt::LeftButton, {}, CardPoint(*window, kHashNode));
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), kHashNode);
+    QTest::mouseClick(MainWindowTestAccess::Canvas(*window), Qt::LeftButton, {},
+                      CardPoint(*window, kHashNode));
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), kHashNode);
     EXPECT_EQ(TreeSelection(*window), kHashNode);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, kHashNode));
-    EXPECT_FALSE(window->m_syncingTree);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+              BuildNodeReport(*window->Plan(), kHashNode));
+    EXPECT_FALSE(MainWindowTestAccess::SyncingTree(*window));
 
     // A node far down a large plan: its tree item is scrolled into view.
     LoadText(*window, GenerateLargePlan(400000));
-    const auto last = static_cast<NodeIndex>(window->m_plan->nodes.size() - 1);
+    const auto last = static_cast<NodeIndex>(window->Plan()->nodes.size() - 1);
     ASSERT_GT(last, 500);
     ASSERT_FALSE(ItemInView(*window, last));
     CCanvasSelectEvent select(last);
     EXPECT_TRUE(QCoreApplication::sendEvent(window.get(), &select));
     EXPECT_EQ(TreeSelection(*window), last);
     EXPECT_TRUE(ItemInView(*window, last));
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), last);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, last));
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), last);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+              BuildNodeReport(*window->Plan(), last));
 }
 
 TEST(PlanLoading, TreeClickHighlightsTheCardWithoutScrollingTheCanvas) {
     auto window = MakeShownWindow(700, 500);
     LoadText(*window, SamplePlanText);
-    ASSERT_TRUE(window->m_vScrollBar->isEnabled());
+    ASSERT_TRUE(MainWindowTestAccess::VScrollBar(*window)->isEnabled());
     window->ScrollCanvas(false, SB_PAGEDOWN);
-    const int32_t scrollY = window->m_canvas->ScrollY();
+    const int32_t scrollY = MainWindowTestAccess::Canvas(*window)->ScrollY();
     ASSERT_GT(scrollY, 0);
 
     // The first card is now above the visible part of the canvas.
     ClickTreeItem(*window, 1);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 1);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 1));
-    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
-    EXPECT_EQ(window->m_canvas->ScrollY(), scrollY);
-    EXPECT_EQ(window->m_vScrollBar->value(), scrollY);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 1);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+              BuildNodeReport(*window->Plan(), 1));
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), scrollY);
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(*window)->value(), scrollY);
 
     // Choosing the selected item again changes nothing.
-    window->m_detailEdit->SetWindowText(u"untouched");
+    MainWindowTestAccess::DetailEdit(*window)->SetWindowText(u"untouched");
     ClickTreeItem(*window, 1);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), u"untouched");
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(), u"untouched");
 
     // The keyboard moves the selection like a click.
-    window->m_tree->setFocus();
-    QTest::keyClick(window->m_tree, Qt::Key_Down);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 2);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 2));
+    MainWindowTestAccess::Tree(*window)->setFocus();
+    QTest::keyClick(MainWindowTestAccess::Tree(*window), Qt::Key_Down);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 2);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+              BuildNodeReport(*window->Plan(), 2));
 }
 
 TEST(PlanLoading, SelectNodeIgnoresIndicesOutsideThePlan) {
@@ -256,39 +271,40 @@ TEST(PlanLoading, SelectNodeIgnoresIndicesOutsideThePlan) {
     window->SelectNode(kBookScanNode, true);
     for (NodeIndex bad : {-1, 10, 1 << 30}) {
         window->SelectNode(bad, true);
-        EXPECT_EQ(window->m_canvas->SelectedIndex(), kBookScanNode);
+        EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), kBookScanNode);
         EXPECT_EQ(TreeSelection(*window), kBookScanNode);
-        EXPECT_EQ(window->m_detailEdit->GetWindowText(),
-                  BuildNodeReport(*window->m_plan, kBookScanNode));
+        EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+                  BuildNodeReport(*window->Plan(), kBookScanNode));
     }
     // The report alone empties its pane for such an index.
     window->ShowNodeReport(-1);
-    EXPECT_TRUE(window->m_detailEdit->GetWindowText().empty());
+    EXPECT_TRUE(MainWindowTestAccess::DetailEdit(*window)->GetWindowText().empty());
     window->ShowNodeReport(10);
-    EXPECT_TRUE(window->m_detailEdit->GetWindowText().empty());
-    EXPECT_TRUE(window->m_detailEdit->toPlainText().isEmpty());
+    EXPECT_TRUE(MainWindowTestAccess::DetailEdit(*window)->GetWindowText().empty());
+    EXPECT_TRUE(MainWindowTestAccess::DetailEdit(*window)->toPlainText().isEmpty());
 }
 
 TEST(PlanLoading, SecondLoadResetsSelectionAndScrolling) {
     auto window = MakeShownWindow(700, 500);
-    QAbstractItemModelTester tester(window->m_treeModel,
+    QAbstractItemModelTester tester(MainWindowTestAccess::TreeModel(*window),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     LoadText(*window, GenerateLargePlan(100000));
     window->ScrollCanvas(false, SB_PAGEDOWN);
     window->ScrollCanvas(true, SB_PAGERIGHT);
     ClickTreeItem(*window, 5);
-    ASSERT_GT(window->m_canvas->ScrollY(), 0);
-    ASSERT_GT(window->m_canvas->ScrollX(), 0);
+    ASSERT_GT(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
+    ASSERT_GT(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
 
     LoadText(*window, SamplePlanText);
     EXPECT_EQ(TreeText(*window), kSampleTree); // nothing of the first plan survives
-    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
-    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
-    EXPECT_EQ(window->m_hScrollBar->value(), 0);
-    EXPECT_EQ(window->m_vScrollBar->value(), 0);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
+    EXPECT_EQ(MainWindowTestAccess::HScrollBar(*window)->value(), 0);
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(*window)->value(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 0);
     EXPECT_EQ(TreeSelection(*window), 0);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 0));
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+              BuildNodeReport(*window->Plan(), 0));
     EXPECT_EQ(Status(*window), kSampleStatus);
 }
 
@@ -298,12 +314,12 @@ TEST(PlanLoading, ElevenThousandLevelChainLoadsWithoutOverflow) {
     LoadText(*window, GenerateDeepChain(kLevels));
     EXPECT_EQ(Status(*window), u"11000 nodes parsed.  ");
 
-    const PlanTreeModel &model = *window->m_treeModel;
+    const PlanTreeModel &model = *MainWindowTestAccess::TreeModel(*window);
     QModelIndex item = model.index(0, 0);
     int depth = 0;
     while (model.rowCount(item) > 0) {
-        EXPECT_TRUE(window->m_tree->isExpanded(item)) << depth;
-        if (!window->m_tree->isExpanded(item))
+        EXPECT_TRUE(MainWindowTestAccess::Tree(*window)->isExpanded(item)) << depth;
+        if (!MainWindowTestAccess::Tree(*window)->isExpanded(item))
             break;
         item = model.index(0, 0, item);
         ++depth;
@@ -311,8 +327,9 @@ TEST(PlanLoading, ElevenThousandLevelChainLoadsWithoutOverflow) {
     EXPECT_EQ(depth, kLevels - 1);
     EXPECT_EQ(model.data(item).toString(), QStringLiteral("Nested Loop  [0.0 ms / rows=1]"));
 
-    EXPECT_EQ(window->m_canvas->ContentHeight(), 24 + (kLevels - 1) * 146 + 92 + 24);
-    EXPECT_EQ(window->m_canvas->ContentWidth(), 278);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ContentHeight(),
+              24 + (kLevels - 1) * 146 + 92 + 24);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ContentWidth(), 278);
 
     // The deepest node, selected from its card, is revealed in the tree; the canvas scrolls
     // through its full height.
@@ -320,9 +337,11 @@ TEST(PlanLoading, ElevenThousandLevelChainLoadsWithoutOverflow) {
     QCoreApplication::sendEvent(window.get(), &select);
     EXPECT_EQ(TreeSelection(*window), kLevels - 1);
     EXPECT_TRUE(ItemInView(*window, kLevels - 1));
-    window->m_vScrollBar->setSliderPosition(window->m_vScrollBar->maximum());
-    EXPECT_EQ(window->m_canvas->ScrollY(), window->m_vScrollBar->maximum());
-    EXPECT_GT(window->m_canvas->ScrollY(), 1000000);
-    window->m_tree->viewport()->repaint();
-    window->m_canvas->repaint();
+    MainWindowTestAccess::VScrollBar(*window)->setSliderPosition(
+        MainWindowTestAccess::VScrollBar(*window)->maximum());
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(),
+              MainWindowTestAccess::VScrollBar(*window)->maximum());
+    EXPECT_GT(MainWindowTestAccess::Canvas(*window)->ScrollY(), 1000000);
+    MainWindowTestAccess::Tree(*window)->viewport()->repaint();
+    MainWindowTestAccess::Canvas(*window)->repaint();
 }

@@ -25,13 +25,15 @@ namespace {
 // 1000 x 2000 units: both bars enabled, offsets 0..600 and 0..1500.
 std::unique_ptr<COrvantaDlg> ScrollableWindow() {
     auto window = MakeShownWindow(700, 803);
-    CanvasTestAccess::SetContentSize(*window->m_canvas, 1000, 2000);
+    CanvasTestAccess::SetContentSize(*MainWindowTestAccess::Canvas(*window), 1000, 2000);
     window->UpdateScrollBars();
     return window;
 }
 
 int32_t Offset(const COrvantaDlg &window, const QScrollBar *bar) {
-    return bar == window.m_hScrollBar ? window.m_canvas->ScrollX() : window.m_canvas->ScrollY();
+    return bar == MainWindowTestAccess::HScrollBar(window)
+               ? MainWindowTestAccess::Canvas(window)->ScrollX()
+               : MainWindowTestAccess::Canvas(window)->ScrollY();
 }
 
 // Opens the bar's context menu at `at` (bar coordinates) and chooses entry `entry`
@@ -61,7 +63,8 @@ constexpr int kPageDown = 6;
 
 TEST(ScrollBars, TheWheelOverEitherBarMovesNothing) {
     auto window = ScrollableWindow();
-    for (QScrollBar *bar : {window->m_hScrollBar, window->m_vScrollBar}) {
+    for (QScrollBar *bar :
+         {MainWindowTestAccess::HScrollBar(*window), MainWindowTestAccess::VScrollBar(*window)}) {
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         const int before = bar->value();
         ASSERT_GT(before, 0);
@@ -74,14 +77,15 @@ TEST(ScrollBars, TheWheelOverEitherBarMovesNothing) {
             EXPECT_EQ(Offset(*window, bar), before);
         }
     }
-    EXPECT_EQ(window->m_canvas->ScrollX(), 400);
-    EXPECT_EQ(window->m_canvas->ScrollY(), 500);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 400);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), 500);
 }
 
 TEST(ScrollBars, ContextMenuEntriesMoveTheViewWithTheBar) {
     auto window = ScrollableWindow();
-    for (QScrollBar *bar : {window->m_hScrollBar, window->m_vScrollBar}) {
-        const bool horizontal = bar == window->m_hScrollBar;
+    for (QScrollBar *bar :
+         {MainWindowTestAccess::HScrollBar(*window), MainWindowTestAccess::VScrollBar(*window)}) {
+        const bool horizontal = bar == MainWindowTestAccess::HScrollBar(*window);
         const int highest = bar->maximum();
         // "Scroll here" in the middle of the bar puts the thumb (and the view) between the ends.
         ChooseFromContextMenu(bar, QPoint(bar->width() / 2, bar->height() / 2), kScrollHere);
@@ -103,7 +107,7 @@ TEST(ScrollBars, ContextMenuEntriesMoveTheViewWithTheBar) {
 
 TEST(ScrollBars, KeysOnAFocusedBarMoveTheViewWithIt) {
     auto window = ScrollableWindow();
-    QScrollBar *v = window->m_vScrollBar;
+    QScrollBar *v = MainWindowTestAccess::VScrollBar(*window);
     v->setFocus();
     struct Case {
         Qt::Key key;
@@ -114,19 +118,19 @@ TEST(ScrollBars, KeysOnAFocusedBarMoveTheViewWithIt) {
     for (const Case &c : cases) {
         QTest::keyClick(v, c.key);
         EXPECT_EQ(v->value(), c.expected) << c.key;
-        EXPECT_EQ(window->m_canvas->ScrollY(), c.expected) << c.key;
+        EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), c.expected) << c.key;
     }
-    EXPECT_EQ(window->m_canvas->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollX(), 0);
 }
 
 TEST(ScrollBars, ALoadThatResetsTheViewResetsTheBarsWithoutMovingTheViewAgain) {
     auto window = MakeShownWindow(700, 500);
     LoadText(*window, SamplePlanText);
-    QScrollBar *v = window->m_vScrollBar;
+    QScrollBar *v = MainWindowTestAccess::VScrollBar(*window);
     ASSERT_TRUE(v->isEnabled());
     v->triggerAction(QAbstractSlider::SliderToMaximum);
-    ASSERT_GT(window->m_canvas->ScrollY(), 0);
+    ASSERT_GT(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
     LoadText(*window, SamplePlanText);
     EXPECT_EQ(v->value(), 0);
-    EXPECT_EQ(window->m_canvas->ScrollY(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->ScrollY(), 0);
 }

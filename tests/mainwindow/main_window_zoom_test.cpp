@@ -21,19 +21,21 @@ namespace {
 using test::MakeShownWindow;
 
 QList<QAction *> ViewMenu(const COrvantaDlg &window) {
-    return window.m_menuBar->actions()[2]->menu()->actions();
+    return MainWindowTestAccess::MenuBar(window)->actions()[2]->menu()->actions();
 }
 
 // The bars show the canvas's ranges at its current scale.
 void ExpectBarsFollow(const COrvantaDlg &window) {
-    const ScrollRange x = window.m_canvas->ScrollRangeX();
-    const ScrollRange y = window.m_canvas->ScrollRangeY();
-    EXPECT_EQ(window.m_hScrollBar->pageStep(), x.page);
-    EXPECT_EQ(window.m_vScrollBar->pageStep(), y.page);
-    EXPECT_EQ(window.m_hScrollBar->maximum(), x.maxOffset);
-    EXPECT_EQ(window.m_vScrollBar->maximum(), y.maxOffset);
-    EXPECT_EQ(window.m_hScrollBar->value(), std::clamp(window.m_canvas->ScrollX(), 0, x.maxOffset));
-    EXPECT_EQ(window.m_vScrollBar->value(), std::clamp(window.m_canvas->ScrollY(), 0, y.maxOffset));
+    const ScrollRange x = MainWindowTestAccess::Canvas(window)->ScrollRangeX();
+    const ScrollRange y = MainWindowTestAccess::Canvas(window)->ScrollRangeY();
+    EXPECT_EQ(MainWindowTestAccess::HScrollBar(window)->pageStep(), x.page);
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(window)->pageStep(), y.page);
+    EXPECT_EQ(MainWindowTestAccess::HScrollBar(window)->maximum(), x.maxOffset);
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(window)->maximum(), y.maxOffset);
+    EXPECT_EQ(MainWindowTestAccess::HScrollBar(window)->value(),
+              std::clamp(MainWindowTestAccess::Canvas(window)->ScrollX(), 0, x.maxOffset));
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(window)->value(),
+              std::clamp(MainWindowTestAccess::Canvas(window)->ScrollY(), 0, y.maxOffset));
 }
 
 TEST(ViewMenu, EntriesAndShortcuts) {
@@ -59,7 +61,7 @@ TEST(ViewMenu, ZoomKeysMoveTheCanvasAndTheBarsFollow) {
     window->OnSample();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    CPlanCanvasCtrl &canvas = *window->m_canvas;
+    CPlanCanvasCtrl &canvas = *MainWindowTestAccess::Canvas(*window);
     const double fit = canvas.Scale();
     ASSERT_LT(fit, 1.0);
     ExpectBarsFollow(*window);
@@ -79,15 +81,15 @@ TEST(ViewMenu, ZoomKeysMoveTheCanvasAndTheBarsFollow) {
         {Qt::Key_0, Qt::ControlModifier, 0},
     };
     for (const Step &step : steps) {
-        QTest::keyClick(window->m_tree, step.key, step.mods);
+        QTest::keyClick(MainWindowTestAccess::Tree(*window), step.key, step.mods);
         EXPECT_DOUBLE_EQ(canvas.Scale(), step.scale == 0 ? fit : step.scale) << step.key;
         EXPECT_EQ(canvas.IsUserZoomed(), step.scale != 0) << step.key;
         ExpectBarsFollow(*window);
     }
 
     // A zoomed view is scrolled by its bars at its own scale.
-    QTest::keyClick(window->m_tree, Qt::Key_1, Qt::ControlModifier);
-    window->m_vScrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QTest::keyClick(MainWindowTestAccess::Tree(*window), Qt::Key_1, Qt::ControlModifier);
+    MainWindowTestAccess::VScrollBar(*window)->triggerAction(QAbstractSlider::SliderPageStepAdd);
     ExpectBarsFollow(*window);
     EXPECT_EQ(canvas.ScrollRangeY().page, canvas.ClientRect().height());
 }
@@ -101,16 +103,16 @@ TEST(ViewMenu, ActualSizeAndTheOverviewLeaveTheBarsInStep) {
     window->OnSample();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    CPlanCanvasCtrl &canvas = *window->m_canvas;
+    CPlanCanvasCtrl &canvas = *MainWindowTestAccess::Canvas(*window);
     canvas.SetOverviewEnabled(true);
 
-    QTest::keyClick(window->m_tree, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(MainWindowTestAccess::Tree(*window), Qt::Key_1, Qt::ControlModifier);
     ASSERT_EQ(canvas.Scale(), 1.0);
     ExpectBarsFollow(*window);
-    EXPECT_EQ(canvas.OriginY(), window->m_vScrollBar->value());
-    window->m_vScrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(canvas.OriginY(), MainWindowTestAccess::VScrollBar(*window)->value());
+    MainWindowTestAccess::VScrollBar(*window)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(canvas.OriginY(), kScrollLineStep);
-    EXPECT_EQ(window->m_vScrollBar->value(), kScrollLineStep);
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(*window)->value(), kScrollLineStep);
 
     const QRect overview = canvas.OverviewRect();
     ASSERT_FALSE(overview.isEmpty());
@@ -120,33 +122,38 @@ TEST(ViewMenu, ActualSizeAndTheOverviewLeaveTheBarsInStep) {
     ExpectBarsFollow(*window);
     const int bottom = canvas.ScrollRangeY().maxOffset;
     EXPECT_EQ(canvas.OriginY(), bottom);
-    EXPECT_EQ(window->m_vScrollBar->value(), bottom);
-    window->m_vScrollBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(*window)->value(), bottom);
+    MainWindowTestAccess::VScrollBar(*window)->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(canvas.OriginY(), bottom - kScrollLineStep);
-    EXPECT_EQ(window->m_vScrollBar->value(), bottom - kScrollLineStep);
+    EXPECT_EQ(MainWindowTestAccess::VScrollBar(*window)->value(), bottom - kScrollLineStep);
 }
 
 TEST(ViewMenu, ArrowKeysOnTheCanvasSelectInEveryView) {
     auto window = MakeShownWindow(900, 700);
     window->OnSample();
-    window->m_canvas->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->m_canvas, Qt::Key_Down);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 1);
-    EXPECT_EQ(window->m_treeModel->NodeOfIndex(window->m_tree->currentIndex()), 1);
-    const QString report = QString::fromStdU16String(window->m_detailEdit->GetWindowText());
+    MainWindowTestAccess::Canvas(*window)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(MainWindowTestAccess::Canvas(*window), Qt::Key_Down);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 1);
+    EXPECT_EQ(MainWindowTestAccess::TreeModel(*window)->NodeOfIndex(
+                  MainWindowTestAccess::Tree(*window)->currentIndex()),
+              1);
+    const QString report =
+        QString::fromStdU16String(MainWindowTestAccess::DetailEdit(*window)->GetWindowText());
     EXPECT_TRUE(report.contains(QStringLiteral("Sort"))) << report.toStdString();
-    QTest::keyClick(window->m_canvas, Qt::Key_Home);
-    EXPECT_EQ(window->m_treeModel->NodeOfIndex(window->m_tree->currentIndex()), 0);
+    QTest::keyClick(MainWindowTestAccess::Canvas(*window), Qt::Key_Home);
+    EXPECT_EQ(MainWindowTestAccess::TreeModel(*window)->NodeOfIndex(
+                  MainWindowTestAccess::Tree(*window)->currentIndex()),
+              0);
 }
 
 TEST(ViewMenu, FindScrollsAZoomedCanvasToTheWholeMatch) {
     auto window = MakeShownWindow(900, 700);
     window->OnSample();
-    CPlanCanvasCtrl &canvas = *window->m_canvas;
+    CPlanCanvasCtrl &canvas = *MainWindowTestAccess::Canvas(*window);
     canvas.ZoomAt(2.0, QPointF(1, 1));
     window->OnFind();
-    QTest::keyClicks(window->m_findBox, QStringLiteral("public.book"));
-    QTest::keyClick(window->m_findBox, Qt::Key_Return);
+    QTest::keyClicks(MainWindowTestAccess::FindBox(*window), QStringLiteral("public.book"));
+    QTest::keyClick(MainWindowTestAccess::FindBox(*window), Qt::Key_Return);
     ASSERT_EQ(canvas.SelectedIndex(), 9); // Seq Scan on public.book b (280, 1192, 510, 1284)
     EXPECT_EQ(canvas.Scale(), 2.0);
     const QRect client = canvas.ClientRect();
@@ -162,13 +169,13 @@ TEST(ViewMenu, FindScrollsAZoomedCanvasToTheWholeMatch) {
 TEST(ViewMenu, ThePictureStaysAtItsNaturalSizeWhenZoomed) {
     auto window = MakeShownWindow(900, 700);
     window->OnSample();
-    window->m_canvas->ZoomAt(3.0, QPointF(100, 100));
+    MainWindowTestAccess::Canvas(*window)->ZoomAt(3.0, QPointF(100, 100));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("plan.png"));
     ASSERT_TRUE(window->SavePicture(path));
     EXPECT_EQ(QImage(path).size(), QSize(534, 1308));
-    EXPECT_EQ(window->m_canvas->Scale(), 3.0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->Scale(), 3.0);
 }
 
 TEST(ViewMenu, TheOverviewSettingIsRemembered) {
@@ -180,14 +187,14 @@ TEST(ViewMenu, TheOverviewSettingIsRemembered) {
         COrvantaDlg window;
         QAction *overview = ViewMenu(window)[5];
         EXPECT_TRUE(overview->isChecked()); // on until turned off
-        EXPECT_TRUE(window.m_canvas->IsOverviewEnabled());
+        EXPECT_TRUE(MainWindowTestAccess::Canvas(window)->IsOverviewEnabled());
         overview->trigger();
-        EXPECT_FALSE(window.m_canvas->IsOverviewEnabled());
+        EXPECT_FALSE(MainWindowTestAccess::Canvas(window)->IsOverviewEnabled());
     }
     {
         COrvantaDlg window;
         EXPECT_FALSE(ViewMenu(window)[5]->isChecked());
-        EXPECT_FALSE(window.m_canvas->IsOverviewEnabled());
+        EXPECT_FALSE(MainWindowTestAccess::Canvas(window)->IsOverviewEnabled());
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));

@@ -32,7 +32,7 @@ using namespace vendrel::test;
 namespace {
 
 std::u16string Status(const COrvantaDlg &window) {
-    return window.m_statusText->text().toStdU16String();
+    return MainWindowTestAccess::StatusText(window)->text().toStdU16String();
 }
 
 // A root over `leaves` leaf children: 256 content pixels across for each.
@@ -85,7 +85,8 @@ TEST(SavePicture, TheSampleAtFullSizeWithItsMarginsAsTheCanvasPaintsIt) {
     ASSERT_FALSE(saved.isNull());
     // The sample's content is 534 x 1308, margins included.
     EXPECT_EQ(saved.size(), QSize(534, 1308));
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), window->m_canvas->RenderPicture(1.0));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+              MainWindowTestAccess::Canvas(*window)->RenderPicture(1.0));
     EXPECT_EQ(Status(*window),
               u"画像を保存しました: " + QDir::toNativeSeparators(path).toStdU16String());
     // Only the picture was written: no temporary file is left beside it.
@@ -95,7 +96,7 @@ TEST(SavePicture, TheSampleAtFullSizeWithItsMarginsAsTheCanvasPaintsIt) {
 TEST(SavePicture, APlanWiderThanTheFormatIsShrunkToFitAndTheStatusSaysSo) {
     auto window = MakeShownWindow();
     LoadText(*window, WidePlan(130)); // 33,302 pixels across
-    ASSERT_EQ(window->m_canvas->ContentWidth(), 33302);
+    ASSERT_EQ(MainWindowTestAccess::Canvas(*window)->ContentWidth(), 33302);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("wide.png"));
     ModalCatcher catcher;
@@ -105,7 +106,8 @@ TEST(SavePicture, APlanWiderThanTheFormatIsShrunkToFitAndTheStatusSaysSo) {
     EXPECT_GE(saved.width(), 32766);
     EXPECT_LE(saved.width(), 32767);
     EXPECT_EQ(saved.height(),
-              static_cast<int>(window->m_canvas->ContentHeight() * (32767.0 / 33302)));
+              static_cast<int>(MainWindowTestAccess::Canvas(*window)->ContentHeight() *
+                               (32767.0 / 33302)));
     EXPECT_EQ(Status(*window),
               u"画像を 98% に縮小して保存しました(画像の上限 一辺 32767 ピクセル、全体で "
               u"268435456 ピクセル): " +
@@ -459,8 +461,8 @@ SvgPicture ReadSvg(const QString &path) {
 TEST(SavePicture, APlanTooLargeForPngIsOfferedAsSvgAndSavedWhole) {
     auto window = MakeShownWindow();
     LoadText(*window, PartitionedPlan());
-    ASSERT_EQ(window->m_canvas->ContentWidth(), 256278);
-    ASSERT_EQ(window->m_canvas->ContentHeight(), 578);
+    ASSERT_EQ(MainWindowTestAccess::Canvas(*window)->ContentWidth(), 256278);
+    ASSERT_EQ(MainWindowTestAccess::Canvas(*window)->ContentHeight(), 578);
     QTemporaryDir dir;
 
     // The size is known before the dialog opens: SVG is the type offered.
@@ -509,7 +511,8 @@ TEST(SavePicture, APlanTooLargeForPngIsOfferedAsSvgAndSavedWhole) {
 TEST(SavePicture, APlanBeyondBothTypesIsRefusedBeforeTheDialog) {
     auto window = MakeShownWindow();
     LoadText(*window, GenerateWidePlan(static_cast<int>(kMaxSvgCards) + 1, 60));
-    ASSERT_EQ(window->m_canvas->Plan().nodes.size(), static_cast<size_t>(kMaxSvgCards) + 1);
+    ASSERT_EQ(MainWindowTestAccess::Canvas(*window)->Plan().nodes.size(),
+              static_cast<size_t>(kMaxSvgCards) + 1);
     {
         ModalCatcher catcher;
         window->OnSavePicture();

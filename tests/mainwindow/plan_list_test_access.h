@@ -1,8 +1,9 @@
 // The one way in to the plan list's table and rows, for tests and benchmarks that click
-// its cells and headers and read what it lists.
+// its cells and headers and read what it lists, and to the list its switcher made.
 #pragma once
 
 #include "mainwindow/CPlanListWnd.h"
+#include "mainwindow/plan_switcher.h"
 
 class QTableView;
 
@@ -14,6 +15,8 @@ class PlanListTestAccess {
 public:
     static QTableView *Table(const CPlanListWnd &list) { return list.m_table; }
     static PlanListModel *Model(const CPlanListWnd &list) { return list.m_model; }
+    // The switcher's list; null until an input of more than one plan is loaded.
+    static CPlanListWnd *List(const PlanSwitcher &switcher) { return switcher.m_planList; }
 };
 
 } // namespace vendrel

@@ -76,8 +76,10 @@ void LoadPlans(COrvantaDlg &window, std::u16string_view raw, const std::vector<P
         entry.queryText = part.query;
         input.plans.push_back(entry);
     }
-    window.m_rawEdit->SetWindowText(raw.empty() ? std::u16string_view(*text) : raw);
-    input.text = raw.empty() ? window.m_rawEdit->SharedText() : std::move(text);
+    MainWindowTestAccess::RawEdit(window)->SetWindowText(raw.empty() ? std::u16string_view(*text)
+                                                                     : raw);
+    input.text =
+        raw.empty() ? MainWindowTestAccess::RawEdit(window)->SharedText() : std::move(text);
     window.LoadPlanInput(std::move(input));
 }
 
@@ -89,16 +91,16 @@ std::u16string Joined(const std::vector<Part> &parts) {
 }
 
 std::u16string Status(const COrvantaDlg &window) {
-    return window.m_statusText->text().toStdU16String();
+    return MainWindowTestAccess::StatusText(window)->text().toStdU16String();
 }
 
 // The plan list's table and its rows, once the list is made.
 QTableView *ListTable(const COrvantaDlg &window) {
-    return PlanListTestAccess::Table(*window.m_planList);
+    return PlanListTestAccess::Table(*MainWindowTestAccess::PlanList(window));
 }
 
 PlanListModel *ListModel(const COrvantaDlg &window) {
-    return PlanListTestAccess::Model(*window.m_planList);
+    return PlanListTestAccess::Model(*MainWindowTestAccess::PlanList(window));
 }
 
 std::u16string Cell(const COrvantaDlg &window, int row, int column) {
@@ -121,7 +123,7 @@ int CurrentListedNumber(const COrvantaDlg &window) {
 }
 
 bool PlanEntriesInMenu(const COrvantaDlg &window) {
-    for (QAction *menu : window.m_menuBar->actions())
+    for (QAction *menu : MainWindowTestAccess::MenuBar(window)->actions())
         for (QAction *item : menu->menu()->actions())
             if (item->text().startsWith(QStringLiteral("次のプラン")))
                 return true;
@@ -130,8 +132,10 @@ bool PlanEntriesInMenu(const COrvantaDlg &window) {
 
 // The menu bar and the buttons, in the window's coordinates and on the screen.
 QRect TopControls(const COrvantaDlg &window) {
-    return window.m_menuBar->geometry() | window.m_openButton->geometry() |
-           window.m_sampleButton->geometry() | window.m_parseButton->geometry();
+    return MainWindowTestAccess::MenuBar(window)->geometry() |
+           MainWindowTestAccess::OpenButton(window)->geometry() |
+           MainWindowTestAccess::SampleButton(window)->geometry() |
+           MainWindowTestAccess::ParseButton(window)->geometry();
 }
 
 QRect TopControlsOnScreen(const COrvantaDlg &window) {
@@ -165,22 +169,23 @@ struct Alone {
 Alone ShownAlone(std::u16string_view text) {
     auto window = MakeShownWindow();
     LoadText(*window, text);
-    return {TreeAsText(*window->m_tree->model()), Status(*window),
-            window->m_assessmentEdit->GetWindowText(), window->m_detailEdit->GetWindowText(),
-            window->m_plan->nodes.size()};
+    return {TreeAsText(*MainWindowTestAccess::Tree(*window)->model()), Status(*window),
+            MainWindowTestAccess::AssessmentEdit(*window)->GetWindowText(),
+            MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+            window->Plan()->nodes.size()};
 }
 
 void ExpectShowsAlone(const COrvantaDlg &window, std::u16string_view text) {
     const Alone alone = ShownAlone(text);
-    EXPECT_EQ(TreeAsText(*window.m_tree->model()), alone.tree);
+    EXPECT_EQ(TreeAsText(*MainWindowTestAccess::Tree(window)->model()), alone.tree);
     EXPECT_EQ(Status(window), alone.status);
-    EXPECT_EQ(window.m_assessmentEdit->GetWindowText(), alone.assessment);
-    EXPECT_EQ(window.m_detailEdit->GetWindowText(), alone.report);
-    EXPECT_EQ(window.m_plan->nodes.size(), alone.nodes);
-    EXPECT_EQ(window.m_canvas->Plan().nodes.size(), alone.nodes);
-    EXPECT_EQ(window.m_canvas->SelectedIndex(), window.m_plan->rootIndex);
-    EXPECT_EQ(window.m_canvas->ScrollX(), 0);
-    EXPECT_EQ(window.m_canvas->ScrollY(), 0);
+    EXPECT_EQ(MainWindowTestAccess::AssessmentEdit(window)->GetWindowText(), alone.assessment);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(window)->GetWindowText(), alone.report);
+    EXPECT_EQ(window.Plan()->nodes.size(), alone.nodes);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(window)->Plan().nodes.size(), alone.nodes);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(window)->SelectedIndex(), window.Plan()->rootIndex);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(window)->ScrollX(), 0);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(window)->ScrollY(), 0);
 }
 
 } // namespace
@@ -194,18 +199,19 @@ TEST(PlanList, ManyPlansLoadWholeAndAreListedBesideTheWindow) {
 
     // The views show the whole input as a text load shows it: the last plan is the root.
     const Alone whole = ShownAlone(Joined(parts));
-    EXPECT_EQ(TreeAsText(*window->m_tree->model()), whole.tree);
+    EXPECT_EQ(TreeAsText(*MainWindowTestAccess::Tree(*window)->model()), whole.tree);
     EXPECT_EQ(Status(*window), whole.status);
     EXPECT_EQ(Status(*window),
               u"13 nodes parsed. Planning Time: 0.200 ms Execution Time: 1200.250 ms");
 
-    ASSERT_NE(window->m_planList, nullptr);
-    EXPECT_TRUE(window->m_planList->isVisible());
-    EXPECT_EQ(window->m_planList->windowTitle(), QStringLiteral("プラン一覧"));
+    ASSERT_NE(MainWindowTestAccess::PlanList(*window), nullptr);
+    EXPECT_TRUE(MainWindowTestAccess::PlanList(*window)->isVisible());
+    EXPECT_EQ(MainWindowTestAccess::PlanList(*window)->windowTitle(), QStringLiteral("プラン一覧"));
     // Beside the window, as far as the screen lets it be, and never off the screen.
-    EXPECT_TRUE(window->m_planList->screen()->availableGeometry().contains(
-        window->m_planList->frameGeometry()));
-    EXPECT_FALSE(window->m_planList->frameGeometry().intersects(TopControlsOnScreen(*window)));
+    EXPECT_TRUE(MainWindowTestAccess::PlanList(*window)->screen()->availableGeometry().contains(
+        MainWindowTestAccess::PlanList(*window)->frameGeometry()));
+    EXPECT_FALSE(MainWindowTestAccess::PlanList(*window)->frameGeometry().intersects(
+        TopControlsOnScreen(*window)));
     QAbstractItemModelTester tester(ListModel(*window),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     const std::vector<std::vector<std::u16string>> expected = {
@@ -221,19 +227,19 @@ TEST(PlanList, ManyPlansLoadWholeAndAreListedBesideTheWindow) {
 
     // A single plan after that: nothing of the list is left, the menu is as it was.
     LoadText(*window, SamplePlanText);
-    EXPECT_FALSE(window->m_planList->isVisible());
+    EXPECT_FALSE(MainWindowTestAccess::PlanList(*window)->isVisible());
     EXPECT_FALSE(PlanEntriesInMenu(*window));
-    EXPECT_EQ(window->m_menuBar->actions()[1]->menu()->actions().size(), 3);
+    EXPECT_EQ(MainWindowTestAccess::MenuBar(*window)->actions()[1]->menu()->actions().size(), 3);
 }
 
 TEST(PlanList, SinglePlanShowsNothingOfTheList) {
     auto window = MakeShownWindow();
     LoadText(*window, SamplePlanText);
-    EXPECT_EQ(window->m_planList, nullptr);
+    EXPECT_EQ(MainWindowTestAccess::PlanList(*window), nullptr);
     EXPECT_FALSE(PlanEntriesInMenu(*window));
     // One plan handed over as a list of one is the same.
     LoadPlans(*window, {}, {{kTwoNodes, u"SELECT 1"}});
-    EXPECT_EQ(window->m_planList, nullptr);
+    EXPECT_EQ(MainWindowTestAccess::PlanList(*window), nullptr);
     EXPECT_EQ(Status(*window),
               u"2 nodes parsed. Planning Time: 0.200 ms Execution Time: 1200.250 ms");
 }
@@ -242,14 +248,14 @@ TEST(PlanList, ChoosingAPlanShowsItAloneInEveryView) {
     auto window = MakeShownWindow();
     const std::vector<Part> parts = ThreePlans();
     LoadPlans(*window, {}, parts);
-    ASSERT_NE(window->m_planList, nullptr);
+    ASSERT_NE(MainWindowTestAccess::PlanList(*window), nullptr);
 
     // A click on the first row.
     QTableView *table = ListTable(*window);
     const QRect first = table->visualRect(ListModel(*window)->index(0, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
     ExpectShowsAlone(*window, SamplePlanText);
-    EXPECT_EQ(TreeAsText(*window->m_tree->model()), kSampleTree);
+    EXPECT_EQ(TreeAsText(*MainWindowTestAccess::Tree(*window)->model()), kSampleTree);
     EXPECT_EQ(CurrentListedNumber(*window), 1);
 
     // Choosing from code, then a node of that plan from the tree: the views stay on it.
@@ -257,21 +263,22 @@ TEST(PlanList, ChoosingAPlanShowsItAloneInEveryView) {
     ExpectShowsAlone(*window, kOneNode);
     ASSERT_TRUE(window->ChoosePlan(0));
     ClickTreeItem(*window, 8);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 8);
-    EXPECT_EQ(window->m_detailEdit->GetWindowText(), BuildNodeReport(*window->m_plan, 8));
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 8);
+    EXPECT_EQ(MainWindowTestAccess::DetailEdit(*window)->GetWindowText(),
+              BuildNodeReport(*window->Plan(), 8));
 
     // Out of range: nothing changes.
     EXPECT_FALSE(window->ChoosePlan(3));
     EXPECT_FALSE(window->ChoosePlan(-1));
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 8);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 8);
     // The carrier keeps the whole input as given.
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), Joined(parts));
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), Joined(parts));
 }
 
 TEST(PlanList, EveryColumnSortsNumbersAsNumbers) {
     auto window = MakeShownWindow();
     LoadPlans(*window, {}, ThreePlans());
-    ASSERT_NE(window->m_planList, nullptr);
+    ASSERT_NE(MainWindowTestAccess::PlanList(*window), nullptr);
     struct Case {
         int column;
         std::vector<int> ascending;
@@ -296,7 +303,7 @@ TEST(PlanList, EveryColumnSortsNumbersAsNumbers) {
         EXPECT_EQ(CurrentListedNumber(*window), 3);
     }
     // Sorting chose nothing: the whole input is still shown.
-    EXPECT_EQ(window->m_plan->nodes.size(), 13u);
+    EXPECT_EQ(window->Plan()->nodes.size(), 13u);
 
     // The slowest first is one click away, and a new input keeps the list's order.
     ClickHeader(*window, PlanListModel::kDuration);
@@ -310,13 +317,13 @@ TEST(PlanList, EveryColumnSortsNumbersAsNumbers) {
 TEST(PlanList, KeysAndMenuStepThroughTheListInItsOrder) {
     auto window = MakeShownWindow();
     LoadPlans(*window, {}, ThreePlans());
-    ASSERT_NE(window->m_planList, nullptr);
+    ASSERT_NE(MainWindowTestAccess::PlanList(*window), nullptr);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     // From the last plan, which a load shows, back to the first; no step past the ends.
     QTest::keyClick(window.get(), Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(window->m_plan->nodes.size(), 13u);
+    EXPECT_EQ(window->Plan()->nodes.size(), 13u);
     QTest::keyClick(window.get(), Qt::Key_PageUp, Qt::ControlModifier);
     ExpectShowsAlone(*window, kOneNode);
     EXPECT_EQ(CurrentListedNumber(*window), 2);
@@ -338,17 +345,17 @@ TEST(PlanList, KeysAndMenuStepThroughTheListInItsOrder) {
     ExpectShowsAlone(*window, kTwoNodes);
 
     // The keys work in the list window too.
-    window->m_planList->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window->m_planList));
+    MainWindowTestAccess::PlanList(*window)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindowTestAccess::PlanList(*window)));
     QTest::keyClick(ListTable(*window), Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(CurrentListedNumber(*window), 1);
     ExpectShowsAlone(*window, SamplePlanText);
 
     // The menu entries, and the list brought back after the user closed it.
-    window->m_planList->close();
-    EXPECT_FALSE(window->m_planList->isVisible());
+    MainWindowTestAccess::PlanList(*window)->close();
+    EXPECT_FALSE(MainWindowTestAccess::PlanList(*window)->isVisible());
     QList<QAction *> entries;
-    for (QAction *item : window->m_menuBar->actions()[1]->menu()->actions())
+    for (QAction *item : MainWindowTestAccess::MenuBar(*window)->actions()[1]->menu()->actions())
         entries.push_back(item);
     ASSERT_EQ(entries.size(), 7);
     EXPECT_TRUE(entries[3]->isSeparator());
@@ -358,7 +365,7 @@ TEST(PlanList, KeysAndMenuStepThroughTheListInItsOrder) {
     entries[5]->trigger();
     EXPECT_EQ(CurrentListedNumber(*window), 3);
     entries[6]->trigger();
-    EXPECT_TRUE(window->m_planList->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::PlanList(*window)->isVisible());
 }
 
 // A structured input: the carrier keeps what the user gave, the views show the rendering.
@@ -366,11 +373,11 @@ TEST(PlanList, TheRawTextStaysTheInputAsGiven) {
     auto window = MakeShownWindow();
     const std::u16string given = u"[{\"Plan\": \"as the user pasted it\"}, {\"Plan\": \"...\"}]";
     LoadPlans(*window, given, {{kOneNode, u""}, {kTwoNodes, u""}});
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), given);
-    EXPECT_EQ(window->m_plan->nodes.size(), 3u);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), given);
+    EXPECT_EQ(window->Plan()->nodes.size(), 3u);
     ASSERT_TRUE(window->ChoosePlan(0));
     ExpectShowsAlone(*window, kOneNode);
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), given);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), given);
 }
 
 TEST(PlanList, InputTheReaderCannotReadKeepsTheLoadedPlan) {
@@ -378,7 +385,7 @@ TEST(PlanList, InputTheReaderCannotReadKeepsTheLoadedPlan) {
     LoadPlans(*window, {}, ThreePlans());
     ASSERT_TRUE(window->ChoosePlan(0));
     ClickTreeItem(*window, 8);
-    const std::u16string tree = TreeAsText(*window->m_tree->model());
+    const std::u16string tree = TreeAsText(*MainWindowTestAccess::Tree(*window)->model());
 
     ModalCatcher catcher;
     PlanInput bad;
@@ -389,10 +396,10 @@ TEST(PlanList, InputTheReaderCannotReadKeepsTheLoadedPlan) {
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(catcher.Seen()[0].title, QStringLiteral("Vendrel"));
     EXPECT_EQ(Status(*window), bad.error);
-    EXPECT_EQ(TreeAsText(*window->m_tree->model()), tree);
-    EXPECT_EQ(window->m_canvas->SelectedIndex(), 8);
+    EXPECT_EQ(TreeAsText(*MainWindowTestAccess::Tree(*window)->model()), tree);
+    EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 8);
     // The list of the loaded input stays and still works.
-    EXPECT_TRUE(window->m_planList->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::PlanList(*window)->isVisible());
     ASSERT_TRUE(window->ChoosePlan(1));
     ExpectShowsAlone(*window, kOneNode);
 }
@@ -430,9 +437,9 @@ TEST(PlanList, MalformedStructuredInputsKeepTheLoadedPlan) {
         ASSERT_EQ(catcher.Seen().size(), 1u);
         EXPECT_EQ(catcher.Seen()[0].text.toStdU16String(), expected);
         EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
-        EXPECT_EQ(TreeAsText(*window->m_tree->model()), kSampleTree);
-        EXPECT_EQ(window->m_canvas->SelectedIndex(), 8);
-        EXPECT_EQ(window->m_rawEdit->GetWindowText(), text);
+        EXPECT_EQ(TreeAsText(*MainWindowTestAccess::Tree(*window)->model()), kSampleTree);
+        EXPECT_EQ(MainWindowTestAccess::Canvas(*window)->SelectedIndex(), 8);
+        EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), text);
     }
 }
 
@@ -456,8 +463,8 @@ TEST(PlanList, ALogWithAnUnreadableEntryShowsTheOthersAndSaysSo) {
         QStringLiteral("ログの auto_explain 項目のうち 1 件を読めませんでした。")))
         << catcher.Seen()[0].text.toStdString();
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(window->m_plan->nodes.size(), 1u);
-    EXPECT_EQ(window->m_plan->nodes[0].name(), u"Result");
+    EXPECT_EQ(window->Plan()->nodes.size(), 1u);
+    EXPECT_EQ(window->Plan()->nodes[0].name(), u"Result");
 }
 
 // Find follows the plan shown: its matches are the chosen plan's nodes only.
@@ -465,12 +472,12 @@ TEST(PlanList, FindSearchesThePlanShown) {
     auto window = MakeShownWindow();
     LoadPlans(*window, {}, ThreePlans());
     window->OnFind();
-    ASSERT_NE(window->m_findBox, nullptr);
-    QTest::keyClicks(window->m_findBox, QStringLiteral("seq scan"));
+    ASSERT_NE(MainWindowTestAccess::FindBox(*window), nullptr);
+    QTest::keyClicks(MainWindowTestAccess::FindBox(*window), QStringLiteral("seq scan"));
     const auto outlined = [&] {
         std::vector<NodeIndex> nodes;
-        for (NodeIndex i = 0; i < static_cast<NodeIndex>(window->m_plan->nodes.size()); ++i)
-            if (window->m_canvas->IsFindMatch(i))
+        for (NodeIndex i = 0; i < static_cast<NodeIndex>(window->Plan()->nodes.size()); ++i)
+            if (MainWindowTestAccess::Canvas(*window)->IsFindMatch(i))
                 nodes.push_back(i);
         return nodes;
     };
@@ -506,16 +513,16 @@ TEST(PlanList, AStructuredFileOpensWithItsTextAsGiven) {
     const QByteArray utf8 = QString::fromStdU16String(json).toUtf8();
     auto window = MakeShownWindow();
     window->OpenPlanFile(write(QStringLiteral("plans.json"), "\xEF\xBB\xBF" + utf8));
-    EXPECT_EQ(window->m_plan->nodes.size(), 3u);
-    ASSERT_NE(window->m_planList, nullptr);
+    EXPECT_EQ(window->Plan()->nodes.size(), 3u);
+    ASSERT_NE(MainWindowTestAccess::PlanList(*window), nullptr);
     EXPECT_EQ(ListModel(*window)->rowCount(), 2);
     EXPECT_EQ(Status(*window), u"3 nodes parsed.  ");
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), json);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), json);
 
     window->OpenPlanFile(write(QStringLiteral("zero.json"), utf8 + '\0' + "[{\"Plan\": 5}]"));
-    EXPECT_EQ(window->m_plan->nodes.size(), 3u);
+    EXPECT_EQ(window->Plan()->nodes.size(), 3u);
     EXPECT_EQ(Status(*window), u"3 nodes parsed.    NUL 文字 (行 3) で読み込みを止めました。");
-    EXPECT_EQ(window->m_rawEdit->GetWindowText(), json);
+    EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(), json);
 }
 
 // Where the list first opens on the screens the program is used on, without and with a
@@ -579,14 +586,14 @@ TEST(PlanList, OpensBesideTheWindowOrBelowItsButtons) {
 TEST(PlanList, EscClosesTheList) {
     auto window = MakeShownWindow();
     LoadPlans(*window, {}, ThreePlans());
-    ASSERT_NE(window->m_planList, nullptr);
-    window->m_planList->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window->m_planList));
+    ASSERT_NE(MainWindowTestAccess::PlanList(*window), nullptr);
+    MainWindowTestAccess::PlanList(*window)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindowTestAccess::PlanList(*window)));
     ListTable(*window)->setFocus();
     QTest::keyClick(ListTable(*window), Qt::Key_Escape);
-    EXPECT_FALSE(window->m_planList->isVisible());
+    EXPECT_FALSE(MainWindowTestAccess::PlanList(*window)->isVisible());
     window->OnShowPlanList();
-    EXPECT_TRUE(window->m_planList->isVisible());
+    EXPECT_TRUE(MainWindowTestAccess::PlanList(*window)->isVisible());
 }
 
 // A click on a header shows the new order from its first row, wherever the list was
@@ -596,7 +603,7 @@ TEST(PlanList, SortingShowsTheFirstRows) {
     std::vector<Part> parts(200, Part{kOneNode, u"SELECT 1"});
     parts[150] = {kTwoNodes, u"SELECT 2"};
     LoadPlans(*window, {}, parts);
-    ASSERT_NE(window->m_planList, nullptr);
+    ASSERT_NE(MainWindowTestAccess::PlanList(*window), nullptr);
     QTableView *table = ListTable(*window);
     for (const int column : {PlanListModel::kNodes, PlanListModel::kNodes, PlanListModel::kQuery}) {
         table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
@@ -632,7 +639,7 @@ TEST(PlanList, CutOffCellsShowTheWholeAsATip) {
         parts.push_back({kOneNode, c.query});
     auto window = MakeShownWindow(900, 600);
     LoadPlans(*window, {}, parts);
-    ASSERT_NE(window->m_planList, nullptr);
+    ASSERT_NE(MainWindowTestAccess::PlanList(*window), nullptr);
     for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
         SCOPED_TRACE(row);
         const QString tip = TipOverCell(*window, row, PlanListModel::kQuery);

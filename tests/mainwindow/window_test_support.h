@@ -4,6 +4,7 @@
 #pragma once
 
 #include "canvas/CPlanCanvasCtrl.h"
+#include "main_window_test_access.h"
 #include "mainwindow/COrvantaDlg.h"
 #include "mainwindow/plan_tree_model.h"
 #include "platform/raw_text_carrier.h"
@@ -22,18 +23,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace vendrel {
-
-// The window's private state, for tests only.
-class WindowTestAccess {
-public:
-    static bool Loading(const COrvantaDlg &window) { return window.m_loading; }
-    // Makes the window behave as while a load runs, as far as its commands can tell.
-    static void SetLoading(COrvantaDlg &window, bool loading) { window.m_loading = loading; }
-};
-
-} // namespace vendrel
 
 namespace vendrel::test {
 
@@ -128,16 +117,16 @@ private:
 
 // Clicks the start of an item's label: labels can be wider than the tree.
 inline void ClickTreeItem(COrvantaDlg &window, NodeIndex index) {
-    const QModelIndex item = window.m_treeModel->IndexOfNode(index);
-    window.m_tree->scrollTo(item);
-    const QRect rect = window.m_tree->visualRect(item);
-    QTest::mouseClick(window.m_tree->viewport(), Qt::LeftButton, {},
+    const QModelIndex item = MainWindowTestAccess::TreeModel(window)->IndexOfNode(index);
+    MainWindowTestAccess::Tree(window)->scrollTo(item);
+    const QRect rect = MainWindowTestAccess::Tree(window)->visualRect(item);
+    QTest::mouseClick(MainWindowTestAccess::Tree(window)->viewport(), Qt::LeftButton, {},
                       QPoint(rect.left() + 4, rect.center().y()));
 }
 
 // Puts a text into the raw-text carrier and runs the load flow, as the commands do.
 inline void LoadText(COrvantaDlg &window, std::u16string_view text) {
-    window.m_rawEdit->SetWindowText(text);
+    MainWindowTestAccess::RawEdit(window)->SetWindowText(text);
     window.LoadPlanFromRawText();
 }
 
