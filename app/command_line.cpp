@@ -59,6 +59,17 @@ struct Options {
         QStringLiteral("compare"),
         QStringLiteral("With BEFORE AFTER: prints the two plans matched node by node as a "
                        "tab-separated table.")};
+    QCommandLineOption nodes{
+        QStringLiteral("nodes"),
+        QStringLiteral("With FILE: prints the node table of FILE's last plan as tab-separated "
+                       "text: a header, then one line per node with its inclusive and "
+                       "exclusive time, share of the execution time, rows, misestimate and "
+                       "buffers.")};
+    QCommandLineOption stats{
+        QStringLiteral("stats"),
+        QStringLiteral("With FILE: prints the exclusive time of FILE's last plan grouped by node "
+                       "type, relation, index and function, as tab-separated text, largest "
+                       "first.")};
     std::vector<QCommandLineOption> toolkit;
 
     Options() {
@@ -80,7 +91,7 @@ void AddOptions(QCommandLineParser &parser, const Options &options) {
                        "The other commands take - for standard input too."));
     for (const QCommandLineOption *option :
          {&options.help, &options.version, &options.exportPng, &options.scale, &options.toText,
-          &options.list, &options.compare})
+          &options.list, &options.compare, &options.nodes, &options.stats})
         parser.addOption(*option);
     for (const QCommandLineOption &option : options.toolkit)
         parser.addOption(option);
@@ -153,14 +164,16 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         {&options.list, CommandKind::List, 1, u"--list には FILE を一つ指定してください。"},
         {&options.compare, CommandKind::Compare, 2,
          u"--compare には BEFORE と AFTER を指定してください。"},
+        {&options.nodes, CommandKind::Nodes, 1, u"--nodes には FILE を一つ指定してください。"},
+        {&options.stats, CommandKind::Stats, 1, u"--stats には FILE を一つ指定してください。"},
     };
     const Command *chosen = nullptr;
     for (const Command &command : commands) {
         if (!parser.isSet(*command.option))
             continue;
         if (chosen)
-            return UsageError(QStringLiteral("--export-png、--to-text、--list、--compare のうち一つ"
-                                             "だけを指定してください。"));
+            return UsageError(QStringLiteral("--export-png、--to-text、--list、--compare、--nodes、"
+                                             "--stats のうち一つだけを指定してください。"));
         chosen = &command;
     }
 

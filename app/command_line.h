@@ -16,6 +16,8 @@ enum class CommandKind {
     ToText,     // --to-text FILE
     List,       // --list FILE
     Compare,    // --compare BEFORE AFTER
+    Nodes,      // --nodes FILE: the node table, tab-separated
+    Stats,      // --stats FILE: the statistics by node type, relation, index and function
 };
 
 // "-" in place of a file name: the plan comes on standard input.

@@ -1,5 +1,8 @@
 #include "headless_commands.h"
 
+#include "analysis/node_columns.h"
+#include "analysis/node_figures.h"
+#include "analysis/plan_statistics.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "compare/compare_table.h"
 #include "formats/plan_input.h"
@@ -15,6 +18,7 @@
 #include <QPainter>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -277,6 +281,167 @@ int ExportPicture(const QString &name, const QString &outPath, double scale) {
     return status == 0 && ReportUnreadEntries(name, warning) ? kSomeEntriesUnread : status;
 }
 
+// The last plan of the input, parsed on its own as the plan list shows it when chosen (for
+// an input of one plan, the whole of it). false after a message when the input cannot be
+// read, or is text that holds no plan; a structured plan the parser reads no node in is
+// kept as an empty one.
+bool ReadLastPlan(const QString &name, ParsedPlan &plan, std::u16string &warning) {
+    const std::optional<PlanInput> input = ReadInput(name);
+    if (!input)
+        return false;
+    warning = input->warning;
+    std::u16string_view text = *TextOf(*input);
+    // As the window's text field takes it: up to a zero character.
+    text = text.substr(0, text.find(u'\0'));
+    size_t begin = 0;
+    size_t end = text.size();
+    if (!input->plans.empty()) {
+        begin = std::min(input->plans.back().begin, text.size());
+        end = std::clamp(input->plans.back().end, begin, text.size());
+    }
+    std::u16string error;
+    if (ParsePlanText(text.substr(begin, end - begin), plan, error) || !input->readAsText)
+        return true;
+    Fail(name, error);
+    return false;
+}
+
+// A figure as the tables print it: fixed decimals with a full stop, empty for none.
+std::u16string Figure(double value, int decimals) {
+    std::u16string text;
+    if (std::isfinite(value))
+        AppendFixed(text, value, decimals);
+    return text;
+}
+
+std::u16string_view RoleName(NodeRole role) {
+    switch (role) {
+    case NodeRole::InitPlan:
+        return u"initplan";
+    case NodeRole::SubPlan:
+        return u"subplan";
+    case NodeRole::Cte:
+        return u"cte";
+    case NodeRole::Child:
+        break;
+    }
+    return u"child";
+}
+
+std::u16string MarksOf(const NodeFigures &figure) {
+    std::u16string marks;
+    const std::pair<FigureMark, std::u16string_view> names[] = {
+        {kTimeClamped, u"clamped"},
+        {kParallelEstimate, u"parallel"},
+        {kProcessesFromWorkerLines, u"worker_lines"},
+        {kCteShare, u"cte_share"},
+        {kBuffersClamped, u"buffers_clamped"},
+    };
+    for (const auto &[mark, name] : names) {
+        if (!figure.Marked(mark))
+            continue;
+        if (!marks.empty())
+            marks += u',';
+        marks += name;
+    }
+    return marks;
+}
+
+// The node table's columns after the fixed first ones, with their decimals.
+constexpr std::pair<NodeColumn, int> kFurtherNodeColumns[] = {
+    {NodeColumn::SummedMs, 3},
+    {NodeColumn::RowsTotal, 0},
+    {NodeColumn::ExclusiveCost, 2},
+    {NodeColumn::WorkersPlanned, 0},
+    {NodeColumn::WorkersLaunched, 0},
+    {NodeColumn::RemovedByFilterPercent, 2},
+    {NodeColumn::RemovedByJoinFilterPercent, 2},
+    {NodeColumn::RemovedByRecheckPercent, 2},
+    {NodeColumn::HeapFetches, 0},
+    {NodeColumn::SharedDirtied, 0},
+    {NodeColumn::SharedWritten, 0},
+    {NodeColumn::LocalHit, 0},
+    {NodeColumn::LocalRead, 0},
+    {NodeColumn::LocalDirtied, 0},
+    {NodeColumn::LocalWritten, 0},
+    {NodeColumn::TempRead, 0},
+    {NodeColumn::TempWritten, 0},
+    {NodeColumn::IoReadMs, 3},
+    {NodeColumn::IoWriteMs, 3},
+    {NodeColumn::WalRecords, 0},
+    {NodeColumn::WalBytes, 0},
+};
+
+std::u16string NodeTableText(const ParsedPlan &plan) {
+    const PlanFigures figures = ComputePlanFigures(plan);
+    const auto column = [&](NodeColumn c) { return NodeColumnValues(plan, figures, c); };
+    const std::vector<double> loops = column(NodeColumn::Loops);
+    const std::vector<double> inclusive = column(NodeColumn::InclusiveMs);
+    const std::vector<double> exclusive = column(NodeColumn::ExclusiveMs);
+    const std::vector<double> percent = column(NodeColumn::Percent);
+    const std::vector<double> rows = column(NodeColumn::Rows);
+    std::vector<std::vector<double>> further;
+    for (const auto &[c, decimals] : kFurtherNodeColumns)
+        further.push_back(column(c));
+
+    std::u16string out = u"index\tparent\tdepth\tnode\tloops\tinclusive_ms\texclusive_ms\tpercent\t"
+                         u"rows\tplan_rows\tmisestimate\tdirection\tshared_hit\tshared_read\t"
+                         u"summed_ms\tprocesses";
+    for (const auto &[c, decimals] : kFurtherNodeColumns)
+        if (c != NodeColumn::SummedMs)
+            out += u'\t' + std::u16string(NodeColumnName(c));
+    out += u"\trole\tmarks\n";
+    for (size_t i = 0; i < plan.nodes.size(); ++i) {
+        const PlanNode &node = plan.nodes[i];
+        const NodeFigures &figure = figures.nodes[i];
+        const std::optional<Misestimate> misestimate = MisestimateOf(node);
+        out += ToString(i) + u'\t' +
+               (node.parentIndex >= 0 ? ToString(static_cast<size_t>(node.parentIndex))
+                                      : std::u16string()) +
+               u'\t' + ToString(static_cast<size_t>(figure.depth)) + u'\t' + Field(node.name()) +
+               u'\t' + Figure(loops[i], 0) + u'\t' + Figure(inclusive[i], 3) + u'\t' +
+               Figure(exclusive[i], 3) + u'\t' + Figure(percent[i], 2) + u'\t' +
+               Figure(rows[i], 0) + u'\t' + Figure(static_cast<double>(node.planRows), 0) + u'\t' +
+               (misestimate ? Figure(misestimate->factor, 2) : std::u16string()) + u'\t' +
+               (misestimate ? std::u16string(DirectionName(misestimate->direction))
+                            : std::u16string()) +
+               u'\t' + ToString(static_cast<size_t>(figure.sharedHit)) + u'\t' +
+               ToString(static_cast<size_t>(figure.sharedRead));
+        for (size_t c = 0; c < further.size(); ++c) {
+            out += u'\t' + Figure(further[c][i], kFurtherNodeColumns[c].second);
+            if (c == 0)
+                out += u'\t' + ToString(figure.processes);
+        }
+        out += u'\t' + std::u16string(RoleName(figure.role)) + u'\t' + MarksOf(figure) + u'\n';
+    }
+    return out;
+}
+
+std::u16string StatisticsText(const ParsedPlan &plan) {
+    const PlanFigures figures = ComputePlanFigures(plan);
+    std::u16string out =
+        u"kind\tname\tcount\texclusive_ms\tpercent\trows\tshared_hit\tshared_read\n";
+    for (const StatisticsGroup &group : BuildPlanStatistics(plan, figures)) {
+        out += std::u16string(GroupKindName(group.kind)) + u'\t' + Field(group.name) + u'\t' +
+               ToString(static_cast<size_t>(group.count)) + u'\t' +
+               Figure(figures.analyzed ? group.exclusiveMs : NAN, 3) + u'\t' +
+               Figure(figures.analyzed ? group.percent : NAN, 2) + u'\t' +
+               Figure(figures.analyzed ? group.rows : NAN, 0) + u'\t' +
+               ToString(static_cast<size_t>(group.sharedHit)) + u'\t' +
+               ToString(static_cast<size_t>(group.sharedRead)) + u'\n';
+    }
+    return out;
+}
+
+int PrintLastPlan(const QString &name, std::u16string (*text)(const ParsedPlan &)) {
+    ParsedPlan plan;
+    std::u16string warning;
+    if (!ReadLastPlan(name, plan, warning))
+        return 1;
+    const int status = WriteOutput(text(plan));
+    return status == 0 && ReportUnreadEntries(name, warning) ? kSomeEntriesUnread : status;
+}
+
 } // namespace
 
 int RunHeadlessCommand(const CommandLine &line) {
@@ -289,6 +454,10 @@ int RunHeadlessCommand(const CommandLine &line) {
         return List(line.files.value(0));
     case CommandKind::Compare:
         return Compare(line.files.value(0), line.files.value(1));
+    case CommandKind::Nodes:
+        return PrintLastPlan(line.files.value(0), NodeTableText);
+    case CommandKind::Stats:
+        return PrintLastPlan(line.files.value(0), StatisticsText);
     case CommandKind::Window:
     case CommandKind::Help:
     case CommandKind::Version:

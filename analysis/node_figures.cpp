@@ -1,0 +1,356 @@
+#include "analysis/node_figures.h"
+
+#include "plan/format.h"
+#include "plan/text_util.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace vendrel {
+
+namespace {
+
+// A difference this small is floating-point noise, not children outgrowing their parent.
+constexpr double kNoiseMs = 1e-9;
+// Half the last printed digit of a time (PostgreSQL prints three decimals).
+constexpr double kPrintedRoundingMs = 0.0005;
+
+bool IsGather(const PlanNode &node) {
+    const std::u16string_view name = node.name();
+    return name == u"Gather" || name == u"Gather Merge";
+}
+
+// The node printed right before `index` ends with the line naming its role.
+NodeRole RoleOf(const ParsedPlan &plan, NodeIndex index, std::u16string_view *cteName) {
+    if (index <= 0 || plan.nodes[static_cast<size_t>(index)].parentIndex < 0)
+        return NodeRole::Child;
+    std::u16string_view last;
+    for (const std::u16string_view line : plan.nodes[static_cast<size_t>(index) - 1].detailLines())
+        last = line;
+    const NodeRole role = RoleOfLine(last);
+    if (role == NodeRole::Cte && cteName)
+        *cteName = CteNameOfLine(last);
+    return role;
+}
+
+// "name" of "CTE Scan on name alias"; empty for every other node.
+std::u16string_view CteReadBy(const PlanNode &node) {
+    constexpr std::u16string_view kPrefix = u"CTE Scan on ";
+    const std::u16string_view name = node.name();
+    if (!name.starts_with(kPrefix))
+        return {};
+    std::u16string_view rest = name.substr(kPrefix.size());
+    return rest.substr(0, rest.find(u' '));
+}
+
+// One CTE: the node under its "CTE name" line, and the scans that read it.
+struct CteReaders {
+    NodeIndex cte = -1;
+    std::vector<NodeIndex> scans;
+};
+
+// Scans are looked for in the subtree of the node that owns the CTE, where the name is
+// visible.
+std::vector<CteReaders> FindCteReaders(const ParsedPlan &plan, const PlanFigures &figures) {
+    std::vector<std::pair<NodeIndex, std::u16string_view>> ctes;
+    const auto count = static_cast<NodeIndex>(plan.nodes.size());
+    for (NodeIndex i = 0; i < count; ++i) {
+        if (figures.nodes[static_cast<size_t>(i)].role != NodeRole::Cte)
+            continue;
+        std::u16string_view name;
+        RoleOf(plan, i, &name);
+        ctes.emplace_back(i, name);
+    }
+    if (ctes.empty())
+        return {};
+    std::unordered_map<std::u16string_view, std::vector<NodeIndex>> scans;
+    for (NodeIndex i = 0; i < count; ++i)
+        if (const std::u16string_view name = CteReadBy(plan.nodes[static_cast<size_t>(i)]);
+            !name.empty())
+            scans[name].push_back(i);
+
+    std::vector<CteReaders> readers;
+    for (const auto &[cte, name] : ctes) {
+        const NodeIndex owner = plan.nodes[static_cast<size_t>(cte)].parentIndex;
+        const int32_t ownerDepth = figures.nodes[static_cast<size_t>(owner)].depth;
+        NodeIndex end = owner + 1;
+        while (end < count && figures.nodes[static_cast<size_t>(end)].depth > ownerDepth)
+            ++end;
+        CteReaders entry;
+        entry.cte = cte;
+        if (const auto found = scans.find(name); found != scans.end())
+            for (const NodeIndex scan : found->second)
+                if (scan > owner && scan < end)
+                    entry.scans.push_back(scan);
+        readers.push_back(std::move(entry));
+    }
+    return readers;
+}
+
+// Each scan's share of its CTE's value: in proportion to the scan's own value, which holds
+// the CTE's work the scan made it do (the first reader runs the CTE, later ones read what
+// it stored); in equal parts when the scans hold nothing.
+template <class Each>
+void ForEachCteShare(const std::vector<CteReaders> &ctes, const std::vector<double> &values,
+                     Each each) {
+    for (const CteReaders &cte : ctes) {
+        double held = 0.0;
+        for (const NodeIndex scan : cte.scans)
+            held += values[static_cast<size_t>(scan)];
+        for (const NodeIndex scan : cte.scans) {
+            const double fraction = held > 0.0 ? values[static_cast<size_t>(scan)] / held
+                                               : 1.0 / static_cast<double>(cte.scans.size());
+            each(scan, fraction * values[static_cast<size_t>(cte.cte)]);
+        }
+    }
+}
+
+// values less their contained children's and their CTE shares; `clamped` is called for
+// each node that had to be raised to 0, with the amount.
+template <class OnClamp>
+std::vector<double> Subtract(const ParsedPlan &plan, const PlanFigures &figures,
+                             const std::vector<CteReaders> &ctes, const std::vector<double> &values,
+                             OnClamp clamped) {
+    std::vector<double> exclusive = values;
+    for (size_t i = 0; i < plan.nodes.size(); ++i) {
+        const NodeIndex parent = plan.nodes[i].parentIndex;
+        if (parent >= 0 && figures.nodes[i].role != NodeRole::Cte)
+            exclusive[static_cast<size_t>(parent)] -= values[i];
+    }
+    ForEachCteShare(ctes, values, [&exclusive](NodeIndex scan, double share) {
+        exclusive[static_cast<size_t>(scan)] -= share;
+    });
+    for (size_t i = 0; i < exclusive.size(); ++i) {
+        if (exclusive[i] < -kNoiseMs)
+            clamped(i, -exclusive[i]);
+        exclusive[i] = std::max(exclusive[i], 0.0);
+    }
+    return exclusive;
+}
+
+// How many processes ran a node inside the parallel section under `gather`.
+uint16_t ProcessesOf(const ParsedPlan &plan, const PlanNode &node, const NodeDetails &gather,
+                     const NodeDetails &own, bool &fromWorkerLines) {
+    fromWorkerLines = !own.workers.empty();
+    int64_t processes = 0;
+    if (fromWorkerLines) {
+        int64_t workerLoops = 0;
+        for (const WorkerLine &worker : own.workers) {
+            workerLoops += worker.loops;
+            processes += worker.loops > 0 ? 1 : 0;
+        }
+        // The leader ran the node when the loops are more than the workers'.
+        processes += node.loops > workerLoops ? 1 : 0;
+    } else {
+        const int64_t launched = gather.workersLaunched.value_or(0);
+        const bool leaderOff =
+            Contains(plan.settings, u"parallel_leader_participation = 'off'") || gather.singleCopy;
+        processes = launched + (leaderOff && launched > 0 ? 0 : 1);
+    }
+    return static_cast<uint16_t>(std::clamp<int64_t>(processes, 1, 1024));
+}
+
+} // namespace
+
+double SummedInclusiveMs(const PlanNode &node) {
+    return node.hasActual
+               ? node.actualTotalMs * static_cast<double>(std::max<int64_t>(node.loops, 0))
+               : 0.0;
+}
+
+std::optional<double> ExecutionTimeMs(const ParsedPlan &plan) {
+    const size_t colon = plan.executionTime.find(u':');
+    if (colon == std::u16string::npos)
+        return std::nullopt;
+    double value = 0.0;
+    if (ReadDouble(std::u16string_view(plan.executionTime).substr(colon + 1), value) == 0)
+        return std::nullopt;
+    return value;
+}
+
+PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
+    PlanFigures figures;
+    const size_t count = plan.nodes.size();
+    figures.nodes.resize(count);
+
+    // The tree: depth, role, and the parallel section each node is in.
+    std::vector<NodeIndex> gatherOf(count, -1);
+    std::unordered_map<NodeIndex, NodeDetails> gathers;
+    bool anyCte = false;
+    for (size_t i = 0; i < count; ++i) {
+        const PlanNode &node = plan.nodes[i];
+        NodeFigures &figure = figures.nodes[i];
+        const NodeIndex parent = node.parentIndex;
+        if (parent >= 0 && static_cast<size_t>(parent) < i) {
+            figure.depth = figures.nodes[static_cast<size_t>(parent)].depth + 1;
+            figure.role = RoleOf(plan, static_cast<NodeIndex>(i), nullptr);
+            const PlanNode &above = plan.nodes[static_cast<size_t>(parent)];
+            // An InitPlan, SubPlan or CTE of a Gather itself runs in the leader alone.
+            gatherOf[i] = IsGather(above) && figure.role == NodeRole::Child
+                              ? parent
+                              : gatherOf[static_cast<size_t>(parent)];
+        } else {
+            ++figures.topLevelNodes;
+        }
+        anyCte = anyCte || figure.role == NodeRole::Cte;
+        if (IsGather(node))
+            gathers.emplace(static_cast<NodeIndex>(i), ReadNodeDetails(node));
+        figures.analyzed = figures.analyzed || node.hasActual;
+    }
+
+    // Inclusive time: summed over processes and loops, shared by the processes in a
+    // parallel section.
+    std::vector<double> inclusive(count, 0.0);
+    std::vector<double> cost(count, 0.0);
+    std::vector<double> hit(count, 0.0);
+    std::vector<double> read(count, 0.0);
+    for (size_t i = 0; i < count; ++i) {
+        const PlanNode &node = plan.nodes[i];
+        NodeFigures &figure = figures.nodes[i];
+        double summed = SummedInclusiveMs(node);
+        if (gatherOf[i] >= 0) {
+            figures.parallel = true;
+            const NodeDetails own = ReadNodeDetails(node);
+            bool fromWorkerLines = false;
+            figure.processes = ProcessesOf(plan, node, gathers[gatherOf[i]], own, fromWorkerLines);
+            figure.marks |= kParallelEstimate;
+            if (fromWorkerLines)
+                figure.marks |= kProcessesFromWorkerLines;
+            summed /= figure.processes;
+        }
+        figure.inclusiveMs = summed;
+        inclusive[i] = summed;
+        cost[i] = node.costTotal;
+        const BlockCounts blocks = ReadNodeBlocks(node);
+        hit[i] = static_cast<double>(blocks.sharedHit);
+        read[i] = static_cast<double>(blocks.sharedRead);
+        if (node.hasActual)
+            figures.loopRoundingMs +=
+                kPrintedRoundingMs * static_cast<double>(std::max<int64_t>(node.loops, 1));
+        if (node.parentIndex < 0)
+            figures.executionMs += summed;
+    }
+    if (const std::optional<double> executionMs = ExecutionTimeMs(plan)) {
+        figures.executionMs = *executionMs;
+        figures.hasExecutionTime = true;
+    }
+
+    const std::vector<CteReaders> ctes =
+        anyCte ? FindCteReaders(plan, figures) : std::vector<CteReaders>();
+    const std::vector<double> exclusive =
+        Subtract(plan, figures, ctes, inclusive, [&figures](size_t i, double amount) {
+            figures.nodes[i].marks |= kTimeClamped;
+            figures.clampedMs += amount;
+            ++figures.clampedNodes;
+        });
+    const auto markBuffers = [&figures](size_t i, double) {
+        figures.nodes[i].marks |= kBuffersClamped;
+    };
+    const std::vector<double> exclusiveHit = Subtract(plan, figures, ctes, hit, markBuffers);
+    const std::vector<double> exclusiveRead = Subtract(plan, figures, ctes, read, markBuffers);
+    for (const CteReaders &cte : ctes)
+        for (const NodeIndex scan : cte.scans)
+            figures.nodes[static_cast<size_t>(scan)].marks |= kCteShare;
+
+    // Cost: the children's estimates less, without CTE shares (a CTE's cost is charged
+    // to the plan that owns it, not to its scans).
+    std::vector<double> exclusiveCost = cost;
+    for (size_t i = 0; i < count; ++i) {
+        const NodeIndex parent = plan.nodes[i].parentIndex;
+        if (parent >= 0 && figures.nodes[i].role != NodeRole::Cte)
+            exclusiveCost[static_cast<size_t>(parent)] -= cost[i];
+    }
+
+    for (size_t i = 0; i < count; ++i) {
+        NodeFigures &figure = figures.nodes[i];
+        figure.exclusiveMs = exclusive[i];
+        figure.exclusiveCost = std::max(exclusiveCost[i], 0.0);
+        figure.sharedHit = static_cast<int64_t>(exclusiveHit[i] + 0.5);
+        figure.sharedRead = static_cast<int64_t>(exclusiveRead[i] + 0.5);
+        figures.exclusiveSumMs += exclusive[i];
+    }
+    return figures;
+}
+
+std::vector<double> ExclusiveOf(const ParsedPlan &plan, const PlanFigures &figures,
+                                const std::vector<double> &inclusive) {
+    if (inclusive.size() != plan.nodes.size() || figures.nodes.size() != plan.nodes.size())
+        return std::vector<double>(plan.nodes.size(), 0.0);
+    bool anyCte = false;
+    for (const NodeFigures &figure : figures.nodes)
+        anyCte = anyCte || figure.role == NodeRole::Cte;
+    const std::vector<CteReaders> ctes =
+        anyCte ? FindCteReaders(plan, figures) : std::vector<CteReaders>();
+    return Subtract(plan, figures, ctes, inclusive, [](size_t, double) {});
+}
+
+bool PlanFigures::Reconciled() const {
+    // The execution time and each top-level time are printed once, rounded.
+    const double printed = 2.0 * kPrintedRoundingMs * static_cast<double>(topLevelNodes + 1);
+    return exclusiveSumMs <= executionMs + printed;
+}
+
+double PlanFigures::Percent(NodeIndex index) const {
+    if (index < 0 || static_cast<size_t>(index) >= nodes.size() || executionMs <= 0.0)
+        return 0.0;
+    return nodes[static_cast<size_t>(index)].exclusiveMs * 100.0 / executionMs;
+}
+
+std::optional<Misestimate> MisestimateOf(const PlanNode &node) {
+    if (!node.hasActual || node.loops <= 0)
+        return std::nullopt;
+    // PostgreSQL never estimates fewer than one row; an actual 0 counts as 1 alike.
+    const double actual = static_cast<double>(std::max<int64_t>(node.actualRows, 1));
+    const double estimated = static_cast<double>(std::max<int64_t>(node.planRows, 1));
+    Misestimate result;
+    if (actual > estimated) {
+        result.factor = actual / estimated;
+        result.direction = Misestimate::Direction::Under;
+    } else if (actual < estimated) {
+        result.factor = estimated / actual;
+        result.direction = Misestimate::Direction::Over;
+    }
+    return result;
+}
+
+std::u16string_view DirectionName(Misestimate::Direction direction) {
+    switch (direction) {
+    case Misestimate::Direction::Under:
+        return u"under";
+    case Misestimate::Direction::Over:
+        return u"over";
+    case Misestimate::Direction::Exact:
+        break;
+    }
+    return u"exact";
+}
+
+std::vector<std::u16string> UnreconciledReasons(const PlanFigures &figures) {
+    if (figures.Reconciled())
+        return {};
+    std::vector<std::u16string> reasons;
+    reasons.push_back(
+        Format(u"各ノードの排他時間の合計 %.3f ms が実行時間 %.3f ms を上回っています。",
+               figures.exclusiveSumMs, figures.executionMs));
+    if (figures.clampedNodes > 0) {
+        reasons.push_back(Format(u"子ノードの時間が自ノードの時間を上回ったノードが %d "
+                                 u"個あり、その排他時間を 0 ms としたため、合計が %.3f ms "
+                                 u"多くなっています。",
+                                 figures.clampedNodes, figures.clampedMs));
+        if (figures.clampedMs <= figures.loopRoundingMs)
+            reasons.push_back(Format(u"時間は 1 ループあたり 0.001 ms 単位で表示されるため、"
+                                     u"繰り返しの多いノードではループ全体で最大 %.3f ms "
+                                     u"ずれます。差はこの丸めの範囲に収まっています。",
+                                     figures.loopRoundingMs));
+    }
+    if (figures.parallel)
+        reasons.push_back(
+            u"並列部分の時間は、全プロセスの合計を実行したプロセス数で割った推定値です。");
+    if (figures.topLevelNodes > 1)
+        reasons.push_back(Format(u"最上位のノードが %d 個あり、実行時間の行は一つのプランの分しか"
+                                 u"表していない可能性があります。",
+                                 figures.topLevelNodes));
+    return reasons;
+}
+
+} // namespace vendrel
