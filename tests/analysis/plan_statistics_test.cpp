@@ -1,0 +1,96 @@
+// Statistics: what a node's name says it works on, the groups of a real plan, and their order.
+#include "figure_plans.h"
+
+#include "analysis/plan_statistics.h"
+
+#include <gtest/gtest.h>
+
+using namespace vendrel;
+
+TEST(PlanStatistics, TargetsOfNodeNames) {
+    const struct {
+        std::u16string_view name;
+        std::u16string_view type, relation, index, function;
+        bool cte = false;
+    } cases[] = {
+        {u"Seq Scan on public.orders o", u"Seq Scan", u"public.orders", u"", u""},
+        {u"Parallel Seq Scan on orders", u"Parallel Seq Scan", u"orders", u"", u""},
+        {u"Index Scan using orders_pkey on orders o", u"Index Scan", u"orders", u"orders_pkey",
+         u""},
+        {u"Index Only Scan Backward using i on t", u"Index Only Scan Backward", u"t", u"i", u""},
+        {u"Bitmap Index Scan on orders_customer_idx", u"Bitmap Index Scan", u"",
+         u"orders_customer_idx", u""},
+        {u"Bitmap Heap Scan on orders o", u"Bitmap Heap Scan", u"orders", u"", u""},
+        {u"Function Scan on generate_series g", u"Function Scan", u"", u"", u"generate_series"},
+        {u"CTE Scan on big a", u"CTE Scan", u"", u"", u"big", true},
+        {u"Subquery Scan on s", u"Subquery Scan", u"", u"", u""},
+        {u"Values Scan on \"*VALUES*\"", u"Values Scan", u"", u"", u""},
+        {u"Update on accounts", u"Update", u"accounts", u"", u""},
+        {u"Hash Join", u"Hash Join", u"", u"", u""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        const NodeTargets targets = TargetsOf(c.name);
+        EXPECT_EQ(targets.type, c.type);
+        EXPECT_EQ(targets.relation, c.relation);
+        EXPECT_EQ(targets.index, c.index);
+        EXPECT_EQ(targets.function, c.function);
+        EXPECT_EQ(targets.cte, c.cte);
+    }
+}
+
+TEST(PlanStatistics, GroupsOfARealPlanLargestFirst) {
+    const ParsedPlan plan = FigurePlan("initplan_subplan", "pg15");
+    const PlanFigures figures = ComputePlanFigures(plan);
+    const std::vector<StatisticsGroup> groups = BuildPlanStatistics(plan, figures);
+    for (size_t i = 1; i < groups.size(); ++i)
+        EXPECT_GE(groups[i - 1].exclusiveMs, groups[i].exclusiveMs);
+    // Every node is in one node-type group; their times are the plan's.
+    int32_t counted = 0;
+    double summed = 0.0;
+    for (const StatisticsGroup &group : groups) {
+        if (group.kind != GroupKind::NodeType)
+            continue;
+        counted += group.count;
+        summed += group.exclusiveMs;
+        EXPECT_EQ(group.nodes.size(), static_cast<size_t>(group.count));
+    }
+    EXPECT_EQ(counted, static_cast<int32_t>(plan.nodes.size()));
+    EXPECT_NEAR(summed, figures.exclusiveSumMs, 1e-9);
+
+    const auto find = [&](GroupKind kind, std::u16string_view name) -> const StatisticsGroup & {
+        for (const StatisticsGroup &group : groups)
+            if (group.kind == kind && group.name == name)
+                return group;
+        ADD_FAILURE() << ToUtf8(name);
+        return groups.front();
+    };
+    // The InitPlan's scan of customers and the outer one.
+    const StatisticsGroup &customers = find(GroupKind::Relation, u"customers");
+    EXPECT_EQ(customers.nodes, (std::vector<NodeIndex>{0, 2}));
+    EXPECT_EQ(customers.sharedHit, 368 + 368);
+    EXPECT_EQ(customers.rows, 3267 + 50000);
+    const StatisticsGroup &index = find(GroupKind::Index, u"orders_customer_idx");
+    EXPECT_EQ(index.count, 1);
+    EXPECT_NEAR(index.exclusiveMs, 0.001 * 3267, 1e-9);
+    EXPECT_NEAR(index.percent, index.exclusiveMs * 100.0 / 48.898, 1e-9);
+    EXPECT_EQ(find(GroupKind::NodeType, u"Aggregate").count, 2);
+
+    const std::vector<size_t> byName = SortGroups(groups, GroupColumn::Name, false);
+    for (size_t i = 1; i < byName.size(); ++i)
+        EXPECT_LE(groups[byName[i - 1]].name, groups[byName[i]].name);
+    const std::vector<size_t> byCount = SortGroups(groups, GroupColumn::Count, true);
+    EXPECT_EQ(groups[byCount.front()].count, 2);
+}
+
+TEST(PlanStatistics, CteScansGroupUnderTheirCte) {
+    const ParsedPlan plan = FigurePlan("cte_two_scans", "pg18");
+    const std::vector<StatisticsGroup> groups = BuildPlanStatistics(plan, ComputePlanFigures(plan));
+    const auto cte = std::find_if(groups.begin(), groups.end(), [](const StatisticsGroup &g) {
+        return g.kind == GroupKind::Function;
+    });
+    ASSERT_NE(cte, groups.end());
+    EXPECT_EQ(cte->name, u"CTE big");
+    EXPECT_EQ(cte->count, 2);
+    EXPECT_EQ(GroupKindName(cte->kind), u"function");
+}
