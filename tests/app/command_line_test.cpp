@@ -163,7 +163,7 @@ TEST_F(CommandLineTest, UsageErrorsAndUnreadableInputEndWithTheirStatusAndOneMes
         {{"--list", "--to-text", m_plan},
          {},
          2,
-         "vendrel: --export-png、--to-text、--list、--compare "
+         "vendrel: --export-png、--to-text、--list、--compare、--nodes、--stats "
          "のうち一つだけを指定してください。\n" +
              kUsageLine},
         {{m_plan, m_plan}, {}, 2, "vendrel: FILE は一つまでです。\n" + kUsageLine},
@@ -510,6 +510,101 @@ TEST_F(CommandLineTest, AHandOverThatFailsEndsWithOneAndAMessage) {
               "vendrel: 起動中の Vendrel のウィンドウにファイルを渡せませんでした。\n");
     // A plain second start only asks for the window to come forward, as before.
     EXPECT_EQ(RunVendrel({}, {}, variables).status, 0);
+}
+
+// The node table and the statistics of the last plan of a file, as fixed columns with
+// fixed decimals and a full stop whatever the locale.
+TEST_F(CommandLineTest, NodesAndStatsPrintTheLastPlansFigures) {
+    // Two plans: the second (the join) is the one printed, its nodes numbered from 0.
+    const QString two =
+        Write(QStringLiteral("two.txt"), "Result  (cost=0.00..0.01 rows=1 width=4) (actual "
+                                         "time=0.001..0.002 rows=1 loops=1)\n"
+                                         "Planning Time: 0.010 ms\n"
+                                         "Execution Time: 0.020 ms\n\n" +
+                                             QByteArray(kJoinPlan));
+    const QString header =
+        QStringLiteral("index\tparent\tdepth\tnode\tloops\tinclusive_ms\texclusive_ms\tpercent\t"
+                       "rows\tplan_rows\tmisestimate\tdirection\tshared_hit\tshared_read");
+    // Hash Join 25.318 less its scan's 10.125 and its Hash's 0.481, of 25.501 in all.
+    const QStringList expected = {
+        "0\t\t0\tHash Join\t1\t25.318\t14.712\t57.69\t1000\t1000\t1.00\texact\t0\t0",
+        "1\t0\t1\tSeq Scan on orders o\t1\t10.125\t10.125\t39.70\t100000\t100000\t1.00\texact\t0"
+        "\t0",
+        "2\t0\t1\tHash\t1\t0.481\t0.280\t1.10\t1000\t1000\t1.00\texact\t0\t0",
+        "3\t2\t2\tSeq Scan on customers c\t1\t0.201\t0.201\t0.79\t1000\t1000\t1.00\texact\t0\t0",
+    };
+    for (const QString &locale : {QStringLiteral("C.UTF-8"), QStringLiteral("de_DE.UTF-8")}) {
+        SCOPED_TRACE(locale.toStdString());
+        const ProcessRun nodes = RunVendrel({"--nodes", two}, {}, {"LC_ALL=" + locale});
+        EXPECT_EQ(nodes.status, 0) << nodes.err.toStdString();
+        EXPECT_TRUE(nodes.err.isEmpty());
+        const QStringList lines = nodes.out.split(u'\n');
+        ASSERT_EQ(lines.size(), 6) << nodes.out.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(header + u'\t')) << lines[0].toStdString();
+        const qsizetype columns = lines[0].count(u'\t');
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(lines[i + 1].section(u'\t', 0, 13).toStdString(), expected[i].toStdString());
+            EXPECT_EQ(lines[i + 1].count(u'\t'), columns) << lines[i + 1].toStdString();
+        }
+        EXPECT_EQ(lines[5], QString());
+
+        const ProcessRun stats = RunVendrel({"--stats", two}, {}, {"LC_ALL=" + locale});
+        EXPECT_EQ(stats.status, 0) << stats.err.toStdString();
+        const QStringList groups = stats.out.trimmed().split(u'\n');
+        ASSERT_GE(groups.size(), 2);
+        EXPECT_TRUE(
+            groups[0].startsWith(QStringLiteral("kind\tname\tcount\texclusive_ms\tpercent\t")));
+        EXPECT_EQ(groups[1].toStdString(), "node_type\tHash Join\t1\t14.712\t57.69\t1000\t0\t0");
+        EXPECT_TRUE(
+            groups.contains(QStringLiteral("node_type\tSeq Scan\t2\t10.326\t40.49\t101000\t0\t0")))
+            << stats.out.toStdString();
+        EXPECT_TRUE(
+            groups.contains(QStringLiteral("relation\tcustomers\t1\t0.201\t0.79\t1000\t0\t0")))
+            << stats.out.toStdString();
+        for (qsizetype i = 2; i < groups.size(); ++i)
+            EXPECT_GE(groups[i - 1].section(u'\t', 3, 3).toDouble(),
+                      groups[i].section(u'\t', 3, 3).toDouble())
+                << groups[i].toStdString();
+    }
+
+    // Without ANALYZE: costs and estimates only, times and misestimates empty.
+    const ProcessRun plain =
+        RunVendrel({"--nodes", "-"}, "Limit  (cost=0.00..0.50 rows=5 width=4)\n"
+                                     "  ->  Seq Scan on t  (cost=0.00..35.50 rows=2550 width=4)\n");
+    EXPECT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.out.split(u'\n').value(2).section(u'\t', 0, 13).toStdString(),
+              "1\t0\t1\tSeq Scan on t\t\t\t\t\t\t2550\t\t\t0\t0");
+}
+
+TEST_F(CommandLineTest, NodesAndStatsRefuseWhatTheOtherCommandsRefuse) {
+    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    for (const char *command : {"--nodes", "--stats"}) {
+        SCOPED_TRACE(command);
+        const struct {
+            QStringList arguments;
+            int status;
+            QString err;
+        } cases[] = {
+            {{command, missing}, 1, "vendrel: " + missing + ": ファイルを開けませんでした。\n"},
+            {{command, m_empty}, 1, "vendrel: " + m_empty + ": 入力が空です。\n"},
+            {{command, m_garbage}, 1, "vendrel: " + m_garbage + ": " + kNoPlan},
+            {{command},
+             2,
+             "vendrel: " + QString::fromLatin1(command) + " には FILE を一つ指定してください。\n" +
+                 kUsageLine},
+            {{command, "--list", m_plan},
+             2,
+             "vendrel: --export-png、--to-text、--list、--compare、--nodes、--stats "
+             "のうち一つだけを指定してください。\n" +
+                 kUsageLine},
+        };
+        for (const auto &c : cases) {
+            const ProcessRun run = RunVendrel(c.arguments);
+            EXPECT_EQ(run.status, c.status) << c.arguments.join(u' ').toStdString();
+            EXPECT_EQ(run.err.toStdString(), c.err.toStdString());
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        }
+    }
 }
 
 // The completion offers exactly the options that --help lists.
