@@ -101,6 +101,9 @@ std::optional<WorkerLine> ReadWorkerLine(std::u16string_view line) {
 }
 
 NodeRole RoleOfLine(std::u16string_view line) {
+    // Most lines are none of these; the first letter tells without a comparison.
+    if (line.empty() || (line[0] != u'I' && line[0] != u'S' && line[0] != u'C'))
+        return NodeRole::Child;
     if (line.starts_with(u"InitPlan "))
         return NodeRole::InitPlan;
     if (line.starts_with(u"SubPlan "))
@@ -115,6 +118,8 @@ std::u16string_view CteNameOfLine(std::u16string_view line) {
 }
 
 bool IsPlanSummaryLine(std::u16string_view line) {
+    if (line.empty() || (line[0] != u'J' && line[0] != u'S' && line[0] != u'T'))
+        return false;
     return line == u"JIT:" || line.starts_with(u"Serialization:") ||
            (line.starts_with(u"Trigger ") && Contains(line, u": time="));
 }
@@ -136,6 +141,11 @@ NodeDetails ReadNodeDetails(const PlanNode &node) {
     NodeDetails details;
     bool own = true;
     for (const std::u16string_view line : node.detailLines()) {
+        // Most lines (Output, Filter, Sort Key, ...) hold nothing read here; their first
+        // letter says so without a comparison.
+        if (line.empty() ||
+            std::u16string_view(u"BCHIJRSTW").find(line[0]) == std::u16string_view::npos)
+            continue;
         if (std::optional<WorkerLine> worker = ReadWorkerLine(line)) {
             details.workers.push_back(*worker);
             own = false;

@@ -4,6 +4,8 @@
 #include "plan/text_util.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vendrel {
@@ -89,43 +91,48 @@ std::vector<CteReaders> FindCteReaders(const ParsedPlan &plan, const PlanFigures
 
 // Each scan's share of its CTE's value: in proportion to the scan's own value, which holds
 // the CTE's work the scan made it do (the first reader runs the CTE, later ones read what
-// it stored); in equal parts when the scans hold nothing.
-template <class Each>
-void ForEachCteShare(const std::vector<CteReaders> &ctes, const std::vector<double> &values,
-                     Each each) {
+// it stored); in equal parts when the scans hold nothing. value(i) is a node's inclusive
+// value.
+template <class Value, class Each>
+void ForEachCteShare(const std::vector<CteReaders> &ctes, Value value, Each each) {
     for (const CteReaders &cte : ctes) {
         double held = 0.0;
         for (const NodeIndex scan : cte.scans)
-            held += values[static_cast<size_t>(scan)];
+            held += static_cast<double>(value(scan));
         for (const NodeIndex scan : cte.scans) {
-            const double fraction = held > 0.0 ? values[static_cast<size_t>(scan)] / held
+            const double fraction = held > 0.0 ? static_cast<double>(value(scan)) / held
                                                : 1.0 / static_cast<double>(cte.scans.size());
-            each(scan, fraction * values[static_cast<size_t>(cte.cte)]);
+            each(scan, fraction * static_cast<double>(value(cte.cte)));
         }
     }
 }
 
-// values less their contained children's and their CTE shares; `clamped` is called for
-// each node that had to be raised to 0, with the amount.
-template <class OnClamp>
-std::vector<double> Subtract(const ParsedPlan &plan, const PlanFigures &figures,
-                             const std::vector<CteReaders> &ctes, const std::vector<double> &values,
-                             OnClamp clamped) {
-    std::vector<double> exclusive = values;
+// Turns every node's inclusive value, value(i) (a reference), into its exclusive value in
+// place: less its contained children's and its CTE shares, never below 0. `clamped` is
+// called for each node that had to be raised to 0, with the amount.
+template <class Value, class OnClamp>
+void MakeExclusive(const ParsedPlan &plan, const PlanFigures &figures,
+                   const std::vector<CteReaders> &ctes, Value value, OnClamp clamped) {
+    using Number = std::remove_reference_t<decltype(value(0))>;
+    std::vector<std::pair<NodeIndex, double>> shares;
+    ForEachCteShare(ctes, value,
+                    [&shares](NodeIndex scan, double share) { shares.emplace_back(scan, share); });
+    // A parent comes before its children: each child is still inclusive when its parent
+    // takes it out, and the parent has already given its own inclusive value to its parent.
     for (size_t i = 0; i < plan.nodes.size(); ++i) {
         const NodeIndex parent = plan.nodes[i].parentIndex;
         if (parent >= 0 && figures.nodes[i].role != NodeRole::Cte)
-            exclusive[static_cast<size_t>(parent)] -= values[i];
+            value(static_cast<NodeIndex>(parent)) -= value(static_cast<NodeIndex>(i));
     }
-    ForEachCteShare(ctes, values, [&exclusive](NodeIndex scan, double share) {
-        exclusive[static_cast<size_t>(scan)] -= share;
-    });
-    for (size_t i = 0; i < exclusive.size(); ++i) {
-        if (exclusive[i] < -kNoiseMs)
-            clamped(i, -exclusive[i]);
-        exclusive[i] = std::max(exclusive[i], 0.0);
+    for (const auto &[scan, share] : shares)
+        value(scan) -=
+            static_cast<Number>(std::is_integral_v<Number> ? std::llround(share) : share);
+    for (size_t i = 0; i < plan.nodes.size(); ++i) {
+        Number &exclusive = value(static_cast<NodeIndex>(i));
+        if (static_cast<double>(exclusive) < -kNoiseMs)
+            clamped(i, -static_cast<double>(exclusive));
+        exclusive = std::max<Number>(exclusive, 0);
     }
-    return exclusive;
 }
 
 // How many processes ran a node inside the parallel section under `gather`.
@@ -177,13 +184,19 @@ PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
     std::vector<NodeIndex> gatherOf(count, -1);
     std::unordered_map<NodeIndex, NodeDetails> gathers;
     bool anyCte = false;
+    NodeRole nextRole = NodeRole::Child; // what the last line of the node before says
     for (size_t i = 0; i < count; ++i) {
         const PlanNode &node = plan.nodes[i];
         NodeFigures &figure = figures.nodes[i];
         const NodeIndex parent = node.parentIndex;
+        const NodeRole role = nextRole;
+        std::u16string_view last;
+        for (const std::u16string_view line : node.detailLines())
+            last = line;
+        nextRole = RoleOfLine(last);
         if (parent >= 0 && static_cast<size_t>(parent) < i) {
             figure.depth = figures.nodes[static_cast<size_t>(parent)].depth + 1;
-            figure.role = RoleOf(plan, static_cast<NodeIndex>(i), nullptr);
+            figure.role = role;
             const PlanNode &above = plan.nodes[static_cast<size_t>(parent)];
             // An InitPlan, SubPlan or CTE of a Gather itself runs in the leader alone.
             gatherOf[i] = IsGather(above) && figure.role == NodeRole::Child
@@ -198,12 +211,8 @@ PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
         figures.analyzed = figures.analyzed || node.hasActual;
     }
 
-    // Inclusive time: summed over processes and loops, shared by the processes in a
-    // parallel section.
-    std::vector<double> inclusive(count, 0.0);
-    std::vector<double> cost(count, 0.0);
-    std::vector<double> hit(count, 0.0);
-    std::vector<double> read(count, 0.0);
+    // Inclusive figures: time summed over processes and loops, shared by the processes in
+    // a parallel section; made exclusive in place below.
     for (size_t i = 0; i < count; ++i) {
         const PlanNode &node = plan.nodes[i];
         NodeFigures &figure = figures.nodes[i];
@@ -219,11 +228,11 @@ PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
             summed /= figure.processes;
         }
         figure.inclusiveMs = summed;
-        inclusive[i] = summed;
-        cost[i] = node.costTotal;
+        figure.exclusiveMs = summed;
+        figure.exclusiveCost = node.costTotal;
         const BlockCounts blocks = ReadNodeBlocks(node);
-        hit[i] = static_cast<double>(blocks.sharedHit);
-        read[i] = static_cast<double>(blocks.sharedRead);
+        figure.sharedHit = blocks.sharedHit;
+        figure.sharedRead = blocks.sharedRead;
         if (node.hasActual)
             figures.loopRoundingMs +=
                 kPrintedRoundingMs * static_cast<double>(std::max<int64_t>(node.loops, 1));
@@ -237,38 +246,34 @@ PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
 
     const std::vector<CteReaders> ctes =
         anyCte ? FindCteReaders(plan, figures) : std::vector<CteReaders>();
-    const std::vector<double> exclusive =
-        Subtract(plan, figures, ctes, inclusive, [&figures](size_t i, double amount) {
+    std::vector<NodeFigures> &nodes = figures.nodes;
+    const auto at = [&nodes](NodeIndex i) -> NodeFigures & {
+        return nodes[static_cast<size_t>(i)];
+    };
+    MakeExclusive(
+        plan, figures, ctes, [&at](NodeIndex i) -> double & { return at(i).exclusiveMs; },
+        [&figures](size_t i, double amount) {
             figures.nodes[i].marks |= kTimeClamped;
             figures.clampedMs += amount;
             ++figures.clampedNodes;
         });
-    const auto markBuffers = [&figures](size_t i, double) {
-        figures.nodes[i].marks |= kBuffersClamped;
-    };
-    const std::vector<double> exclusiveHit = Subtract(plan, figures, ctes, hit, markBuffers);
-    const std::vector<double> exclusiveRead = Subtract(plan, figures, ctes, read, markBuffers);
-    for (const CteReaders &cte : ctes)
-        for (const NodeIndex scan : cte.scans)
-            figures.nodes[static_cast<size_t>(scan)].marks |= kCteShare;
-
+    const auto markBuffers = [&nodes](size_t i, double) { nodes[i].marks |= kBuffersClamped; };
+    MakeExclusive(
+        plan, figures, ctes, [&at](NodeIndex i) -> int64_t & { return at(i).sharedHit; },
+        markBuffers);
+    MakeExclusive(
+        plan, figures, ctes, [&at](NodeIndex i) -> int64_t & { return at(i).sharedRead; },
+        markBuffers);
     // Cost: the children's estimates less, without CTE shares (a CTE's cost is charged
     // to the plan that owns it, not to its scans).
-    std::vector<double> exclusiveCost = cost;
-    for (size_t i = 0; i < count; ++i) {
-        const NodeIndex parent = plan.nodes[i].parentIndex;
-        if (parent >= 0 && figures.nodes[i].role != NodeRole::Cte)
-            exclusiveCost[static_cast<size_t>(parent)] -= cost[i];
-    }
-
-    for (size_t i = 0; i < count; ++i) {
-        NodeFigures &figure = figures.nodes[i];
-        figure.exclusiveMs = exclusive[i];
-        figure.exclusiveCost = std::max(exclusiveCost[i], 0.0);
-        figure.sharedHit = static_cast<int64_t>(exclusiveHit[i] + 0.5);
-        figure.sharedRead = static_cast<int64_t>(exclusiveRead[i] + 0.5);
-        figures.exclusiveSumMs += exclusive[i];
-    }
+    MakeExclusive(
+        plan, figures, {}, [&at](NodeIndex i) -> double & { return at(i).exclusiveCost; },
+        [](size_t, double) {});
+    for (const CteReaders &cte : ctes)
+        for (const NodeIndex scan : cte.scans)
+            at(scan).marks |= kCteShare;
+    for (const NodeFigures &figure : nodes)
+        figures.exclusiveSumMs += figure.exclusiveMs;
     return figures;
 }
 
@@ -281,7 +286,12 @@ std::vector<double> ExclusiveOf(const ParsedPlan &plan, const PlanFigures &figur
         anyCte = anyCte || figure.role == NodeRole::Cte;
     const std::vector<CteReaders> ctes =
         anyCte ? FindCteReaders(plan, figures) : std::vector<CteReaders>();
-    return Subtract(plan, figures, ctes, inclusive, [](size_t, double) {});
+    std::vector<double> exclusive = inclusive;
+    MakeExclusive(
+        plan, figures, ctes,
+        [&exclusive](NodeIndex i) -> double & { return exclusive[static_cast<size_t>(i)]; },
+        [](size_t, double) {});
+    return exclusive;
 }
 
 bool PlanFigures::Reconciled() const {

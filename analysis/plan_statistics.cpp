@@ -1,7 +1,8 @@
 #include "analysis/plan_statistics.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
+#include <bit>
 #include <numeric>
 #include <tuple>
 
@@ -68,55 +69,127 @@ NodeTargets TargetsOf(std::u16string_view name) {
     return targets;
 }
 
-std::vector<StatisticsGroup> BuildPlanStatistics(const ParsedPlan &plan,
-                                                 const PlanFigures &figures) {
-    std::map<std::pair<GroupKind, std::u16string>, StatisticsGroup> groups;
-    const auto add = [&](GroupKind kind, std::u16string name, NodeIndex index) {
-        if (name.empty())
-            return;
-        StatisticsGroup &group = groups[{kind, name}];
-        if (group.count == 0) {
-            group.kind = kind;
-            group.name = std::move(name);
-        }
-        const PlanNode &node = plan.nodes[static_cast<size_t>(index)];
-        const NodeFigures &figure = figures.nodes[static_cast<size_t>(index)];
-        ++group.count;
-        group.exclusiveMs += figure.exclusiveMs;
-        group.rows += node.hasActual ? static_cast<double>(node.actualRows) *
-                                           static_cast<double>(std::max<int64_t>(node.loops, 0))
-                                     : 0.0;
-        group.sharedHit += figure.sharedHit;
-        group.sharedRead += figure.sharedRead;
-        group.nodes.push_back(index);
-    };
+std::u16string GroupName(const StatisticsGroup &group) {
+    return group.cte ? u"CTE " + std::u16string(group.name) : std::u16string(group.name);
+}
+
+PlanStatistics BuildPlanStatistics(const ParsedPlan &plan, const PlanFigures &figures) {
+    PlanStatistics statistics;
     if (figures.nodes.size() != plan.nodes.size())
-        return {};
+        return statistics;
+    struct Key {
+        GroupKind kind;
+        bool cte;
+        std::u16string_view name;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &key) const {
+            return std::hash<std::u16string_view>()(key.name) * 31 +
+                   static_cast<size_t>(key.kind) * 2 + (key.cte ? 1 : 0);
+        }
+    };
+    std::vector<StatisticsGroup> groups;
+    groups.reserve(plan.nodes.size() + 64);
+    // The groups by key, open addressed: a slot holds a group's position + 1, 0 when free,
+    // and there are always at least twice as many slots as groups. A plan of a hundred
+    // thousand relations makes as many groups, which a node-based map allocates one by one.
+    std::vector<size_t> hashes;
+    hashes.reserve(groups.capacity());
+    std::vector<uint32_t> slots(std::bit_ceil(std::max<size_t>(64, plan.nodes.size() * 2 + 2)));
+    const auto place = [&slots](size_t hash, uint32_t group) {
+        const size_t mask = slots.size() - 1;
+        size_t at = hash & mask;
+        while (slots[at] != 0)
+            at = (at + 1) & mask;
+        slots[at] = group + 1;
+    };
+    const auto findOrAdd = [&](const Key &key) {
+        const size_t hash = KeyHash()(key);
+        const size_t mask = slots.size() - 1;
+        for (size_t at = hash & mask; slots[at] != 0; at = (at + 1) & mask) {
+            const uint32_t g = slots[at] - 1;
+            if (hashes[g] == hash && groups[g].kind == key.kind && groups[g].cte == key.cte &&
+                groups[g].name == key.name)
+                return g;
+        }
+        const auto added = static_cast<uint32_t>(groups.size());
+        StatisticsGroup group;
+        group.kind = key.kind;
+        group.cte = key.cte;
+        group.name = key.name;
+        groups.push_back(group);
+        hashes.push_back(hash);
+        if (groups.size() * 2 > slots.size()) {
+            slots.assign(slots.size() * 2, 0);
+            for (uint32_t g = 0; g < groups.size(); ++g)
+                place(hashes[g], g);
+        } else {
+            place(hash, added);
+        }
+        return added;
+    };
+    // Each node's groups, for the members: up to one of each kind.
+    std::vector<std::array<uint32_t, 4>> groupsOf(plan.nodes.size());
+    constexpr uint32_t kNone = UINT32_MAX;
     for (size_t i = 0; i < plan.nodes.size(); ++i) {
-        const auto index = static_cast<NodeIndex>(i);
-        const NodeTargets targets = TargetsOf(plan.nodes[i].name());
-        add(GroupKind::NodeType, std::u16string(targets.type), index);
-        add(GroupKind::Relation, std::u16string(targets.relation), index);
-        add(GroupKind::Index, std::u16string(targets.index), index);
-        add(GroupKind::Function,
-            targets.function.empty() ? std::u16string()
-            : targets.cte            ? u"CTE " + std::u16string(targets.function)
-                                     : std::u16string(targets.function),
-            index);
+        const PlanNode &node = plan.nodes[i];
+        const NodeFigures &figure = figures.nodes[i];
+        const NodeTargets targets = TargetsOf(node.name());
+        const Key keys[4] = {{GroupKind::NodeType, false, targets.type},
+                             {GroupKind::Relation, false, targets.relation},
+                             {GroupKind::Index, false, targets.index},
+                             {GroupKind::Function, targets.cte, targets.function}};
+        const double rows = node.hasActual
+                                ? static_cast<double>(node.actualRows) *
+                                      static_cast<double>(std::max<int64_t>(node.loops, 0))
+                                : 0.0;
+        for (size_t k = 0; k < 4; ++k) {
+            groupsOf[i][k] = kNone;
+            if (keys[k].name.empty())
+                continue;
+            const uint32_t found = findOrAdd(keys[k]);
+            StatisticsGroup &group = groups[found];
+            ++group.count;
+            group.exclusiveMs += figure.exclusiveMs;
+            group.rows += rows;
+            group.sharedHit += figure.sharedHit;
+            group.sharedRead += figure.sharedRead;
+            groupsOf[i][k] = found;
+        }
     }
-    std::vector<StatisticsGroup> result;
-    result.reserve(groups.size());
-    for (auto &[key, group] : groups) {
+    // The members, group after group, each group's in input order.
+    uint32_t next = 0;
+    for (StatisticsGroup &group : groups) {
+        group.firstMember = next;
+        next += static_cast<uint32_t>(group.count);
         group.percent =
             figures.executionMs > 0.0 ? group.exclusiveMs * 100.0 / figures.executionMs : 0.0;
-        result.push_back(std::move(group));
     }
-    // The map gave them by kind and name; the largest time goes first.
-    std::stable_sort(result.begin(), result.end(),
-                     [](const StatisticsGroup &a, const StatisticsGroup &b) {
-                         return a.exclusiveMs > b.exclusiveMs;
-                     });
-    return result;
+    statistics.members.resize(next);
+    std::vector<uint32_t> filled(groups.size(), 0);
+    for (size_t i = 0; i < plan.nodes.size(); ++i) {
+        for (const uint32_t g : groupsOf[i]) {
+            if (g == kNone)
+                continue;
+            statistics.members[groups[g].firstMember + filled[g]++] = static_cast<NodeIndex>(i);
+        }
+    }
+    // Equal times keep the order of kind, then of first appearance in the input. The order
+    // is found on positions and applied once: the records are large to move about.
+    std::vector<uint32_t> order(groups.size());
+    std::iota(order.begin(), order.end(), uint32_t{0});
+    std::sort(order.begin(), order.end(), [&groups](uint32_t x, uint32_t y) {
+        const StatisticsGroup &a = groups[x];
+        const StatisticsGroup &b = groups[y];
+        if (a.exclusiveMs != b.exclusiveMs)
+            return a.exclusiveMs > b.exclusiveMs;
+        return std::tie(a.kind, a.firstMember) < std::tie(b.kind, b.firstMember);
+    });
+    statistics.groups.reserve(groups.size());
+    for (const uint32_t at : order)
+        statistics.groups.push_back(groups[at]);
+    return statistics;
 }
 
 std::vector<size_t> SortGroups(const std::vector<StatisticsGroup> &groups, GroupColumn column,

@@ -7,6 +7,7 @@
 #include "plan/plan_model.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,32 @@ std::u16string_view GroupKindName(GroupKind kind);
 
 struct StatisticsGroup {
     GroupKind kind = GroupKind::NodeType;
-    std::u16string name;
+    bool cte = false;         // a function group that is a CTE's
+    std::u16string_view name; // a view of the plan's text (a CTE's name alone)
     int32_t count = 0;
     double exclusiveMs = 0.0;
     double percent = 0.0;  // of the execution time
     double rows = 0.0;     // actual rows over every loop
     int64_t sharedHit = 0; // exclusive, summed
     int64_t sharedRead = 0;
-    std::vector<NodeIndex> nodes; // in input order
+    uint32_t firstMember = 0; // where the group's nodes start in PlanStatistics::members
 };
+
+// The groups' texts are views of the plan's text, valid while the plan lives: a plan of
+// a hundred thousand partitions has as many relation groups, and copies of their names
+// would cost more than the figures.
+struct PlanStatistics {
+    std::vector<StatisticsGroup> groups; // largest exclusive time first, then by kind
+    std::vector<NodeIndex> members;      // every group's nodes, in input order within each
+
+    std::span<const NodeIndex> NodesOf(const StatisticsGroup &group) const {
+        return std::span<const NodeIndex>(members).subspan(group.firstMember,
+                                                           static_cast<size_t>(group.count));
+    }
+};
+
+// The name as shown: "CTE big" for a CTE, else the name itself.
+std::u16string GroupName(const StatisticsGroup &group);
 
 // What a node's name says it works on, e.g. "Index Scan using i on public.t x": type
 // "Index Scan", index "i", relation "public.t". Views of the name; empty when absent.
@@ -40,9 +58,7 @@ struct NodeTargets {
 };
 NodeTargets TargetsOf(std::u16string_view nodeName);
 
-// Every group, largest exclusive time first (then by kind and name).
-std::vector<StatisticsGroup> BuildPlanStatistics(const ParsedPlan &plan,
-                                                 const PlanFigures &figures);
+PlanStatistics BuildPlanStatistics(const ParsedPlan &plan, const PlanFigures &figures);
 
 enum class GroupColumn : uint8_t {
     Kind,

@@ -421,8 +421,8 @@ std::u16string StatisticsText(const ParsedPlan &plan) {
     const PlanFigures figures = ComputePlanFigures(plan);
     std::u16string out =
         u"kind\tname\tcount\texclusive_ms\tpercent\trows\tshared_hit\tshared_read\n";
-    for (const StatisticsGroup &group : BuildPlanStatistics(plan, figures)) {
-        out += std::u16string(GroupKindName(group.kind)) + u'\t' + Field(group.name) + u'\t' +
+    for (const StatisticsGroup &group : BuildPlanStatistics(plan, figures).groups) {
+        out += std::u16string(GroupKindName(group.kind)) + u'\t' + Field(GroupName(group)) + u'\t' +
                ToString(static_cast<size_t>(group.count)) + u'\t' +
                Figure(figures.analyzed ? group.exclusiveMs : NAN, 3) + u'\t' +
                Figure(figures.analyzed ? group.percent : NAN, 2) + u'\t' +

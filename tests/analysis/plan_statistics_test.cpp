@@ -42,7 +42,8 @@ TEST(PlanStatistics, TargetsOfNodeNames) {
 TEST(PlanStatistics, GroupsOfARealPlanLargestFirst) {
     const ParsedPlan plan = FigurePlan("initplan_subplan", "pg15");
     const PlanFigures figures = ComputePlanFigures(plan);
-    const std::vector<StatisticsGroup> groups = BuildPlanStatistics(plan, figures);
+    const PlanStatistics statistics = BuildPlanStatistics(plan, figures);
+    const std::vector<StatisticsGroup> &groups = statistics.groups;
     for (size_t i = 1; i < groups.size(); ++i)
         EXPECT_GE(groups[i - 1].exclusiveMs, groups[i].exclusiveMs);
     // Every node is in one node-type group; their times are the plan's.
@@ -53,7 +54,7 @@ TEST(PlanStatistics, GroupsOfARealPlanLargestFirst) {
             continue;
         counted += group.count;
         summed += group.exclusiveMs;
-        EXPECT_EQ(group.nodes.size(), static_cast<size_t>(group.count));
+        EXPECT_EQ(statistics.NodesOf(group).size(), static_cast<size_t>(group.count));
     }
     EXPECT_EQ(counted, static_cast<int32_t>(plan.nodes.size()));
     EXPECT_NEAR(summed, figures.exclusiveSumMs, 1e-9);
@@ -67,7 +68,8 @@ TEST(PlanStatistics, GroupsOfARealPlanLargestFirst) {
     };
     // The InitPlan's scan of customers and the outer one.
     const StatisticsGroup &customers = find(GroupKind::Relation, u"customers");
-    EXPECT_EQ(customers.nodes, (std::vector<NodeIndex>{0, 2}));
+    const std::span<const NodeIndex> nodes = statistics.NodesOf(customers);
+    EXPECT_EQ(std::vector<NodeIndex>(nodes.begin(), nodes.end()), (std::vector<NodeIndex>{0, 2}));
     EXPECT_EQ(customers.sharedHit, 368 + 368);
     EXPECT_EQ(customers.rows, 3267 + 50000);
     const StatisticsGroup &index = find(GroupKind::Index, u"orders_customer_idx");
@@ -85,12 +87,15 @@ TEST(PlanStatistics, GroupsOfARealPlanLargestFirst) {
 
 TEST(PlanStatistics, CteScansGroupUnderTheirCte) {
     const ParsedPlan plan = FigurePlan("cte_two_scans", "pg18");
-    const std::vector<StatisticsGroup> groups = BuildPlanStatistics(plan, ComputePlanFigures(plan));
+    const std::vector<StatisticsGroup> groups =
+        BuildPlanStatistics(plan, ComputePlanFigures(plan)).groups;
     const auto cte = std::find_if(groups.begin(), groups.end(), [](const StatisticsGroup &g) {
         return g.kind == GroupKind::Function;
     });
     ASSERT_NE(cte, groups.end());
-    EXPECT_EQ(cte->name, u"CTE big");
+    EXPECT_EQ(cte->name, u"big");
+    EXPECT_TRUE(cte->cte);
+    EXPECT_EQ(GroupName(*cte), u"CTE big");
     EXPECT_EQ(cte->count, 2);
     EXPECT_EQ(GroupKindName(cte->kind), u"function");
 }
