@@ -137,7 +137,7 @@ BlockCounts ReadNodeBlocks(const PlanNode &node) {
     return counts;
 }
 
-NodeDetails ReadNodeDetails(const PlanNode &node) {
+NodeDetails ReadNodeDetails(const PlanNode &node, uint8_t parts) {
     NodeDetails details;
     bool own = true;
     for (const std::u16string_view line : node.detailLines()) {
@@ -155,25 +155,27 @@ NodeDetails ReadNodeDetails(const PlanNode &node) {
             continue;
         if (EndsOwnLines(line))
             break;
-        if (line.starts_with(u"Workers Planned:"))
+        const bool workers = (parts & kWorkerFigures) != 0;
+        const bool removed = (parts & kRemovedRows) != 0;
+        if (workers && line.starts_with(u"Workers Planned:"))
             details.workersPlanned = CountAfter(line, u"Planned:");
-        else if (line.starts_with(u"Workers Launched:"))
+        else if (workers && line.starts_with(u"Workers Launched:"))
             details.workersLaunched = CountAfter(line, u"Launched:");
-        else if (line == u"Single Copy: true")
+        else if (workers && line == u"Single Copy: true")
             details.singleCopy = true;
-        else if (line.starts_with(u"Heap Fetches:"))
+        else if ((parts & kHeapFetches) && line.starts_with(u"Heap Fetches:"))
             details.heapFetches = CountAfter(line, u"Fetches:");
-        else if (line.starts_with(u"Rows Removed by Filter:"))
+        else if (removed && line.starts_with(u"Rows Removed by Filter:"))
             details.removedByFilter = CountAfter(line, u"Filter:");
-        else if (line.starts_with(u"Rows Removed by Join Filter:"))
+        else if (removed && line.starts_with(u"Rows Removed by Join Filter:"))
             details.removedByJoinFilter = CountAfter(line, u"Filter:");
-        else if (line.starts_with(u"Rows Removed by Index Recheck:"))
+        else if (removed && line.starts_with(u"Rows Removed by Index Recheck:"))
             details.removedByRecheck = CountAfter(line, u"Recheck:");
-        else if (line.starts_with(u"Buffers:"))
+        else if ((parts & kBlockCounts) && line.starts_with(u"Buffers:"))
             AddBufferLine(line, details.blocks);
-        else if (line.starts_with(u"I/O Timings:"))
+        else if ((parts & kIoTimings) && line.starts_with(u"I/O Timings:"))
             AddIoLine(line.substr(12), details);
-        else if (line.starts_with(u"WAL:")) {
+        else if ((parts & kWalFigures) && line.starts_with(u"WAL:")) {
             details.walRecords += CountAfter(line, u"records=");
             details.walBytes += CountAfter(line, u"bytes=");
         }

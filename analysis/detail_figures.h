@@ -52,7 +52,18 @@ struct NodeDetails {
     std::vector<WorkerLine> workers;
 };
 
-NodeDetails ReadNodeDetails(const PlanNode &node);
+// Which of a node's figures to read: reading fewer is faster on a plan of many nodes.
+enum DetailPart : uint8_t {
+    kWorkerFigures = 1, // workers planned and launched, single copy
+    kRemovedRows = 2,
+    kHeapFetches = 4,
+    kBlockCounts = 8,
+    kIoTimings = 16,
+    kWalFigures = 32,
+    kAllDetails = 63,
+};
+// The per-worker lines are read whatever parts asks for.
+NodeDetails ReadNodeDetails(const PlanNode &node, uint8_t parts = kAllDetails);
 // The node's own shared hit and read blocks only: what every node needs, read fast.
 BlockCounts ReadNodeBlocks(const PlanNode &node);
 

@@ -98,6 +98,29 @@ double DetailValue(const PlanNode &node, const NodeDetails &details, NodeColumn 
     }
 }
 
+// What a column reads of the node's lines.
+uint8_t PartsOf(NodeColumn column) {
+    switch (column) {
+    case NodeColumn::WorkersPlanned:
+    case NodeColumn::WorkersLaunched:
+        return kWorkerFigures;
+    case NodeColumn::RemovedByFilterPercent:
+    case NodeColumn::RemovedByJoinFilterPercent:
+    case NodeColumn::RemovedByRecheckPercent:
+        return kRemovedRows;
+    case NodeColumn::HeapFetches:
+        return kHeapFetches;
+    case NodeColumn::IoReadMs:
+    case NodeColumn::IoWriteMs:
+        return kIoTimings;
+    case NodeColumn::WalRecords:
+    case NodeColumn::WalBytes:
+        return kWalFigures;
+    default:
+        return kBlockCounts;
+    }
+}
+
 // The counters PostgreSQL prints with the children's included.
 bool IncludesChildren(NodeColumn column) {
     return column >= NodeColumn::SharedDirtied && column <= NodeColumn::WalBytes;
@@ -112,7 +135,7 @@ double FigureValue(const PlanNode &node, const NodeFigures &figure, const PlanFi
     case NodeColumn::Loops:
         return timed ? static_cast<double>(node.loops) : kNone;
     case NodeColumn::InclusiveMs:
-        return timed ? figure.inclusiveMs : kNone;
+        return timed ? InclusiveMs(node, figure) : kNone;
     case NodeColumn::SummedMs:
         return timed ? SummedInclusiveMs(node) : kNone;
     case NodeColumn::ExclusiveMs:
@@ -131,8 +154,6 @@ double FigureValue(const PlanNode &node, const NodeFigures &figure, const PlanFi
         const std::optional<Misestimate> misestimate = MisestimateOf(node);
         return misestimate ? misestimate->factor : kNone;
     }
-    case NodeColumn::ExclusiveCost:
-        return figure.exclusiveCost;
     case NodeColumn::SharedHit:
         return static_cast<double>(figure.sharedHit);
     case NodeColumn::SharedRead:
@@ -143,8 +164,8 @@ double FigureValue(const PlanNode &node, const NodeFigures &figure, const PlanFi
 }
 
 bool ReadFromFigures(NodeColumn column) {
-    return column <= NodeColumn::Misestimate || column == NodeColumn::ExclusiveCost ||
-           column == NodeColumn::SharedHit || column == NodeColumn::SharedRead;
+    return column <= NodeColumn::Misestimate || column == NodeColumn::SharedHit ||
+           column == NodeColumn::SharedRead;
 }
 
 } // namespace
@@ -160,13 +181,16 @@ std::vector<double> NodeColumnValues(const ParsedPlan &plan, const PlanFigures &
     std::vector<double> values(count, kNone);
     if (figures.nodes.size() != count)
         return values;
+    if (column == NodeColumn::ExclusiveCost)
+        return ExclusiveCosts(plan, figures);
     if (ReadFromFigures(column)) {
         for (size_t i = 0; i < count; ++i)
             values[i] = FigureValue(plan.nodes[i], figures.nodes[i], figures, column);
         return values;
     }
     for (size_t i = 0; i < count; ++i)
-        values[i] = DetailValue(plan.nodes[i], ReadNodeDetails(plan.nodes[i]), column);
+        values[i] =
+            DetailValue(plan.nodes[i], ReadNodeDetails(plan.nodes[i], PartsOf(column)), column);
     if (!IncludesChildren(column))
         return values;
     std::vector<double> inclusive = values;

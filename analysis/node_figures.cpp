@@ -227,9 +227,7 @@ PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
                 figure.marks |= kProcessesFromWorkerLines;
             summed /= figure.processes;
         }
-        figure.inclusiveMs = summed;
         figure.exclusiveMs = summed;
-        figure.exclusiveCost = node.costTotal;
         const BlockCounts blocks = ReadNodeBlocks(node);
         figure.sharedHit = blocks.sharedHit;
         figure.sharedRead = blocks.sharedRead;
@@ -264,11 +262,6 @@ PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
     MakeExclusive(
         plan, figures, ctes, [&at](NodeIndex i) -> int64_t & { return at(i).sharedRead; },
         markBuffers);
-    // Cost: the children's estimates less, without CTE shares (a CTE's cost is charged
-    // to the plan that owns it, not to its scans).
-    MakeExclusive(
-        plan, figures, {}, [&at](NodeIndex i) -> double & { return at(i).exclusiveCost; },
-        [](size_t, double) {});
     for (const CteReaders &cte : ctes)
         for (const NodeIndex scan : cte.scans)
             at(scan).marks |= kCteShare;
@@ -292,6 +285,24 @@ std::vector<double> ExclusiveOf(const ParsedPlan &plan, const PlanFigures &figur
         [&exclusive](NodeIndex i) -> double & { return exclusive[static_cast<size_t>(i)]; },
         [](size_t, double) {});
     return exclusive;
+}
+
+double InclusiveMs(const PlanNode &node, const NodeFigures &figures) {
+    return SummedInclusiveMs(node) / std::max<uint16_t>(figures.processes, 1);
+}
+
+std::vector<double> ExclusiveCosts(const ParsedPlan &plan, const PlanFigures &figures) {
+    std::vector<double> costs(plan.nodes.size(), 0.0);
+    if (figures.nodes.size() != plan.nodes.size())
+        return costs;
+    for (size_t i = 0; i < costs.size(); ++i)
+        costs[i] = plan.nodes[i].costTotal;
+    // Without CTE shares: the planner charges a CTE's cost to the plan that owns it.
+    MakeExclusive(
+        plan, figures, {},
+        [&costs](NodeIndex i) -> double & { return costs[static_cast<size_t>(i)]; },
+        [](size_t, double) {});
+    return costs;
 }
 
 bool PlanFigures::Reconciled() const {

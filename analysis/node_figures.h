@@ -30,11 +30,11 @@ enum FigureMark : uint8_t {
     kBuffersClamped = 16,
 };
 
+// A node's own record: what cannot be read back from the node cheaply. Its inclusive time
+// is InclusiveMs(node, figures), its exclusive cost a column (node_columns.h).
 struct NodeFigures {
-    double inclusiveMs = 0.0; // actual total time × loops, a wall-clock estimate when parallel
     double exclusiveMs = 0.0; // inclusive less the contained children's, never below 0
-    double exclusiveCost = 0.0;
-    int64_t sharedHit = 0; // exclusive of the contained children
+    int64_t sharedHit = 0;    // exclusive of the contained children
     int64_t sharedRead = 0;
     int32_t depth = 0;
     uint16_t processes = 1; // the processes the node's summed time is shared by
@@ -44,8 +44,9 @@ struct NodeFigures {
     bool Marked(FigureMark mark) const { return (marks & mark) != 0; }
 };
 
-// Within the 64 bytes a node may cost on top of the plan.
-static_assert(sizeof(NodeFigures) <= 48);
+// Well within the 64 bytes a node may cost on top of the plan, so that the statistics fit
+// beside them.
+static_assert(sizeof(NodeFigures) <= 32);
 
 struct PlanFigures {
     std::vector<NodeFigures> nodes; // indexed by NodeIndex
@@ -80,6 +81,12 @@ std::vector<double> ExclusiveOf(const ParsedPlan &plan, const PlanFigures &figur
 
 // The time summed over every process and loop: actual total time × loops.
 double SummedInclusiveMs(const PlanNode &node);
+// Actual total time × loops, shared by the processes of a parallel section: a wall-clock
+// estimate there.
+double InclusiveMs(const PlanNode &node, const NodeFigures &figures);
+// Every node's total cost less its children's (a CTE's is not taken out of the node it
+// hangs from), never below 0.
+std::vector<double> ExclusiveCosts(const ParsedPlan &plan, const PlanFigures &figures);
 
 // How far the row estimate is off: actual rows per loop against estimated, each taken as at
 // least 1; none without actual figures or for a node that never ran.

@@ -69,33 +69,43 @@ NodeTargets TargetsOf(std::u16string_view name) {
     return targets;
 }
 
-std::u16string GroupName(const StatisticsGroup &group) {
-    return group.cte ? u"CTE " + std::u16string(group.name) : std::u16string(group.name);
+namespace {
+
+// The name a node gives the group of a kind.
+std::u16string_view KeyOf(const NodeTargets &targets, GroupKind kind) {
+    switch (kind) {
+    case GroupKind::Relation:
+        return targets.relation;
+    case GroupKind::Index:
+        return targets.index;
+    case GroupKind::Function:
+        return targets.function;
+    case GroupKind::NodeType:
+        break;
+    }
+    return targets.type;
 }
+
+constexpr GroupKind kKinds[] = {GroupKind::NodeType, GroupKind::Relation, GroupKind::Index,
+                                GroupKind::Function};
+
+} // namespace
 
 PlanStatistics BuildPlanStatistics(const ParsedPlan &plan, const PlanFigures &figures) {
     PlanStatistics statistics;
     if (figures.nodes.size() != plan.nodes.size())
         return statistics;
-    struct Key {
-        GroupKind kind;
-        bool cte;
+    // While building, each group's key is kept beside it.
+    struct Found {
+        StatisticsGroup group;
         std::u16string_view name;
-        bool operator==(const Key &) const = default;
+        size_t hash = 0;
     };
-    struct KeyHash {
-        size_t operator()(const Key &key) const {
-            return std::hash<std::u16string_view>()(key.name) * 31 +
-                   static_cast<size_t>(key.kind) * 2 + (key.cte ? 1 : 0);
-        }
-    };
-    std::vector<StatisticsGroup> groups;
-    groups.reserve(plan.nodes.size() + 64);
+    std::vector<Found> found;
+    found.reserve(plan.nodes.size() + 64);
     // The groups by key, open addressed: a slot holds a group's position + 1, 0 when free,
     // and there are always at least twice as many slots as groups. A plan of a hundred
     // thousand relations makes as many groups, which a node-based map allocates one by one.
-    std::vector<size_t> hashes;
-    hashes.reserve(groups.capacity());
     std::vector<uint32_t> slots(std::bit_ceil(std::max<size_t>(64, plan.nodes.size() * 2 + 2)));
     const auto place = [&slots](size_t hash, uint32_t group) {
         const size_t mask = slots.size() - 1;
@@ -104,121 +114,160 @@ PlanStatistics BuildPlanStatistics(const ParsedPlan &plan, const PlanFigures &fi
             at = (at + 1) & mask;
         slots[at] = group + 1;
     };
-    const auto findOrAdd = [&](const Key &key) {
-        const size_t hash = KeyHash()(key);
+    const auto findOrAdd = [&](GroupKind kind, bool cte, std::u16string_view name) {
+        const size_t hash = std::hash<std::u16string_view>()(name) * 31 +
+                            static_cast<size_t>(kind) * 2 + (cte ? 1 : 0);
         const size_t mask = slots.size() - 1;
         for (size_t at = hash & mask; slots[at] != 0; at = (at + 1) & mask) {
-            const uint32_t g = slots[at] - 1;
-            if (hashes[g] == hash && groups[g].kind == key.kind && groups[g].cte == key.cte &&
-                groups[g].name == key.name)
-                return g;
+            const Found &candidate = found[slots[at] - 1];
+            if (candidate.hash == hash && candidate.group.kind == kind &&
+                candidate.group.cte == cte && candidate.name == name)
+                return slots[at] - 1;
         }
-        const auto added = static_cast<uint32_t>(groups.size());
-        StatisticsGroup group;
-        group.kind = key.kind;
-        group.cte = key.cte;
-        group.name = key.name;
-        groups.push_back(group);
-        hashes.push_back(hash);
-        if (groups.size() * 2 > slots.size()) {
+        const auto added = static_cast<uint32_t>(found.size());
+        Found entry;
+        entry.group.kind = kind;
+        entry.group.cte = cte;
+        entry.name = name;
+        entry.hash = hash;
+        found.push_back(entry);
+        if (found.size() * 2 > slots.size()) {
             slots.assign(slots.size() * 2, 0);
-            for (uint32_t g = 0; g < groups.size(); ++g)
-                place(hashes[g], g);
+            for (uint32_t g = 0; g < found.size(); ++g)
+                place(found[g].hash, g);
         } else {
             place(hash, added);
         }
         return added;
     };
     // Each node's groups, for the members: up to one of each kind.
-    std::vector<std::array<uint32_t, 4>> groupsOf(plan.nodes.size());
     constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<std::array<uint32_t, 4>> groupsOf(plan.nodes.size());
     for (size_t i = 0; i < plan.nodes.size(); ++i) {
-        const PlanNode &node = plan.nodes[i];
-        const NodeFigures &figure = figures.nodes[i];
-        const NodeTargets targets = TargetsOf(node.name());
-        const Key keys[4] = {{GroupKind::NodeType, false, targets.type},
-                             {GroupKind::Relation, false, targets.relation},
-                             {GroupKind::Index, false, targets.index},
-                             {GroupKind::Function, targets.cte, targets.function}};
-        const double rows = node.hasActual
-                                ? static_cast<double>(node.actualRows) *
-                                      static_cast<double>(std::max<int64_t>(node.loops, 0))
-                                : 0.0;
+        const NodeTargets targets = TargetsOf(plan.nodes[i].name());
         for (size_t k = 0; k < 4; ++k) {
             groupsOf[i][k] = kNone;
-            if (keys[k].name.empty())
+            const std::u16string_view name = KeyOf(targets, kKinds[k]);
+            if (name.empty())
                 continue;
-            const uint32_t found = findOrAdd(keys[k]);
-            StatisticsGroup &group = groups[found];
+            const uint32_t at =
+                findOrAdd(kKinds[k], kKinds[k] == GroupKind::Function && targets.cte, name);
+            StatisticsGroup &group = found[at].group;
             ++group.count;
-            group.exclusiveMs += figure.exclusiveMs;
-            group.rows += rows;
-            group.sharedHit += figure.sharedHit;
-            group.sharedRead += figure.sharedRead;
-            groupsOf[i][k] = found;
+            group.exclusiveMs += figures.nodes[i].exclusiveMs;
+            groupsOf[i][k] = at;
         }
     }
     // The members, group after group, each group's in input order.
     uint32_t next = 0;
-    for (StatisticsGroup &group : groups) {
-        group.firstMember = next;
-        next += static_cast<uint32_t>(group.count);
-        group.percent =
-            figures.executionMs > 0.0 ? group.exclusiveMs * 100.0 / figures.executionMs : 0.0;
+    for (Found &entry : found) {
+        entry.group.firstMember = next;
+        next += static_cast<uint32_t>(entry.group.count);
     }
     statistics.members.resize(next);
-    std::vector<uint32_t> filled(groups.size(), 0);
+    std::vector<uint32_t> filled(found.size(), 0);
     for (size_t i = 0; i < plan.nodes.size(); ++i) {
         for (const uint32_t g : groupsOf[i]) {
-            if (g == kNone)
-                continue;
-            statistics.members[groups[g].firstMember + filled[g]++] = static_cast<NodeIndex>(i);
+            if (g != kNone)
+                statistics.members[found[g].group.firstMember + filled[g]++] =
+                    static_cast<NodeIndex>(i);
         }
     }
     // Equal times keep the order of kind, then of first appearance in the input. The order
-    // is found on positions and applied once: the records are large to move about.
-    std::vector<uint32_t> order(groups.size());
+    // is found on positions and applied once.
+    std::vector<uint32_t> order(found.size());
     std::iota(order.begin(), order.end(), uint32_t{0});
-    std::sort(order.begin(), order.end(), [&groups](uint32_t x, uint32_t y) {
-        const StatisticsGroup &a = groups[x];
-        const StatisticsGroup &b = groups[y];
+    std::sort(order.begin(), order.end(), [&found](uint32_t x, uint32_t y) {
+        const StatisticsGroup &a = found[x].group;
+        const StatisticsGroup &b = found[y].group;
         if (a.exclusiveMs != b.exclusiveMs)
             return a.exclusiveMs > b.exclusiveMs;
         return std::tie(a.kind, a.firstMember) < std::tie(b.kind, b.firstMember);
     });
-    statistics.groups.reserve(groups.size());
+    statistics.groups.reserve(found.size());
     for (const uint32_t at : order)
-        statistics.groups.push_back(groups[at]);
+        statistics.groups.push_back(found[at].group);
     return statistics;
 }
 
-std::vector<size_t> SortGroups(const std::vector<StatisticsGroup> &groups, GroupColumn column,
+std::u16string_view GroupKey(const ParsedPlan &plan, const PlanStatistics &statistics,
+                             const StatisticsGroup &group) {
+    const std::span<const NodeIndex> nodes = statistics.NodesOf(group);
+    if (nodes.empty() || static_cast<size_t>(nodes.front()) >= plan.nodes.size())
+        return {};
+    return KeyOf(TargetsOf(plan.nodes[static_cast<size_t>(nodes.front())].name()), group.kind);
+}
+
+std::u16string GroupName(const ParsedPlan &plan, const PlanStatistics &statistics,
+                         const StatisticsGroup &group) {
+    const std::u16string name(GroupKey(plan, statistics, group));
+    return group.cte ? u"CTE " + name : name;
+}
+
+double GroupPercent(const PlanFigures &figures, const StatisticsGroup &group) {
+    return figures.executionMs > 0.0 ? group.exclusiveMs * 100.0 / figures.executionMs : 0.0;
+}
+
+GroupSums SumsOf(const ParsedPlan &plan, const PlanFigures &figures,
+                 const PlanStatistics &statistics, const StatisticsGroup &group) {
+    GroupSums sums;
+    for (const NodeIndex index : statistics.NodesOf(group)) {
+        const PlanNode &node = plan.nodes[static_cast<size_t>(index)];
+        const NodeFigures &figure = figures.nodes[static_cast<size_t>(index)];
+        if (node.hasActual)
+            sums.rows += static_cast<double>(node.actualRows) *
+                         static_cast<double>(std::max<int64_t>(node.loops, 0));
+        sums.sharedHit += figure.sharedHit;
+        sums.sharedRead += figure.sharedRead;
+    }
+    return sums;
+}
+
+std::vector<size_t> SortGroups(const ParsedPlan &plan, const PlanFigures &figures,
+                               const PlanStatistics &statistics, GroupColumn column,
                                bool descending) {
+    const std::vector<StatisticsGroup> &groups = statistics.groups;
     std::vector<size_t> order(groups.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    const auto less = [column](const StatisticsGroup &a, const StatisticsGroup &b) {
-        switch (column) {
-        case GroupColumn::Kind:
-            return a.kind < b.kind;
-        case GroupColumn::Name:
-            return a.name < b.name;
-        case GroupColumn::Count:
-            return a.count < b.count;
-        case GroupColumn::ExclusiveMs:
-        case GroupColumn::Percent:
-            return a.exclusiveMs < b.exclusiveMs;
-        case GroupColumn::Rows:
-            return a.rows < b.rows;
-        case GroupColumn::SharedHit:
-            return a.sharedHit < b.sharedHit;
-        case GroupColumn::SharedRead:
-            return a.sharedRead < b.sharedRead;
-        }
-        return false;
+    const auto sortBy = [&order, descending](const auto &key) {
+        std::stable_sort(order.begin(), order.end(), [&key, descending](size_t a, size_t b) {
+            return descending ? key[b] < key[a] : key[a] < key[b];
+        });
     };
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return descending ? less(groups[b], groups[a]) : less(groups[a], groups[b]);
-    });
+    switch (column) {
+    case GroupColumn::Name: {
+        std::vector<std::u16string> names;
+        names.reserve(groups.size());
+        for (const StatisticsGroup &group : groups)
+            names.push_back(GroupName(plan, statistics, group));
+        sortBy(names);
+        break;
+    }
+    case GroupColumn::Rows:
+    case GroupColumn::SharedHit:
+    case GroupColumn::SharedRead: {
+        std::vector<double> sums;
+        sums.reserve(groups.size());
+        for (const StatisticsGroup &group : groups) {
+            const GroupSums s = SumsOf(plan, figures, statistics, group);
+            sums.push_back(column == GroupColumn::Rows        ? s.rows
+                           : column == GroupColumn::SharedHit ? static_cast<double>(s.sharedHit)
+                                                              : static_cast<double>(s.sharedRead));
+        }
+        sortBy(sums);
+        break;
+    }
+    default: {
+        std::vector<double> keys;
+        keys.reserve(groups.size());
+        for (const StatisticsGroup &group : groups)
+            keys.push_back(column == GroupColumn::Kind    ? static_cast<double>(group.kind)
+                           : column == GroupColumn::Count ? static_cast<double>(group.count)
+                                                          : group.exclusiveMs);
+        sortBy(keys);
+        break;
+    }
+    }
     return order;
 }
 

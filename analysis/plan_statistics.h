@@ -18,22 +18,17 @@ enum class GroupKind : uint8_t { NodeType, Relation, Index, Function };
 // "node_type", "relation", "index" or "function".
 std::u16string_view GroupKindName(GroupKind kind);
 
+// A group holds what sorting it by time needs; its name, rows and buffers are read from
+// its nodes when asked (GroupName, SumsOf). A plan of a hundred thousand partitions has as
+// many relation groups, and the statistics then cost no more per node than the table.
 struct StatisticsGroup {
-    GroupKind kind = GroupKind::NodeType;
-    bool cte = false;         // a function group that is a CTE's
-    std::u16string_view name; // a view of the plan's text (a CTE's name alone)
-    int32_t count = 0;
     double exclusiveMs = 0.0;
-    double percent = 0.0;  // of the execution time
-    double rows = 0.0;     // actual rows over every loop
-    int64_t sharedHit = 0; // exclusive, summed
-    int64_t sharedRead = 0;
     uint32_t firstMember = 0; // where the group's nodes start in PlanStatistics::members
+    int32_t count = 0;
+    GroupKind kind = GroupKind::NodeType;
+    bool cte = false; // a function group that is a CTE's
 };
 
-// The groups' texts are views of the plan's text, valid while the plan lives: a plan of
-// a hundred thousand partitions has as many relation groups, and copies of their names
-// would cost more than the figures.
 struct PlanStatistics {
     std::vector<StatisticsGroup> groups; // largest exclusive time first, then by kind
     std::vector<NodeIndex> members;      // every group's nodes, in input order within each
@@ -43,9 +38,6 @@ struct PlanStatistics {
                                                            static_cast<size_t>(group.count));
     }
 };
-
-// The name as shown: "CTE big" for a CTE, else the name itself.
-std::u16string GroupName(const StatisticsGroup &group);
 
 // What a node's name says it works on, e.g. "Index Scan using i on public.t x": type
 // "Index Scan", index "i", relation "public.t". Views of the name; empty when absent.
@@ -60,6 +52,24 @@ NodeTargets TargetsOf(std::u16string_view nodeName);
 
 PlanStatistics BuildPlanStatistics(const ParsedPlan &plan, const PlanFigures &figures);
 
+// The group's name as its nodes give it: a view of the plan's text, valid while the plan
+// lives ("big" for the CTE big).
+std::u16string_view GroupKey(const ParsedPlan &plan, const PlanStatistics &statistics,
+                             const StatisticsGroup &group);
+// The name as shown: "CTE big" for a CTE, else the key.
+std::u16string GroupName(const ParsedPlan &plan, const PlanStatistics &statistics,
+                         const StatisticsGroup &group);
+// The group's exclusive time as a percentage of the execution time.
+double GroupPercent(const PlanFigures &figures, const StatisticsGroup &group);
+
+struct GroupSums {
+    double rows = 0.0;     // actual rows over every loop
+    int64_t sharedHit = 0; // exclusive, summed
+    int64_t sharedRead = 0;
+};
+GroupSums SumsOf(const ParsedPlan &plan, const PlanFigures &figures,
+                 const PlanStatistics &statistics, const StatisticsGroup &group);
+
 enum class GroupColumn : uint8_t {
     Kind,
     Name,
@@ -72,7 +82,8 @@ enum class GroupColumn : uint8_t {
 };
 
 // The groups' order by a column: a stable permutation of their positions.
-std::vector<size_t> SortGroups(const std::vector<StatisticsGroup> &groups, GroupColumn column,
+std::vector<size_t> SortGroups(const ParsedPlan &plan, const PlanFigures &figures,
+                               const PlanStatistics &statistics, GroupColumn column,
                                bool descending);
 
 } // namespace vendrel

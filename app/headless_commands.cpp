@@ -419,16 +419,19 @@ std::u16string NodeTableText(const ParsedPlan &plan) {
 
 std::u16string StatisticsText(const ParsedPlan &plan) {
     const PlanFigures figures = ComputePlanFigures(plan);
+    const PlanStatistics statistics = BuildPlanStatistics(plan, figures);
+    const auto timed = [&figures](double value) { return figures.analyzed ? value : NAN; };
     std::u16string out =
         u"kind\tname\tcount\texclusive_ms\tpercent\trows\tshared_hit\tshared_read\n";
-    for (const StatisticsGroup &group : BuildPlanStatistics(plan, figures).groups) {
-        out += std::u16string(GroupKindName(group.kind)) + u'\t' + Field(GroupName(group)) + u'\t' +
+    for (const StatisticsGroup &group : statistics.groups) {
+        const GroupSums sums = SumsOf(plan, figures, statistics, group);
+        out += std::u16string(GroupKindName(group.kind)) + u'\t' +
+               Field(GroupName(plan, statistics, group)) + u'\t' +
                ToString(static_cast<size_t>(group.count)) + u'\t' +
-               Figure(figures.analyzed ? group.exclusiveMs : NAN, 3) + u'\t' +
-               Figure(figures.analyzed ? group.percent : NAN, 2) + u'\t' +
-               Figure(figures.analyzed ? group.rows : NAN, 0) + u'\t' +
-               ToString(static_cast<size_t>(group.sharedHit)) + u'\t' +
-               ToString(static_cast<size_t>(group.sharedRead)) + u'\n';
+               Figure(timed(group.exclusiveMs), 3) + u'\t' +
+               Figure(timed(GroupPercent(figures, group)), 2) + u'\t' +
+               Figure(timed(sums.rows), 0) + u'\t' + ToString(static_cast<size_t>(sums.sharedHit)) +
+               u'\t' + ToString(static_cast<size_t>(sums.sharedRead)) + u'\n';
     }
     return out;
 }

@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -35,17 +34,6 @@ const vendrel::ParsedPlan &WidePlan() {
 const vendrel::PlanFigures &WideFigures() {
     static const vendrel::PlanFigures figures = vendrel::ComputePlanFigures(WidePlan());
     return figures;
-}
-
-double RssMiB() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
 // The table's figures, the statistics and the summary, as a view builds them after a load.
@@ -87,18 +75,21 @@ void BM_SortByColumn(benchmark::State &state) {
     state.SetLabel(vendrel::ToUtf8(vendrel::NodeColumnName(column)));
 }
 
-// What the figures keep beyond the plan, measured as resident memory and as record size.
+// What the figures and the statistics keep beyond the plan, per node.
 void BM_FiguresMemory(benchmark::State &state) {
     const vendrel::ParsedPlan &plan = WidePlan();
     for (auto _ : state) {
-        const double before = RssMiB();
         const vendrel::PlanFigures figures = vendrel::ComputePlanFigures(plan);
-        const double after = RssMiB();
         const auto nodes = static_cast<double>(plan.nodes.size());
         state.counters["kept_B_per_node"] =
             static_cast<double>(figures.nodes.capacity() * sizeof(vendrel::NodeFigures)) / nodes;
-        state.counters["rss_B_per_node"] = (after - before) * (1 << 20) / nodes;
         state.counters["record_B"] = static_cast<double>(sizeof(vendrel::NodeFigures));
+        // The statistics of this plan, where every scan is a relation group of its own.
+        const vendrel::PlanStatistics statistics = vendrel::BuildPlanStatistics(plan, figures);
+        state.counters["statistics_B_per_node"] =
+            static_cast<double>(statistics.groups.capacity() * sizeof(vendrel::StatisticsGroup) +
+                                statistics.members.capacity() * sizeof(vendrel::NodeIndex)) /
+            nodes;
     }
 }
 

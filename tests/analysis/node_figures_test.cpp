@@ -38,6 +38,11 @@ const NodeFigures &Of(const PlanFigures &figures, NodeIndex index) {
     return figures.nodes[static_cast<size_t>(index)];
 }
 
+// The inclusive time the figures give the node: a wall-clock estimate where parallel.
+double Shown(const ParsedPlan &plan, const PlanFigures &figures, NodeIndex index) {
+    return InclusiveMs(plan.nodes[static_cast<size_t>(index)], Of(figures, index));
+}
+
 double Inclusive(const ParsedPlan &plan, std::u16string_view name) {
     return SummedInclusiveMs(plan.nodes[static_cast<size_t>(Find(plan, name))]);
 }
@@ -52,9 +57,10 @@ TEST(PlanFigures, RealPlansAddUpToTheExecutionTimeOrSayWhyNot) {
             const PlanFigures figures = ComputePlanFigures(plan);
             ASSERT_EQ(figures.nodes.size(), plan.nodes.size());
             double sum = 0.0;
-            for (const NodeFigures &figure : figures.nodes) {
+            for (const PlanNode &node : plan.nodes) {
+                const NodeFigures &figure = Of(figures, node.index);
                 EXPECT_GE(figure.exclusiveMs, 0.0);
-                EXPECT_LE(figure.exclusiveMs, figure.inclusiveMs + 1e-9);
+                EXPECT_LE(figure.exclusiveMs, InclusiveMs(node, figure) + 1e-9);
                 if (figure.Marked(kTimeClamped))
                     EXPECT_EQ(figure.exclusiveMs, 0.0);
                 sum += figure.exclusiveMs;
@@ -71,7 +77,7 @@ TEST(PlanFigures, RealPlansAddUpToTheExecutionTimeOrSayWhyNot) {
                 // execution time holds.
                 EXPECT_LE(sum, figures.executionMs + 0.002);
                 if (figures.clampedNodes == 0)
-                    EXPECT_NEAR(sum, Of(figures, plan.rootIndex).inclusiveMs, 1e-6);
+                    EXPECT_NEAR(sum, Shown(plan, figures, plan.rootIndex), 1e-6);
                 EXPECT_TRUE(UnreconciledReasons(figures).empty());
             } else {
                 const std::vector<std::u16string> reasons = UnreconciledReasons(figures);
@@ -104,11 +110,11 @@ TEST(PlanFigures, ParallelNodesShowAWallClockEstimateFromTheWorkerLines) {
             const int processes = i == customers && twoRan ? 2 : 3;
             EXPECT_EQ(Of(figures, i).processes, processes) << i;
             EXPECT_TRUE(Of(figures, i).Marked(kProcessesFromWorkerLines)) << i;
-            EXPECT_NEAR(Of(figures, i).inclusiveMs,
+            EXPECT_NEAR(Shown(plan, figures, i),
                         SummedInclusiveMs(plan.nodes[static_cast<size_t>(i)]) / processes, 1e-9);
         }
         if (twoRan)
-            EXPECT_NEAR(Of(figures, customers).inclusiveMs,
+            EXPECT_NEAR(Shown(plan, figures, customers),
                         plan.nodes[static_cast<size_t>(customers)].actualTotalMs, 1e-9);
         EXPECT_NEAR(Of(figures, gather).exclusiveMs,
                     Inclusive(plan, u"Gather Merge") - Inclusive(plan, u"Sort") / 3.0, 1e-9);
@@ -149,7 +155,7 @@ TEST(PlanFigures, ParallelNodesWithoutWorkerLinesShareByTheProcessesThatRan) {
         const PlanFigures figures = ComputePlanFigures(plan);
         EXPECT_EQ(Of(figures, 1).processes, c.processes);
         EXPECT_FALSE(Of(figures, 1).Marked(kProcessesFromWorkerLines));
-        EXPECT_NEAR(Of(figures, 1).inclusiveMs, 24.0, 1e-9);
+        EXPECT_NEAR(Shown(plan, figures, 1), 24.0, 1e-9);
         EXPECT_NEAR(Of(figures, 0).exclusiveMs, 6.0, 1e-9);
     }
 }
@@ -168,10 +174,10 @@ TEST(PlanFigures, ACteBelongsToTheScansThatReadIt) {
             if (node.name().starts_with(u"CTE Scan on big"))
                 scans.push_back(node.index);
         ASSERT_EQ(scans.size(), 2u);
-        const double cteMs = Of(figures, cte).inclusiveMs;
-        const double held = Of(figures, scans[0]).inclusiveMs + Of(figures, scans[1]).inclusiveMs;
+        const double cteMs = Shown(plan, figures, cte);
+        const double held = Shown(plan, figures, scans[0]) + Shown(plan, figures, scans[1]);
         for (const NodeIndex scan : scans) {
-            const double own = Of(figures, scan).inclusiveMs;
+            const double own = Shown(plan, figures, scan);
             EXPECT_NEAR(Of(figures, scan).exclusiveMs, own - cteMs * own / held, 1e-9);
             EXPECT_TRUE(Of(figures, scan).Marked(kCteShare));
         }
@@ -180,8 +186,8 @@ TEST(PlanFigures, ACteBelongsToTheScansThatReadIt) {
         double children = 0.0;
         for (const NodeIndex child : plan.nodes[static_cast<size_t>(join)].childIndices())
             if (child != cte)
-                children += Of(figures, child).inclusiveMs;
-        EXPECT_NEAR(Of(figures, join).exclusiveMs, Of(figures, join).inclusiveMs - children, 1e-9);
+                children += Shown(plan, figures, child);
+        EXPECT_NEAR(Of(figures, join).exclusiveMs, Shown(plan, figures, join) - children, 1e-9);
         // The blocks go with the scan that ran the CTE: the other read what it stored.
         int64_t hits = 0;
         for (const NodeFigures &figure : figures.nodes)
@@ -201,7 +207,7 @@ TEST(PlanFigures, InitPlansAndSubPlansAreTakenOutOfTheirNode) {
         double contained = 0.0;
         std::vector<NodeRole> roles;
         for (const NodeIndex child : root.childIndices()) {
-            contained += Of(figures, child).inclusiveMs;
+            contained += Shown(plan, figures, child);
             roles.push_back(Of(figures, child).role);
         }
         EXPECT_EQ(roles, (std::vector<NodeRole>{NodeRole::InitPlan, NodeRole::SubPlan}));

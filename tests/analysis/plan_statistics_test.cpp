@@ -61,7 +61,7 @@ TEST(PlanStatistics, GroupsOfARealPlanLargestFirst) {
 
     const auto find = [&](GroupKind kind, std::u16string_view name) -> const StatisticsGroup & {
         for (const StatisticsGroup &group : groups)
-            if (group.kind == kind && group.name == name)
+            if (group.kind == kind && GroupKey(plan, statistics, group) == name)
                 return group;
         ADD_FAILURE() << ToUtf8(name);
         return groups.front();
@@ -70,32 +70,41 @@ TEST(PlanStatistics, GroupsOfARealPlanLargestFirst) {
     const StatisticsGroup &customers = find(GroupKind::Relation, u"customers");
     const std::span<const NodeIndex> nodes = statistics.NodesOf(customers);
     EXPECT_EQ(std::vector<NodeIndex>(nodes.begin(), nodes.end()), (std::vector<NodeIndex>{0, 2}));
-    EXPECT_EQ(customers.sharedHit, 368 + 368);
-    EXPECT_EQ(customers.rows, 3267 + 50000);
+    const GroupSums sums = SumsOf(plan, figures, statistics, customers);
+    EXPECT_EQ(sums.sharedHit, 368 + 368);
+    EXPECT_EQ(sums.rows, 3267 + 50000);
     const StatisticsGroup &index = find(GroupKind::Index, u"orders_customer_idx");
     EXPECT_EQ(index.count, 1);
     EXPECT_NEAR(index.exclusiveMs, 0.001 * 3267, 1e-9);
-    EXPECT_NEAR(index.percent, index.exclusiveMs * 100.0 / 48.898, 1e-9);
+    EXPECT_NEAR(GroupPercent(figures, index), index.exclusiveMs * 100.0 / 48.898, 1e-9);
     EXPECT_EQ(find(GroupKind::NodeType, u"Aggregate").count, 2);
 
-    const std::vector<size_t> byName = SortGroups(groups, GroupColumn::Name, false);
+    const auto sorted = [&](GroupColumn column, bool descending) {
+        return SortGroups(plan, figures, statistics, column, descending);
+    };
+    const std::vector<size_t> byName = sorted(GroupColumn::Name, false);
     for (size_t i = 1; i < byName.size(); ++i)
-        EXPECT_LE(groups[byName[i - 1]].name, groups[byName[i]].name);
-    const std::vector<size_t> byCount = SortGroups(groups, GroupColumn::Count, true);
-    EXPECT_EQ(groups[byCount.front()].count, 2);
+        EXPECT_LE(GroupName(plan, statistics, groups[byName[i - 1]]),
+                  GroupName(plan, statistics, groups[byName[i]]));
+    EXPECT_EQ(groups[sorted(GroupColumn::Count, true).front()].count, 2);
+    const std::vector<size_t> byHits = sorted(GroupColumn::SharedHit, true);
+    EXPECT_EQ(SumsOf(plan, figures, statistics, groups[byHits.front()]).sharedHit, 19800);
+    const std::vector<size_t> byTime = sorted(GroupColumn::ExclusiveMs, false);
+    for (size_t i = 1; i < byTime.size(); ++i)
+        EXPECT_LE(groups[byTime[i - 1]].exclusiveMs, groups[byTime[i]].exclusiveMs);
 }
 
 TEST(PlanStatistics, CteScansGroupUnderTheirCte) {
     const ParsedPlan plan = FigurePlan("cte_two_scans", "pg18");
-    const std::vector<StatisticsGroup> groups =
-        BuildPlanStatistics(plan, ComputePlanFigures(plan)).groups;
+    const PlanStatistics statistics = BuildPlanStatistics(plan, ComputePlanFigures(plan));
+    const std::vector<StatisticsGroup> &groups = statistics.groups;
     const auto cte = std::find_if(groups.begin(), groups.end(), [](const StatisticsGroup &g) {
         return g.kind == GroupKind::Function;
     });
     ASSERT_NE(cte, groups.end());
-    EXPECT_EQ(cte->name, u"big");
+    EXPECT_EQ(GroupKey(plan, statistics, *cte), u"big");
     EXPECT_TRUE(cte->cte);
-    EXPECT_EQ(GroupName(*cte), u"CTE big");
+    EXPECT_EQ(GroupName(plan, statistics, *cte), u"CTE big");
     EXPECT_EQ(cte->count, 2);
     EXPECT_EQ(GroupKindName(cte->kind), u"function");
 }
