@@ -1,5 +1,6 @@
 // The commands that work without a window: a picture of the plan, its text, the list of
-// its plans and the comparison of two plans. They need an application object on the
+// its plans, the comparison of two plans, and the node table and statistics of its last
+// plan. They need an application object on the
 // offscreen platform (the picture is drawn by the canvas), but no display.
 #pragma once
 
