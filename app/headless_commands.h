@@ -1,7 +1,7 @@
 // The commands that work without a window: a picture of the plan, its text, the list of
 // its plans, the comparison of two plans, and the node table and statistics of its last
-// plan. They need an application object on the
-// offscreen platform (the picture is drawn by the canvas), but no display.
+// plan. They need an application object on the offscreen platform (the picture is drawn
+// by the canvas), but no display.
 #pragma once
 
 #include "command_line.h"
