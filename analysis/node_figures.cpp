@@ -121,7 +121,9 @@ void MakeExclusive(const ParsedPlan &plan, const PlanFigures &figures,
     // takes it out, and the parent has already given its own inclusive value to its parent.
     for (size_t i = 0; i < plan.nodes.size(); ++i) {
         const NodeIndex parent = plan.nodes[i].parentIndex;
-        if (parent >= 0 && figures.nodes[i].role != NodeRole::Cte)
+        // A parent after its child is none: the parser never makes one.
+        if (parent >= 0 && static_cast<size_t>(parent) < i &&
+            figures.nodes[i].role != NodeRole::Cte)
             value(static_cast<NodeIndex>(parent)) -= value(static_cast<NodeIndex>(i));
     }
     for (const auto &[scan, share] : shares)
@@ -217,6 +219,10 @@ PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
         const PlanNode &node = plan.nodes[i];
         NodeFigures &figure = figures.nodes[i];
         double summed = SummedInclusiveMs(node);
+        // "inf" or "nan" where a time should be, or a product past the largest double, is
+        // no time at all: it would make every sum above it meaningless.
+        if (!std::isfinite(summed))
+            summed = 0.0;
         if (gatherOf[i] >= 0) {
             figures.parallel = true;
             const NodeDetails own = ReadNodeDetails(node);

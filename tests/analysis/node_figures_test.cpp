@@ -5,6 +5,7 @@
 
 #include "analysis/node_columns.h"
 #include "analysis/node_figures.h"
+#include "analysis/plan_statistics.h"
 #include "analysis/plan_summary.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,27 @@ TEST(PlanFigures, APlainExplainHasCostsAndNoTimes) {
     EXPECT_NEAR(cost[1], 4150.50 - 993.00 - 1.19, 1e-9);
     EXPECT_EQ(NodeColumnValues(plan, figures, NodeColumn::PlanRows),
               (std::vector<double>{2500, 15000, 2500, 7}));
+}
+
+// Times that are no numbers count as none, so that every sum and order above them holds.
+TEST(PlanFigures, TimesThatAreNoNumbersCountAsNone) {
+    for (const std::u16string_view time : {u"0.1..inf", u"nan..nan", u"0.1..1e308"}) {
+        SCOPED_TRACE(ToUtf8(time));
+        const ParsedPlan plan = TextPlan(
+            u"Hash Join  (cost=0.00..1.00 rows=1 width=4) (actual time=0.1..9.000 rows=1 "
+            u"loops=1)\n"
+            u"  ->  Seq Scan on a  (cost=0.00..1.00 rows=1 width=4) (actual time=" +
+            std::u16string(time) +
+            u" rows=1 loops=1000)\n"
+            u"  ->  Seq Scan on b  (cost=0.00..1.00 rows=1 width=4) (actual time=0.1..2.000 "
+            u"rows=1 loops=1)\n");
+        const PlanFigures figures = ComputePlanFigures(plan);
+        EXPECT_EQ(Of(figures, 1).exclusiveMs, 0.0);
+        EXPECT_EQ(Of(figures, 0).exclusiveMs, 7.0);
+        EXPECT_EQ(figures.exclusiveSumMs, 9.0);
+        const PlanStatistics statistics = BuildPlanStatistics(plan, figures);
+        EXPECT_EQ(statistics.groups.front().exclusiveMs, 7.0);
+    }
 }
 
 TEST(Misestimate, FactorAtLeastOneWithItsDirection) {
