@@ -477,19 +477,6 @@ CountsLine(const std::vector<Member> &props, const char *heading,
     return line.empty() ? line : std::string(heading) + line;
 }
 
-bool IsBufferKey(std::string_view key) {
-    return key.ends_with("-Blocks") &&
-           (key.starts_with("Shared-") || key.starts_with("Local-") || key.starts_with("Temp-"));
-}
-
-bool IsIoTimeKey(std::string_view key) {
-    return key.find("I-O-") != std::string_view::npos && key.ends_with("-Time");
-}
-
-bool IsWalKey(std::string_view key) {
-    return key.starts_with("WAL-");
-}
-
 std::string BuffersLine(const std::vector<Member> &props) {
     return CountsLine(
         props, "Buffers:",
@@ -611,160 +598,284 @@ void GroupingSetLines(const Value &sets, std::vector<std::string> &lines) {
     }
 }
 
-// verbose: the plan came from EXPLAIN (VERBOSE), which shows a few more properties.
+namespace {
+
+// One property that starts a detail line, with the node's others for the lines that join
+// several. verbose: the plan came from EXPLAIN (VERBOSE), which shows a few more.
+struct Detail {
+    const std::vector<Member> &props;
+    const std::string &key;
+    const Value &value;
+    std::string_view text; // the value's text, trimmed
+    bool verbose;
+};
+
+using DetailWriter = void (*)(const Detail &d, std::vector<std::string> &lines);
+
+// The writers are named after the show_* functions of PostgreSQL's explain.c that write
+// the same lines.
+
+void PushIfAny(std::string line, std::vector<std::string> &lines) {
+    if (!line.empty())
+        lines.push_back(std::move(line));
+}
+
+void ShowBufferUsage(const Detail &d, std::vector<std::string> &lines) {
+    PushIfAny(BuffersLine(d.props), lines);
+}
+
+void ShowBufferTimings(const Detail &d, std::vector<std::string> &lines) {
+    PushIfAny(IoTimingsLine(d.props), lines);
+}
+
+void ShowWalUsage(const Detail &d, std::vector<std::string> &lines) {
+    PushIfAny(WalLine(d.props), lines);
+}
+
+void ShowWorkers(const Detail &d, std::vector<std::string> &lines) {
+    for (const Member &w : d.value.members)
+        if (w.value.kind == Value::Kind::Object)
+            WorkerLines(w.value, lines);
+}
+
+void ShowGroupingSets(const Detail &d, std::vector<std::string> &lines) {
+    GroupingSetLines(d.value, lines);
+}
+
+void ShowSortInfo(const Detail &d, std::vector<std::string> &lines) {
+    lines.push_back("Sort Method: " + std::string(d.text) + "  " +
+                    std::string(ScalarOf(d.props, "Sort-Space-Type")) + ": " +
+                    std::string(ScalarOf(d.props, "Sort-Space-Used")) + "kB");
+}
+
+void ShowIncrementalSortInfo(const Detail &d, std::vector<std::string> &lines) {
+    if (const Value *full = Find(d.props, "Full-sort-Groups"))
+        lines.push_back(SortGroupText("Full-sort", *full));
+    if (const Value *pre = Find(d.props, "Pre-sorted-Groups"))
+        lines.push_back(SortGroupText("Pre-sorted", *pre));
+}
+
+void ShowHashInfo(const Detail &d, std::vector<std::string> &lines) {
+    const std::string_view buckets = d.text;
+    const std::string_view obuckets = ScalarOf(d.props, "Original-Hash-Buckets");
+    const std::string_view batches = ScalarOf(d.props, "Hash-Batches");
+    const std::string_view obatches = ScalarOf(d.props, "Original-Hash-Batches");
+    const std::string memory = std::string(ScalarOf(d.props, "Peak-Memory-Usage"));
+    if (buckets != obuckets || batches != obatches)
+        lines.push_back("Buckets: " + std::string(buckets) + " (originally " +
+                        std::string(obuckets) + ")  Batches: " + std::string(batches) +
+                        " (originally " + std::string(obatches) + ")  Memory Usage: " + memory +
+                        "kB");
+    else
+        lines.push_back("Buckets: " + std::string(buckets) + "  Batches: " + std::string(batches) +
+                        "  Memory Usage: " + memory + "kB");
+}
+
+void ShowHashAggInfo(const Detail &d, std::vector<std::string> &lines) {
+    std::string line;
+    const std::string_view planned = ScalarOf(d.props, "Planned-Partitions");
+    if (!planned.empty() && !IsZero(planned))
+        line = "Planned Partitions: " + std::string(planned);
+    const std::string_view batches = ScalarOf(d.props, "HashAgg-Batches");
+    if (!batches.empty()) {
+        line += (line.empty() ? "" : "  ") + std::string("Batches: ") + std::string(batches) +
+                "  Memory Usage: " + std::string(ScalarOf(d.props, "Peak-Memory-Usage")) + "kB";
+        if (NumberOf(batches) > 1)
+            line += "  Disk Usage: " + std::string(ScalarOf(d.props, "Disk-Usage")) + "kB";
+    }
+    PushIfAny(std::move(line), lines);
+}
+
+void ShowMemoizeEstimates(const Detail &d, std::vector<std::string> &lines) {
+    lines.push_back(
+        "Estimates: capacity=" + std::string(d.text) +
+        " distinct keys=" + std::string(ScalarOf(d.props, "Estimated-Distinct-Lookup-Keys")) +
+        " lookups=" + std::string(ScalarOf(d.props, "Estimated-Lookups")) +
+        " hit percent=" + std::string(ScalarOf(d.props, "Estimated-Hit-Percent")) + "%");
+}
+
+void ShowMemoizeInfo(const Detail &d, std::vector<std::string> &lines) {
+    lines.push_back("Hits: " + std::string(d.text) +
+                    "  Misses: " + std::string(ScalarOf(d.props, "Cache-Misses")) +
+                    "  Evictions: " + std::string(ScalarOf(d.props, "Cache-Evictions")) +
+                    "  Overflows: " + std::string(ScalarOf(d.props, "Cache-Overflows")) +
+                    "  Memory Usage: " + std::string(ScalarOf(d.props, "Peak-Memory-Usage")) +
+                    "kB");
+}
+
+void ShowStorageInfo(const Detail &d, std::vector<std::string> &lines) {
+    lines.push_back("Storage: " + std::string(d.text) + "  Maximum Storage: " +
+                    std::string(ScalarOf(d.props, "Maximum-Storage")) + "kB");
+}
+
+void ShowTidbitmapInfo(const Detail &d, std::vector<std::string> &lines) {
+    PushIfAny(CountsLine(d.props, "Heap Blocks:",
+                         {{"", {{"Exact-Heap-Blocks", "exact"}, {"Lossy-Heap-Blocks", "lossy"}}}},
+                         "", false),
+              lines);
+}
+
+void ShowTablesample(const Detail &d, std::vector<std::string> &lines) {
+    std::string line = "Sampling: " + std::string(d.text) + " (";
+    if (const Value *params = Find(d.props, "Sampling-Parameters"))
+        line += Joined(*params);
+    line += ")";
+    if (const std::string_view seed = ScalarOf(d.props, "Repeatable-Seed"); !seed.empty())
+        line += " REPEATABLE (" + std::string(seed) + ")";
+    lines.push_back(std::move(line));
+}
+
+void ShowInnerUnique(const Detail &d, std::vector<std::string> &lines) {
+    if (d.verbose && IsTrue(d.text))
+        lines.push_back("Inner Unique: true");
+}
+
+// A flag the text format shows only when it is set.
+void ShowFlag(const Detail &d, std::vector<std::string> &lines) {
+    if (IsTrue(d.text))
+        lines.push_back(Label(d.key) + ": true");
+}
+
+// MERGE's outcome on one line.
+void ShowModifyTableInfo(const Detail &d, std::vector<std::string> &lines) {
+    PushIfAny(CountsLine(d.props, "Tuples:",
+                         {{"",
+                           {{"Tuples-Inserted", "inserted"},
+                            {"Tuples-Updated", "updated"},
+                            {"Tuples-Deleted", "deleted"},
+                            {"Tuples-Skipped", "skipped"}}}},
+                         "", false),
+              lines);
+}
+
+// A count the text format shows only when it is not zero.
+void ShowInstrumentationCount(const Detail &d, std::vector<std::string> &lines) {
+    if (!IsZero(d.text))
+        lines.push_back(Label(d.key) + ": " + std::string(d.text));
+}
+
+void ShowMemoryCounters(const Detail &d, std::vector<std::string> &lines) {
+    lines.push_back(MemoryLine(d.props));
+}
+
+bool IsMergeOutcome(const std::vector<Member> &props) {
+    // ON CONFLICT's keys have no "Tuples Updated" and are written one a line.
+    return Find(props, "Tuples-Updated") != nullptr;
+}
+
+// The detail lines written otherwise than "Label: value", one row per line. The first of
+// a row's keys that the node lists writes the line, where it stands; the members are
+// written on it and never on their own. A line of several properties is written once.
+struct DetailGroup {
+    std::vector<std::string_view> keys;
+    std::vector<std::string_view> members;
+    DetailWriter write;
+    // When the line is written at all; otherwise its keys are written one a line.
+    bool (*applies)(const std::vector<Member> &props) = nullptr;
+};
+
+const std::vector<DetailGroup> &DetailGroups() {
+    static const std::vector<DetailGroup> kGroups = {
+        {{"Shared-Hit-Blocks", "Shared-Read-Blocks", "Shared-Dirtied-Blocks",
+          "Shared-Written-Blocks", "Local-Hit-Blocks", "Local-Read-Blocks", "Local-Dirtied-Blocks",
+          "Local-Written-Blocks", "Temp-Read-Blocks", "Temp-Written-Blocks"},
+         {},
+         ShowBufferUsage},
+        {{"I-O-Read-Time", "I-O-Write-Time", "Shared-I-O-Read-Time", "Shared-I-O-Write-Time",
+          "Local-I-O-Read-Time", "Local-I-O-Write-Time", "Temp-I-O-Read-Time",
+          "Temp-I-O-Write-Time"},
+         {},
+         ShowBufferTimings},
+        {{"WAL-Records", "WAL-FPI", "WAL-Bytes", "WAL-Buffers-Full"}, {}, ShowWalUsage},
+        {{"Workers"}, {}, ShowWorkers},
+        {{"Grouping-Sets"}, {}, ShowGroupingSets},
+        {{"Sort-Method"}, {"Sort-Space-Used", "Sort-Space-Type"}, ShowSortInfo},
+        {{"Full-sort-Groups", "Pre-sorted-Groups"}, {}, ShowIncrementalSortInfo},
+        {{"Hash-Buckets"},
+         {"Original-Hash-Buckets", "Hash-Batches", "Original-Hash-Batches", "Peak-Memory-Usage"},
+         ShowHashInfo},
+        {{"Planned-Partitions", "HashAgg-Batches"},
+         {"Peak-Memory-Usage", "Disk-Usage"},
+         ShowHashAggInfo},
+        {{"Estimated-Capacity"},
+         {"Estimated-Distinct-Lookup-Keys", "Estimated-Lookups", "Estimated-Hit-Percent"},
+         ShowMemoizeEstimates},
+        {{"Cache-Hits"},
+         {"Cache-Misses", "Cache-Evictions", "Cache-Overflows", "Peak-Memory-Usage"},
+         ShowMemoizeInfo},
+        {{"Storage"}, {"Maximum-Storage"}, ShowStorageInfo},
+        {{"Exact-Heap-Blocks", "Lossy-Heap-Blocks"}, {}, ShowTidbitmapInfo},
+        {{"Sampling-Method"}, {"Sampling-Parameters", "Repeatable-Seed"}, ShowTablesample},
+        {{"Inner-Unique"}, {}, ShowInnerUnique},
+        {{"Single-Copy"}, {}, ShowFlag},
+        {{"Disabled"}, {}, ShowFlag},
+        {{"Tuples-Inserted", "Tuples-Updated", "Tuples-Deleted", "Tuples-Skipped"},
+         {},
+         ShowModifyTableInfo,
+         IsMergeOutcome},
+        {{"Rows-Removed-by-Filter"}, {}, ShowInstrumentationCount},
+        {{"Rows-Removed-by-Index-Recheck"}, {}, ShowInstrumentationCount},
+        {{"Rows-Removed-by-Join-Filter"}, {}, ShowInstrumentationCount},
+        {{"Rows-Removed-by-Conflict-Filter"}, {}, ShowInstrumentationCount},
+        {{"Subplans-Removed"}, {}, ShowInstrumentationCount},
+        {{"Memory-Used", "Memory-Allocated"}, {}, ShowMemoryCounters},
+    };
+    return kGroups;
+}
+
+constexpr int kNoGroup = -1;
+constexpr int kMember = -2;
+
+// The row a key starts, kMember for a key that is only ever a member, else kNoGroup.
+int GroupOf(std::string_view key) {
+    static const KeyTable kTable = [] {
+        std::vector<std::pair<std::string_view, int>> entries;
+        const std::vector<DetailGroup> &groups = DetailGroups();
+        for (size_t g = 0; g < groups.size(); ++g)
+            for (std::string_view key : groups[g].keys)
+                entries.emplace_back(key, static_cast<int>(g));
+        for (const DetailGroup &group : groups)
+            for (std::string_view member : group.members)
+                if (std::ranges::find(entries, member, &std::pair<std::string_view, int>::first) ==
+                    entries.end())
+                    entries.emplace_back(member, kMember);
+        return KeyTable(
+            entries, [](const auto &e) { return e.first; }, [](const auto &e) { return e.second; });
+    }();
+    return kTable.Find(key, kNoGroup);
+}
+
+bool InGroup(const DetailGroup &group, std::string_view key) {
+    return std::ranges::find(group.keys, key) != group.keys.end() ||
+           std::ranges::find(group.members, key) != group.members.end();
+}
+
+} // namespace
+
 void DetailLines(const std::vector<Member> &props, std::vector<char> &done, size_t from,
                  bool verbose, std::vector<std::string> &lines) {
-    auto consume = [&](std::initializer_list<const char *> keys) {
-        for (size_t j = 0; j < props.size(); ++j)
-            for (const char *k : keys)
-                if (props[j].key == k)
-                    done[j] = 1;
-    };
     for (size_t i = from; i < props.size(); ++i) {
         if (done[i])
             continue;
         const std::string &key = props[i].key;
         const Value &value = props[i].value;
-        const std::string_view text = Trimmed(value.text);
         if (IsNeverADetail(key))
             continue;
-        if (IsBufferKey(key)) {
-            for (size_t j = 0; j < props.size(); ++j)
-                done[j] = done[j] || IsBufferKey(props[j].key);
-            if (std::string line = BuffersLine(props); !line.empty())
-                lines.push_back(std::move(line));
-        } else if (IsIoTimeKey(key)) {
-            for (size_t j = 0; j < props.size(); ++j)
-                done[j] = done[j] || IsIoTimeKey(props[j].key);
-            if (std::string line = IoTimingsLine(props); !line.empty())
-                lines.push_back(std::move(line));
-        } else if (IsWalKey(key)) {
-            for (size_t j = 0; j < props.size(); ++j)
-                done[j] = done[j] || IsWalKey(props[j].key);
-            if (std::string line = WalLine(props); !line.empty())
-                lines.push_back(std::move(line));
-        } else if (key == "Workers") {
-            for (const Member &w : value.members)
-                if (w.value.kind == Value::Kind::Object)
-                    WorkerLines(w.value, lines);
-        } else if (key == "Grouping-Sets") {
-            GroupingSetLines(value, lines);
-        } else if (key == "Sort-Method") {
-            consume({"Sort-Method", "Sort-Space-Used", "Sort-Space-Type"});
-            lines.push_back("Sort Method: " + std::string(text) + "  " +
-                            std::string(ScalarOf(props, "Sort-Space-Type")) + ": " +
-                            std::string(ScalarOf(props, "Sort-Space-Used")) + "kB");
-        } else if (key == "Full-sort-Groups" || key == "Pre-sorted-Groups") {
-            consume({"Full-sort-Groups", "Pre-sorted-Groups"});
-            if (const Value *full = Find(props, "Full-sort-Groups"))
-                lines.push_back(SortGroupText("Full-sort", *full));
-            if (const Value *pre = Find(props, "Pre-sorted-Groups"))
-                lines.push_back(SortGroupText("Pre-sorted", *pre));
-        } else if (key == "Hash-Buckets") {
-            consume({"Hash-Buckets", "Original-Hash-Buckets", "Hash-Batches",
-                     "Original-Hash-Batches", "Peak-Memory-Usage"});
-            const std::string_view buckets = text;
-            const std::string_view obuckets = ScalarOf(props, "Original-Hash-Buckets");
-            const std::string_view batches = ScalarOf(props, "Hash-Batches");
-            const std::string_view obatches = ScalarOf(props, "Original-Hash-Batches");
-            const std::string memory = std::string(ScalarOf(props, "Peak-Memory-Usage"));
-            if (buckets != obuckets || batches != obatches)
-                lines.push_back("Buckets: " + std::string(buckets) + " (originally " +
-                                std::string(obuckets) + ")  Batches: " + std::string(batches) +
-                                " (originally " + std::string(obatches) +
-                                ")  Memory Usage: " + memory + "kB");
-            else
-                lines.push_back("Buckets: " + std::string(buckets) + "  Batches: " +
-                                std::string(batches) + "  Memory Usage: " + memory + "kB");
-        } else if (key == "Planned-Partitions" || key == "HashAgg-Batches") {
-            consume({"Planned-Partitions", "HashAgg-Batches", "Peak-Memory-Usage", "Disk-Usage"});
-            std::string line;
-            const std::string_view planned = ScalarOf(props, "Planned-Partitions");
-            if (!planned.empty() && !IsZero(planned))
-                line = "Planned Partitions: " + std::string(planned);
-            const std::string_view batches = ScalarOf(props, "HashAgg-Batches");
-            if (!batches.empty()) {
-                line +=
-                    (line.empty() ? "" : "  ") + std::string("Batches: ") + std::string(batches) +
-                    "  Memory Usage: " + std::string(ScalarOf(props, "Peak-Memory-Usage")) + "kB";
-                if (NumberOf(batches) > 1)
-                    line += "  Disk Usage: " + std::string(ScalarOf(props, "Disk-Usage")) + "kB";
+        const int g = GroupOf(key);
+        if (g == kMember)
+            continue; // written on the line another property of its group starts
+        if (g != kNoGroup) {
+            const DetailGroup &group = DetailGroups()[static_cast<size_t>(g)];
+            if (!group.applies || group.applies(props)) {
+                if (group.keys.size() + group.members.size() > 1)
+                    for (size_t j = 0; j < props.size(); ++j)
+                        done[j] = done[j] || InGroup(group, props[j].key);
+                group.write(Detail{props, key, value, Trimmed(value.text), verbose}, lines);
+                continue;
             }
-            if (!line.empty())
-                lines.push_back(std::move(line));
-        } else if (key == "Estimated-Capacity") {
-            consume({"Estimated-Capacity", "Estimated-Distinct-Lookup-Keys", "Estimated-Lookups",
-                     "Estimated-Hit-Percent"});
-            lines.push_back(
-                "Estimates: capacity=" + std::string(text) +
-                " distinct keys=" + std::string(ScalarOf(props, "Estimated-Distinct-Lookup-Keys")) +
-                " lookups=" + std::string(ScalarOf(props, "Estimated-Lookups")) +
-                " hit percent=" + std::string(ScalarOf(props, "Estimated-Hit-Percent")) + "%");
-        } else if (key == "Cache-Hits") {
-            consume({"Cache-Hits", "Cache-Misses", "Cache-Evictions", "Cache-Overflows",
-                     "Peak-Memory-Usage"});
-            lines.push_back("Hits: " + std::string(text) +
-                            "  Misses: " + std::string(ScalarOf(props, "Cache-Misses")) +
-                            "  Evictions: " + std::string(ScalarOf(props, "Cache-Evictions")) +
-                            "  Overflows: " + std::string(ScalarOf(props, "Cache-Overflows")) +
-                            "  Memory Usage: " + std::string(ScalarOf(props, "Peak-Memory-Usage")) +
-                            "kB");
-        } else if (key == "Storage") {
-            consume({"Storage", "Maximum-Storage"});
-            lines.push_back("Storage: " + std::string(text) + "  Maximum Storage: " +
-                            std::string(ScalarOf(props, "Maximum-Storage")) + "kB");
-        } else if (key == "Exact-Heap-Blocks" || key == "Lossy-Heap-Blocks") {
-            consume({"Exact-Heap-Blocks", "Lossy-Heap-Blocks"});
-            if (std::string line = CountsLine(
-                    props, "Heap Blocks:",
-                    {{"", {{"Exact-Heap-Blocks", "exact"}, {"Lossy-Heap-Blocks", "lossy"}}}}, "",
-                    false);
-                !line.empty())
-                lines.push_back(std::move(line));
-        } else if (key == "Sampling-Method") {
-            consume({"Sampling-Method", "Sampling-Parameters", "Repeatable-Seed"});
-            std::string line = "Sampling: " + std::string(text) + " (";
-            if (const Value *params = Find(props, "Sampling-Parameters"))
-                line += Joined(*params);
-            line += ")";
-            if (const std::string_view seed = ScalarOf(props, "Repeatable-Seed"); !seed.empty())
-                line += " REPEATABLE (" + std::string(seed) + ")";
-            lines.push_back(std::move(line));
-        } else if (key == "Inner-Unique") {
-            if (verbose && IsTrue(text))
-                lines.push_back("Inner Unique: true");
-        } else if (key == "Single-Copy" || key == "Disabled") {
-            if (IsTrue(text))
-                lines.push_back(Label(key) + ": true");
-        } else if (key.starts_with("Tuples-") && Find(props, "Tuples-Updated")) {
-            // MERGE's outcome on one line; ON CONFLICT's keys have no "Tuples Updated".
-            consume({"Tuples-Inserted", "Tuples-Updated", "Tuples-Deleted", "Tuples-Skipped"});
-            if (std::string line = CountsLine(props, "Tuples:",
-                                              {{"",
-                                                {{"Tuples-Inserted", "inserted"},
-                                                 {"Tuples-Updated", "updated"},
-                                                 {"Tuples-Deleted", "deleted"},
-                                                 {"Tuples-Skipped", "skipped"}}}},
-                                              "", false);
-                !line.empty())
-                lines.push_back(std::move(line));
-        } else if (key.starts_with("Rows-Removed-by-") || key == "Subplans-Removed") {
-            if (!IsZero(text))
-                lines.push_back(Label(key) + ": " + std::string(text));
-        } else if (key == "Memory-Used" || key == "Memory-Allocated") {
-            consume({"Memory-Used", "Memory-Allocated"});
-            lines.push_back(MemoryLine(props));
-        } else if (key == "Peak-Memory-Usage" || key == "Sort-Space-Used" ||
-                   key == "Sort-Space-Type" || key == "Original-Hash-Buckets" ||
-                   key == "Hash-Batches" || key == "Original-Hash-Batches" || key == "Disk-Usage" ||
-                   key.starts_with("Estimated-") || key == "Cache-Misses" ||
-                   key == "Cache-Evictions" || key == "Cache-Overflows" ||
-                   key == "Maximum-Storage" || key == "Sampling-Parameters" ||
-                   key == "Repeatable-Seed") {
-            // Parts of a line that another property of the group starts.
-        } else if (value.kind != Value::Kind::Object) {
-            lines.push_back(Label(key) + ": " + Joined(value));
         }
+        if (value.kind != Value::Kind::Object)
+            lines.push_back(Label(key) + ": " + Joined(value));
     }
 }
 
