@@ -1,10 +1,11 @@
 #include "mainwindow/CExplainInputDlg.h"
+#include "mainwindow/plan_file_open.h"
 
-#include "mainwindow/CPasteEdit.h"
 #include "plan/large_blocks.h"
 #include "platform/dialog_units.h"
 #include "platform/fonts.h"
 #include "platform/screen_fit.h"
+#include "textpane/CPasteEdit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,6 +37,8 @@ CExplainInputDlg::CExplainInputDlg(std::u16string &target, std::u16string_view s
 
     // Tab moves between the controls, as in any dialog; pasted tabs still go in.
     m_edit = new CPasteEdit(this);
+    // A dropped file is read as 開く... reads it, with the same message when it cannot be.
+    m_edit->SetFileReader([this](const QString &path) { return ReadPlanFileOrSay(this, path); });
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);

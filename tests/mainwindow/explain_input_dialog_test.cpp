@@ -1,19 +1,27 @@
 #include "mainwindow/CExplainInputDlg.h"
-#include "mainwindow/CPasteEdit.h"
+#include "textpane/CPasteEdit.h"
 
 #include "bench/plan_generator.h"
+#include "mainwindow/core/plan_file_reader.h"
 #include "plan/sample_plan.h"
 #include "platform/dialog_units.h"
+#include "window_test_support.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDropEvent>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +53,14 @@ std::u16string WithCrLf(const std::u16string &text) {
         result += c;
     }
     return result;
+}
+
+// Runs the event loop until `done` holds (true) or two seconds have passed (false).
+bool WaitUntil(const std::function<bool()> &done) {
+    const QDeadlineTimer deadline(2000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 
 } // namespace
@@ -342,4 +358,38 @@ TEST(ExplainInputDialog, AnEditTooBigToUndoIsSaid) {
     QTest::keyClicks(dialog.Edit(), QStringLiteral("imit"));
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(dialog.Edit()->GetWindowText(), u"Limit");
+}
+
+// A file 開く... could not read, dropped on the dialog's edit, gives the message 開く...
+// gives, and the text stays.
+TEST(PasteEdit, ADroppedFileThatCannotBeReadGivesTheOpenMessage) {
+    QTemporaryDir dir;
+    const QString tooBig = dir.filePath(QStringLiteral("big.txt"));
+    QFile file(tooBig);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(static_cast<qint64>(kPlanFileSizeLimit) + 1)); // sparse
+    file.close();
+    for (const QString &path : {dir.filePath(QStringLiteral("missing.txt")), tooBig, dir.path()}) {
+        std::u16string text;
+        std::u16string error;
+        ASSERT_FALSE(ReadPlanFile(path.toStdU16String(), text, error));
+        std::u16string target = u"Limit";
+        CExplainInputDlg dialog(target);
+        dialog.show();
+        CPasteEdit *edit = dialog.Edit();
+        test::ModalCatcher catcher;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &drop);
+        ASSERT_TRUE(WaitUntil([&] { return !catcher.Seen().empty(); })) << path.toStdString();
+        const test::SeenModal &box = catcher.Seen().front();
+        EXPECT_EQ(box.text.toStdU16String(), error);
+        EXPECT_EQ(box.title, QStringLiteral("Vendrel"));
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(edit->GetWindowText(), u"Limit");
+    }
 }

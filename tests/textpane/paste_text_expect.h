@@ -2,7 +2,7 @@
 // start, text and place, as the edit reads them.
 #pragma once
 
-#include "mainwindow/paste_text.h"
+#include "textpane/paste_text.h"
 
 #include <gtest/gtest.h>
 

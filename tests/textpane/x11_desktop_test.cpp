@@ -3,9 +3,9 @@
 // offscreen platform of the other tests has neither: it uses the Windows key scheme and no primary
 // selection. So the UnderX11 tests run in a child process of this program, on the xcb platform
 // under a private Xvfb (xvfb-run), once for each scheme; run directly, they skip.
-#include "child_run.h"
-#include "mainwindow/CPasteEdit.h"
-#include "mainwindow/CReportEdit.h"
+#include "tests/mainwindow/child_run.h"
+#include "textpane/CPasteEdit.h"
+#include "textpane/CReportEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,8 +6,9 @@
 // Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo, on every desktop. An edit too big to be
 // taken back (see TextDocument) is announced by UndoHistoryLost.
 //
-// Dropped text goes in where it is dropped, as does the content of a dropped file, read as
-// 開く... reads it. A drop is always a copy: the program the drag came from keeps its text.
+// Dropped text goes in where it is dropped, as does the content of a dropped file, read by
+// the file reader its owner gives it (the program's own, as 開く... reads). A drop is
+// always a copy: the program the drag came from keeps its text.
 // Where the desktop has a primary selection (X11), a middle click pastes it.
 #pragma once
 
@@ -16,15 +17,20 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vendrel {
 
 class CPasteEdit : public CTextPane {
     Q_OBJECT
 public:
+    // Reads a dropped file: its text, or nothing once the reader has told the user why not.
+    using FileReader = std::function<std::optional<std::u16string>(const QString &path)>;
+
     explicit CPasteEdit(QWidget *parent = nullptr);
     ~CPasteEdit() override;
 
@@ -35,6 +41,9 @@ public:
     std::u16string GetWindowText() const;
     // Hands the text over and leaves the edit empty.
     std::u16string TakeWindowText();
+
+    // Until a reader is set, dropped files are refused.
+    void SetFileReader(FileReader reader) { m_readFile = std::move(reader); }
 
     bool isReadOnly() const { return false; }
     size_t LineCount() const override { return m_document.Text().LineCount(); }
@@ -83,11 +92,12 @@ private:
     // Deletes the selection, or the character or word before or after the caret.
     void DeleteAround(bool forward, bool word);
     void TextChangedBy(const std::optional<TextEditResult> &edit);
-    // Reads a dropped file as 開く... does and puts its text at the caret; a file that
-    // cannot be read gets the same message.
+    bool TakesDrop(const QDropEvent *event) const;
+    // Reads a dropped file with the file reader and puts its text at the caret.
     void InsertFile(const QString &path);
 
     TextDocument m_document;
+    FileReader m_readFile;
     QString m_preedit;                  // what an input method is composing, shown at the caret
     mutable double m_contentWidth = -1; // the widest line's width, or -1 until measured
 };

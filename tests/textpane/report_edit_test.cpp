@@ -1,5 +1,5 @@
 // The report pane: lines, the caret and the selection, and lines far longer than the pane.
-#include "mainwindow/CReportEdit.h"
+#include "textpane/CReportEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

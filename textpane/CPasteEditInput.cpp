@@ -2,7 +2,7 @@
 // method, drops and the context menu. Moving the caret is the text pane's.
 #include "CPasteEdit.h"
 
-#include "plan_file_open.h"
+#include "platform/dropped_input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -62,40 +61,6 @@ bool IsRedoKey(const QKeyEvent &key) {
 std::u16string_view ViewOf(const QString &text) {
     return std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
                                static_cast<size_t>(text.size()));
-}
-
-// What a drop brings. A file manager's drop carries the files' paths as text too, so
-// its local files decide: one file's content goes in; several are refused.
-struct Dropped {
-    std::optional<QString> file;
-    std::optional<QString> text;
-};
-
-Dropped ReadDrop(const QMimeData *data) {
-    Dropped dropped;
-    if (!data)
-        return dropped;
-    const QList<QUrl> urls = data->urls();
-    const auto files =
-        std::count_if(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
-    if (files == 1 && urls.size() == 1)
-        dropped.file = urls.front().toLocalFile();
-    else if (files == 0 && data->hasText())
-        dropped.text = data->text();
-    return dropped;
-}
-
-// Takes a drop it can use as a copy, whatever the source proposed: a text editor
-// proposes Move and would then delete what was dragged.
-bool AcceptAsCopy(QDropEvent *event) {
-    const Dropped dropped = ReadDrop(event->mimeData());
-    if (!dropped.file && !dropped.text) {
-        event->ignore();
-        return false;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    return true;
 }
 
 } // namespace
@@ -196,18 +161,24 @@ QVariant CPasteEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 // Dropped text, or a dropped file's content, goes in where it is dropped, as if pasted.
+// Without a file reader, files are refused.
+bool CPasteEdit::TakesDrop(const QDropEvent *event) const {
+    const DropKind kind = KindOfDrop(event->mimeData());
+    return kind == DropKind::Text || (kind == DropKind::File && m_readFile);
+}
+
 void CPasteEdit::dragEnterEvent(QDragEnterEvent *event) {
-    AcceptAsCopy(event);
+    AcceptDropAsCopy(event, TakesDrop(event));
 }
 
 void CPasteEdit::dragMoveEvent(QDragMoveEvent *event) {
-    AcceptAsCopy(event);
+    AcceptDropAsCopy(event, TakesDrop(event));
 }
 
 void CPasteEdit::dropEvent(QDropEvent *event) {
-    if (!AcceptAsCopy(event))
+    if (!AcceptDropAsCopy(event, TakesDrop(event)))
         return;
-    const Dropped dropped = ReadDrop(event->mimeData());
+    const DroppedInput dropped = ReadDrop(event->mimeData());
     SetCaretPos(PosAtPoint(event->position().toPoint()));
     setFocus();
     if (dropped.text) {
@@ -220,7 +191,9 @@ void CPasteEdit::dropEvent(QDropEvent *event) {
 }
 
 void CPasteEdit::InsertFile(const QString &path) {
-    if (const std::optional<std::u16string> text = ReadPlanFileOrSay(window(), path))
+    if (!m_readFile)
+        return;
+    if (const std::optional<std::u16string> text = m_readFile(path))
         ReplaceSelection(*text);
 }
 

@@ -1,10 +1,10 @@
 // The paste edit's document without the edit: its text store over many blocks, what an
 // edit reports about the lines it touched, its undo history, and the line measurements
 // that follow those reports.
-#include "mainwindow/paste_text.h"
-#include "mainwindow/text_document.h"
-#include "mainwindow/text_line_widths.h"
 #include "paste_text_expect.h"
+#include "textpane/paste_text.h"
+#include "textpane/text_document.h"
+#include "textpane/text_line_widths.h"
 
 #include <QFont>
 #include <QFontMetricsF>

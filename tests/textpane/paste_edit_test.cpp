@@ -1,10 +1,9 @@
 // The paste edit: its text store against a plain string, and typing, deleting, the
 // clipboard, undo, the input method, drops and the horizontal bar on the real widget.
-#include "mainwindow/CPasteEdit.h"
-#include "mainwindow/paste_text.h"
-#include "mainwindow/plan_file_reader.h"
+#include "mainwindow/core/plan_file_reader.h"
 #include "paste_text_expect.h"
-#include "window_test_support.h"
+#include "textpane/CPasteEdit.h"
+#include "textpane/paste_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,8 +40,18 @@ bool WaitUntil(const std::function<bool()> &done) {
     return done();
 }
 
+// The program's file reader, without the message a window shows over its failures.
+std::optional<std::u16string> ReadFile(const QString &path) {
+    std::u16string text;
+    std::u16string error;
+    if (!ReadPlanFile(path.toStdU16String(), text, error))
+        return std::nullopt;
+    return text;
+}
+
 std::unique_ptr<CPasteEdit> ShownEdit(std::u16string_view text) {
     auto edit = std::make_unique<CPasteEdit>();
+    edit->SetFileReader(ReadFile);
     edit->resize(300, 120);
     edit->show();
     edit->SetWindowText(text);
@@ -329,6 +338,45 @@ TEST(PasteEdit, DropsAreCopiesWhateverTheSourceProposes) {
         << edit->toPlainText().toStdString();
 }
 
+// A remote link is refused with the text it carries, as the main window refuses it; an
+// edit given no file reader refuses files and still takes texts.
+TEST(PasteEdit, RefusesRemoteLinksAndFilesItCannotRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Hash");
+    file.close();
+    auto reading = ShownEdit(u"Limit");
+    auto notReading = ShownEdit(u"Limit");
+    notReading->SetFileReader({});
+    QMimeData link;
+    const QUrl remote(QStringLiteral("https://example.org/plan.txt"));
+    link.setUrls({remote});
+    link.setText(remote.toString());
+    QMimeData local;
+    local.setUrls({QUrl::fromLocalFile(path)});
+    QMimeData text;
+    text.setText(QStringLiteral("Sort"));
+    struct Case {
+        CPasteEdit *edit;
+        QMimeData *data;
+        bool taken;
+    };
+    for (const Case &c : {Case{reading.get(), &link, false}, Case{notReading.get(), &local, false},
+                          Case{notReading.get(), &text, true}}) {
+        QDragEnterEvent enter(QPoint(6, 6), Qt::CopyAction, c.data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c.edit->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken) << c.data->formats().join(u' ').toStdString();
+        QDropEvent drop(QPointF(6, 6), Qt::CopyAction, c.data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c.edit->viewport(), &drop);
+        EXPECT_EQ(drop.isAccepted(), c.taken);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reading->GetWindowText(), u"Limit");
+    EXPECT_EQ(notReading->GetWindowText(), u"SortLimit");
+}
+
 // A file manager's drop carries the file's URL as text as well: the file's content goes in
 // where it is dropped, decoded as 開く... decodes it, and never the URL.
 TEST(PasteEdit, ADroppedFileGoesInWithItsContent) {
@@ -365,34 +413,4 @@ TEST(PasteEdit, ADroppedFileGoesInWithItsContent) {
     QDragEnterEvent refused(onSecondLine, Qt::CopyAction, &several, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(edit->viewport(), &refused);
     EXPECT_FALSE(refused.isAccepted());
-}
-
-// A file 開く... could not read gives the message 開く... gives, and the text stays.
-TEST(PasteEdit, ADroppedFileThatCannotBeReadGivesTheOpenMessage) {
-    QTemporaryDir dir;
-    const QString tooBig = dir.filePath(QStringLiteral("big.txt"));
-    QFile file(tooBig);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(static_cast<qint64>(kPlanFileSizeLimit) + 1)); // sparse
-    file.close();
-    for (const QString &path : {dir.filePath(QStringLiteral("missing.txt")), tooBig, dir.path()}) {
-        std::u16string text;
-        std::u16string error;
-        ASSERT_FALSE(ReadPlanFile(path.toStdU16String(), text, error));
-        auto edit = ShownEdit(u"Limit");
-        test::ModalCatcher catcher;
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit->viewport(), &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit->viewport(), &drop);
-        ASSERT_TRUE(WaitUntil([&] { return !catcher.Seen().empty(); })) << path.toStdString();
-        const test::SeenModal &box = catcher.Seen().front();
-        EXPECT_EQ(box.text.toStdU16String(), error);
-        EXPECT_EQ(box.title, QStringLiteral("Vendrel"));
-        EXPECT_EQ(box.icon, QMessageBox::Critical);
-        EXPECT_EQ(edit->GetWindowText(), u"Limit");
-    }
 }
