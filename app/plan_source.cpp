@@ -1,7 +1,7 @@
 #include "plan_source.h"
 
 #include "command_line.h"
-#include "mainwindow/plan_file_reader.h"
+#include "mainwindow/core/plan_file_reader.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "streamed_text.h"
 
 #include "formats/plan_input.h"
-#include "mainwindow/plan_file_reader.h"
+#include "mainwindow/core/plan_file_reader.h"
 #include "platform/file_access.h"
 #include "platform/file_names.h"
 

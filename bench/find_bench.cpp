@@ -14,7 +14,7 @@
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/CFindBox.h"
 #include "mainwindow/COrvantaDlg.h"
-#include "mainwindow/plan_find.h"
+#include "mainwindow/core/plan_find.h"
 #include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
 #include "tests/mainwindow/main_window_test_access.h"

@@ -5,7 +5,7 @@
 //   paste_dialog_bench --once   (then read the peak RSS, e.g. with /usr/bin/time -v)
 #include "bench/plan_generator.h"
 #include "mainwindow/CExplainInputDlg.h"
-#include "mainwindow/CPasteEdit.h"
+#include "textpane/CPasteEdit.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -8,7 +8,7 @@
 #include "formats/plan_list.h"
 #include "mainwindow/COrvantaDlg.h"
 #include "mainwindow/CPlanListWnd.h"
-#include "mainwindow/plan_list_model.h"
+#include "mainwindow/models/plan_list_model.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
 #include "platform/raw_text_carrier.h"

@@ -1,11 +1,12 @@
 #include "CCompareDlg.h"
 
-#include "CReportEdit.h"
 #include "analysis/node_report.h"
 #include "app_icon.h"
 #include "compare/compare_figures.h"
 #include "platform/dialog_units.h"
 #include "platform/screen_fit.h"
+#include "platform/ui_text.h"
+#include "textpane/CReportEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,10 +40,6 @@ constexpr int kButtonWidth = 130;
 constexpr int kButtonHeight = 28;
 // The widest a name column starts; the user can widen it.
 constexpr int kMaxNameColumnWidth = 420;
-
-QString Text(const char16_t *text) {
-    return QString::fromUtf16(text);
-}
 
 const QString kBetterHtml = QStringLiteral("#008000");
 const QString kWorseHtml = QStringLiteral("#c00000");

@@ -1,18 +1,19 @@
-// Construction of the main window: its controls in tab order, the menu bar, the one
-// place where signals are connected, and the rules for closing.
+// Construction of the main window: its controls in tab order, the menu bar, the
+// connections of the controls it makes here, and the rules for closing.
 #include "COrvantaDlg.h"
 
-#include "CReportEdit.h"
 #include "app_icon.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "canvas/canvas_select_event.h"
 #include "compare_commands.h"
 #include "control_ids.h"
-#include "plan_tree_model.h"
+#include "core/scroll_model.h"
+#include "models/plan_tree_model.h"
 #include "platform/dialog_units.h"
 #include "platform/raw_text_carrier.h"
 #include "platform/screen_fit.h"
-#include "scroll_model.h"
+#include "platform/ui_text.h"
+#include "textpane/CReportEdit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,10 +37,6 @@ constexpr char16_t kSampleText[] = u"サンプル";
 constexpr char16_t kParseText[] = u"解析";
 constexpr char16_t kStatusHint[] =
     u"解析ボタンで EXPLAIN テキストを貼り付けるか、ファイルを開いてください。";
-
-QString Text(const char16_t *text) {
-    return QString::fromUtf16(text);
-}
 
 void SetControlId(QWidget *control, int id) {
     control->setProperty(kControlIdProperty, id);
@@ -184,7 +181,9 @@ void COrvantaDlg::BuildMenuBar() {
     connect(about, &QAction::triggered, this, &COrvantaDlg::OnAbout);
 }
 
-// Every connection of the window's controls, in one place.
+// The connections of the controls made in the constructor. Each menu item is connected
+// where its menu is built (here, and in the plan, view and compare files), and the find box
+// and the plan list where they are first made.
 void COrvantaDlg::ConnectSignals() {
     connect(m_openButton, &QPushButton::clicked, this, &COrvantaDlg::OnOpen);
     connect(m_sampleButton, &QPushButton::clicked, this, &COrvantaDlg::OnSample);

@@ -6,9 +6,11 @@
 #include "COrvantaDlg.h"
 #include "busy_cursor.h"
 #include "formats/plan_input.h"
+#include "parse_failure.h"
 #include "plan/plan_parser.h"
 #include "plan_file_open.h"
 #include "platform/message_box.h"
+#include "platform/ui_text.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -33,16 +35,6 @@ constexpr char16_t kFromPaste[] = u"貼り付け(&P)...";
 constexpr char16_t kCancel[] = u"キャンセル";
 constexpr char16_t kPastedPlan[] = u"貼り付けたプラン";
 constexpr char16_t kSamplePlan[] = u"サンプル"; // as the button that loads it says
-
-QString Text(const char16_t *text) {
-    return QString::fromUtf16(text);
-}
-
-// The parse failure as a load shows it: in the status line and in a warning box.
-void Say(COrvantaDlg &window, const std::u16string &message) {
-    window.ShowStatus(QString::fromStdU16String(message));
-    ShowMessageBox(&window, QString::fromStdU16String(message), MessageIcon::Warning);
-}
 
 // The shown plan as a comparison names it: by its file, else by how it came in.
 ComparedPlan ShownPlan(const COrvantaDlg &window) {
@@ -115,7 +107,7 @@ CCompareDlg *CompareWithText(COrvantaDlg &window, std::u16string text, const QSt
         error = kParseFailedMessage;
     if (!error.empty()) {
         busy.reset();
-        Say(window, error);
+        SayParseFailed(window, error);
         return nullptr;
     }
     // A log of several entries is compared by its last one, as the parse shows it.

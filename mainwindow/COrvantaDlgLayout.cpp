@@ -1,11 +1,11 @@
 // The main window's layout and the two scroll bars that move the canvas view.
 #include "COrvantaDlg.h"
 
-#include "CReportEdit.h"
 #include "canvas/CPlanCanvasCtrl.h"
+#include "core/scroll_model.h"
 #include "main_layout.h"
 #include "platform/raw_text_carrier.h"
-#include "scroll_model.h"
+#include "textpane/CReportEdit.h"
 
 #include <QLabel>
 #include <QMenuBar>

@@ -2,21 +2,22 @@
 // the one selection all views share.
 #include "COrvantaDlg.h"
 
-#include "CReportEdit.h"
 #include "analysis/node_report.h"
 #include "analysis/root_assessment.h"
 #include "busy_cursor.h"
 #include "canvas/CPlanCanvasCtrl.h"
+#include "core/plan_file_reader.h"
 #include "formats/plan_input.h"
 #include "load_progress.h"
+#include "models/plan_tree_model.h"
+#include "parse_failure.h"
 #include "plan/format.h"
 #include "plan/large_blocks.h"
 #include "plan/plan_parser.h"
-#include "plan_file_reader.h"
 #include "plan_switcher.h"
-#include "plan_tree_model.h"
 #include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
+#include "textpane/CReportEdit.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -117,9 +118,7 @@ void COrvantaDlg::LoadPlanInput(PlanInput input) {
     };
     if (!input.error.empty()) {
         busy.reset();
-        if (m_statusText)
-            m_statusText->setText(QString::fromStdU16String(input.error));
-        ShowMessageBox(this, QString::fromStdU16String(input.error), MessageIcon::Warning);
+        SayParseFailed(*this, input.error);
         return;
     }
     if (!input.text)
@@ -137,9 +136,7 @@ void COrvantaDlg::LoadPlanInput(PlanInput input) {
     if (!ParsePlanText(text, plan, error, progress ? ParseProgress(parsed) : ParseProgress())) {
         progress.reset();
         busy.reset();
-        if (m_statusText)
-            m_statusText->setText(withStop(error));
-        ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Warning);
+        SayParseFailed(*this, error, withStop(error));
         return;
     }
     if (progress)

@@ -4,8 +4,8 @@
 
 #include "busy_cursor.h"
 #include "canvas/CPlanCanvasCtrl.h"
+#include "canvas/plan_picture.h"
 #include "plan/format.h"
-#include "plan_picture.h"
 #include "platform/message_box.h"
 
 #include <QDir>

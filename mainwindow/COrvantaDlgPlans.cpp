@@ -3,11 +3,12 @@
 #include "COrvantaDlg.h"
 
 #include "busy_cursor.h"
+#include "formats/plan_list.h"
+#include "parse_failure.h"
 #include "plan/format.h"
 #include "plan/large_blocks.h"
 #include "plan/plan_parser.h"
 #include "plan_switcher.h"
-#include "platform/message_box.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -51,9 +52,7 @@ bool COrvantaDlg::ChoosePlan(int plan) {
     std::u16string error;
     if (!ParsePlanText(text.substr(begin, end - begin), parsed, error)) {
         busy.reset();
-        if (m_statusText)
-            m_statusText->setText(QString::fromStdU16String(error));
-        ShowMessageBox(this, QString::fromStdU16String(error), MessageIcon::Warning);
+        SayParseFailed(*this, error);
         return false;
     }
     m_shownSource.logDurationMs = entry.logDurationMs;

@@ -1,6 +1,6 @@
 #include "CPlanListWnd.h"
 
-#include "plan_list_model.h"
+#include "models/plan_list_model.h"
 #include "platform/screen_fit.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "plan_file_open.h"
 
 #include "busy_cursor.h"
-#include "plan_file_reader.h"
+#include "core/plan_file_reader.h"
 #include "platform/message_box.h"
 
 namespace vendrel {

@@ -7,12 +7,12 @@
 #include "compare/compare_table.h"
 #include "compare_window_test_access.h"
 #include "mainwindow/CExplainInputDlg.h"
-#include "mainwindow/CPasteEdit.h"
-#include "mainwindow/CReportEdit.h"
 #include "mainwindow/compare_commands.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
 #include "plan/text_util.h"
+#include "textpane/CPasteEdit.h"
+#include "textpane/CReportEdit.h"
 #include "window_test_support.h"
 
 #include <QAction>

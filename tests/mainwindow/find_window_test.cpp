@@ -5,8 +5,8 @@
 #include "analysis/node_report.h"
 #include "bench/big_input_plans.h"
 #include "mainwindow/CFindBox.h"
-#include "mainwindow/CReportEdit.h"
 #include "mainwindow/control_ids.h"
+#include "textpane/CReportEdit.h"
 #include "window_test_support.h"
 
 #include <QAction>

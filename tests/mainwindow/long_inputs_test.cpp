@@ -4,10 +4,10 @@
 #include "analysis/node_report.h"
 #include "bench/big_input_plans.h"
 #include "bench/plan_generator.h"
-#include "mainwindow/CReportEdit.h"
 #include "plan/plan_assembler.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
+#include "textpane/CReportEdit.h"
 #include "window_test_support.h"
 
 #include <QDragEnterEvent>

@@ -5,10 +5,10 @@
 #include "bench/plan_generator.h"
 #include "mainwindow/CAboutDlg.h"
 #include "mainwindow/CExplainInputDlg.h"
-#include "mainwindow/CPasteEdit.h"
-#include "mainwindow/scroll_model.h"
+#include "mainwindow/core/scroll_model.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
+#include "textpane/CPasteEdit.h"
 #include "window_test_support.h"
 
 #include <QAction>

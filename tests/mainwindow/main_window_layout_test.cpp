@@ -1,12 +1,12 @@
 // The main window's texts, menu, layout, scroll bars and closing rules.
 #include "mainwindow/COrvantaDlg.h"
 
-#include "mainwindow/CReportEdit.h"
 #include "mainwindow/control_ids.h"
-#include "mainwindow/scroll_model.h"
+#include "mainwindow/core/scroll_model.h"
 #include "plan/sample_plan.h"
 #include "platform/dialog_units.h"
 #include "tests/canvas/canvas_test_access.h"
+#include "textpane/CReportEdit.h"
 #include "window_test_support.h"
 
 #include <QAction>

@@ -5,10 +5,10 @@
 #include "analysis/root_assessment.h"
 #include "bench/plan_generator.h"
 #include "canvas/canvas_select_event.h"
-#include "mainwindow/CReportEdit.h"
-#include "mainwindow/scroll_model.h"
+#include "mainwindow/core/scroll_model.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
+#include "textpane/CReportEdit.h"
 #include "window_test_support.h"
 
 #include <QAbstractItemModelTester>

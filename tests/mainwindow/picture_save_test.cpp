@@ -4,8 +4,8 @@
 #include "mainwindow/COrvantaDlg.h"
 
 #include "bench/plan_generator.h"
+#include "canvas/plan_picture.h"
 #include "child_run.h"
-#include "mainwindow/plan_picture.h"
 #include "window_test_support.h"
 
 #include <QComboBox>

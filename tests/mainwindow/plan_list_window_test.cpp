@@ -9,11 +9,11 @@
 #include "formats/plan_input.h"
 #include "mainwindow/CFindBox.h"
 #include "mainwindow/CPlanListWnd.h"
-#include "mainwindow/CReportEdit.h"
-#include "mainwindow/plan_list_model.h"
+#include "mainwindow/models/plan_list_model.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
 #include "plan_list_test_access.h"
+#include "textpane/CReportEdit.h"
 #include "window_test_support.h"
 
 #include <QAbstractItemModelTester>

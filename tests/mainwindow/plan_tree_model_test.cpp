@@ -1,4 +1,4 @@
-#include "mainwindow/plan_tree_model.h"
+#include "mainwindow/models/plan_tree_model.h"
 
 #include "bench/plan_generator.h"
 #include "plan/plan_assembler.h"

@@ -1,4 +1,6 @@
-#include "mainwindow/scroll_model.h"
+#include "mainwindow/core/scroll_model.h"
+
+#include "canvas/scroll_range.h"
 
 #include <gtest/gtest.h>
 

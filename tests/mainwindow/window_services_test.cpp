@@ -1,8 +1,8 @@
 // The small services the main window stands on: the raw-text carrier, the report panes
 // and the application message box.
-#include "mainwindow/CReportEdit.h"
 #include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
+#include "textpane/CReportEdit.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "canvas/CPlanCanvasCtrl.h"
 #include "main_window_test_access.h"
 #include "mainwindow/COrvantaDlg.h"
-#include "mainwindow/plan_tree_model.h"
+#include "mainwindow/models/plan_tree_model.h"
 #include "platform/raw_text_carrier.h"
 
 #include <QAbstractButton>

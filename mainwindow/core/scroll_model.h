@@ -3,9 +3,6 @@
 // the highest position is max - page + 1.
 #pragma once
 
-// The page a canvas side shows (ScrollPage) is the canvas's own arithmetic.
-#include "canvas/scroll_range.h"
-
 #include <cstdint>
 #include <optional>
 
