@@ -3,6 +3,7 @@
 #include "app/COrvantaApp.h"
 #include "platform/activation_channel.h"
 #include "platform/private_directory.h"
+#include "scoped_env.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,21 +41,6 @@ mode_t ModeOf(const QString &path) {
     lstat(Native(path).constData(), &status);
     return status.st_mode & 07777;
 }
-
-// Sets an environment variable for the lifetime of the object, then restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, std::optional<QByteArray> value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        value ? qputenv(name, *value) : qunsetenv(name);
-    }
-    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // Connects to socketPath with a plain POSIX socket, optionally as another user, sends data
 // and returns whether connecting and sending worked; runs in a child process.
@@ -161,8 +147,9 @@ TEST(FindInstanceDirectory, APrivateRuntimeDirectoryElseAPrivateTempElseAPrivate
         const InstanceDirectory found = FindInstanceDirectory();
         EXPECT_EQ(found.path, path) << what;
         EXPECT_EQ(found.refused, refused) << what;
-        if (!path.isEmpty())
+        if (!path.isEmpty()) {
             EXPECT_EQ(ModeOf(path), 0700u) << what;
+        }
     };
 
     expect(Native(runtime), runtime, {}, "a private runtime directory");

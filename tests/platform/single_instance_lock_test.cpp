@@ -3,6 +3,7 @@
 #include "app/COrvantaApp.h"
 #include "platform/private_directory.h"
 #include "platform/single_instance.h"
+#include "scoped_env.h"
 
 #include <QFile>
 #include <QProcess>
@@ -34,21 +35,6 @@ QByteArray Native(const QString &path) {
 std::string LockFileName() {
     return SingleInstanceFileName(kSingleInstanceMutexName, ".lock");
 }
-
-// Sets an environment variable for the lifetime of the object, then restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, std::optional<QByteArray> value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        value ? qputenv(name, *value) : qunsetenv(name);
-    }
-    ~ScopedEnv() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 class SingleInstanceLockTest : public ::testing::Test {
 protected:
