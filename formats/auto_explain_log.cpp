@@ -9,6 +9,8 @@
 #include "text_plan_scan.h"
 
 #include <array>
+#include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -94,6 +96,13 @@ bool PlanStartsAt(const std::vector<std::u16string_view> &lines, size_t k) {
     return true;
 }
 
+// A header's duration as an entry keeps it: none when the header's figure was no number.
+std::optional<double> EntryDuration(double durationMs) {
+    if (std::isnan(durationMs))
+        return std::nullopt;
+    return durationMs;
+}
+
 // Collects the entries of one log into the parser's text, one after the other.
 class EntryCollector {
 public:
@@ -165,8 +174,8 @@ private:
             m_text += plan.text;
             if (!m_text.empty() && m_text.back() != u'\n')
                 m_text += u'\n';
-            m_plans.push_back(
-                PlanInputEntry{begin, m_text.size(), durationMs, std::move(plan.queryText)});
+            m_plans.push_back(PlanInputEntry{begin, m_text.size(), EntryDuration(durationMs),
+                                             std::move(plan.queryText)});
         }
     }
 
@@ -203,7 +212,8 @@ private:
             m_text += lines[k];
             m_text += u'\n';
         }
-        m_plans.push_back(PlanInputEntry{begin, m_text.size(), durationMs, std::move(queryText)});
+        m_plans.push_back(
+            PlanInputEntry{begin, m_text.size(), EntryDuration(durationMs), std::move(queryText)});
         return true;
     }
 

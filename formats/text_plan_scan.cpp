@@ -5,7 +5,9 @@
 #include "plan/text_util.h"
 
 #if defined(__SSE2__)
+#include <cmath>
 #include <emmintrin.h>
+#include <limits>
 #endif
 
 namespace vendrel {
@@ -83,10 +85,15 @@ bool IsAutoExplainHeader(std::u16string_view line, double &durationMs) {
         return false;
     const size_t numberAt = at + kDuration.size();
     const std::u16string_view number = raw.substr(numberAt, raw.size() - kTail.size() - numberAt);
-    double value = 0.0;
-    if (number.empty() || !IsDigit(number.front()) || ReadDouble(number, value) != number.size())
+    // Whatever the server wrote there (a clock step can make it negative, a broken build
+    // print NaN), the line still heads an entry: an odd figure must not turn the log into
+    // plain text. Only a figure that reads whole and finite counts as a duration.
+    if (number.empty() || number.find_first_of(u" \t") != std::u16string_view::npos)
         return false;
-    durationMs = value;
+    double value = 0.0;
+    durationMs = ReadDouble(number, value) == number.size() && std::isfinite(value)
+                     ? value
+                     : std::numeric_limits<double>::quiet_NaN();
     return true;
 }
 

@@ -18,7 +18,7 @@ struct TextPlanScan {
 TextPlanScan ScanTextPlans(std::u16string_view text);
 
 // "<log_line_prefix>LOG:  duration: 12.345 ms  plan:" (line without its line break). Gives
-// the duration when the line is such a header.
+// the duration when the line is such a header: NaN when its figure is no finite number.
 bool IsAutoExplainHeader(std::u16string_view line, double &durationMs);
 
 } // namespace vendrel

@@ -1,6 +1,7 @@
 // auto_explain entries in server logs, from the real logs of PostgreSQL 15 and 18
 // (tests/fixtures/logs: stderr-format and jsonlog files; each query ran once with
 // auto_explain.log_format text and once with json, beside a text EXPLAIN ANALYZE of it).
+#include "plan/format.h"
 #include "plan_input_test_support.h"
 
 #include <fstream>
@@ -117,6 +118,33 @@ TEST(LogReader, PrefixesAndOtherLinesAroundEntries) {
                                              u"  Filter: (x > 1)\n");
             }
         }
+    }
+}
+
+// A duration the server printed oddly (a clock stepping back, NaN) still heads an entry: the
+// log is read as a log, each entry with its own plan. Only a finite figure is a duration.
+TEST(LogReader, OddDurationsStillHeadTheirEntries) {
+    const std::u16string entry = u"2026-12-16 17:28:23 UTC [7] LOG:  duration: %s ms  plan:\n"
+                                 u"\tQuery Text: SELECT %s\n"
+                                 u"\tResult  (cost=0.00..0.01 rows=1 width=4) (actual "
+                                 u"time=0.001..0.001 rows=1 loops=1)\n";
+    const struct {
+        std::u16string_view written;
+        std::optional<double> read;
+    } cases[] = {{u"-1.500", -1.5},      {u"NaN", std::nullopt},   {u"-nan", std::nullopt},
+                 {u"inf", std::nullopt}, {u"1e999", std::nullopt}, {u"12,5", std::nullopt},
+                 {u"2.250", 2.25}};
+    std::u16string log;
+    for (const auto &c : cases)
+        log += Format(entry, c.written, c.written);
+    const PlanInput read = Read(log);
+    ASSERT_EQ(read.plans.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(ToUtf8(cases[i].written));
+        EXPECT_EQ(read.plans[i].logDurationMs, cases[i].read);
+        EXPECT_EQ(read.plans[i].queryText, u"SELECT " + std::u16string(cases[i].written));
+        EXPECT_EQ(PlanText(read, i), u"Result  (cost=0.00..0.01 rows=1 width=4) (actual "
+                                     u"time=0.001..0.001 rows=1 loops=1)\n");
     }
 }
 
