@@ -28,6 +28,7 @@ class QModelIndex;
 namespace vendrel {
 
 class CFindBox;
+class CNodeTableWnd;
 class CPlanCanvasCtrl;
 class LoadProgress;
 class PlanSwitcher;
@@ -89,6 +90,9 @@ public:
     void OnPreviousPlan();
     void OnNextPlan();
     void OnShowPlanList();
+    // The node table beside the window, made on first use; it follows each shown plan and
+    // each selection.
+    void OnShowNodeTable();
 
     // Writes the whole card tree as a PNG file; false (after a message box) when it
     // cannot. Shrinks a picture too large to write whole, saying so in the status line.
@@ -209,6 +213,7 @@ private:
     CFindBox *m_findBox = nullptr; // made on first use; holds the find's own state
     ShownPlanSource m_shownSource;
     PlanSwitcher *m_planSwitcher = nullptr; // the input's plans, the plan list, its entries
+    CNodeTableWnd *m_nodeTable = nullptr;   // made on first use
 
     RawTextSource m_rawSource;
     bool m_loading = false; // a load is running; a second one must not start inside it

@@ -2,6 +2,7 @@
 // the one selection all views share.
 #include "COrvantaDlg.h"
 
+#include "CNodeTableWnd.h"
 #include "analysis/node_report.h"
 #include "analysis/root_assessment.h"
 #include "busy_cursor.h"
@@ -237,6 +238,8 @@ void COrvantaDlg::ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress 
     m_assessmentEdit->SetWindowText(BuildRootAssessment(*m_plan));
     UpdateScrollBars();
     UpdateVisibility();
+    if (m_nodeTable)
+        m_nodeTable->SetPlan(m_plan);
     SelectNode(m_plan->rootIndex, true);
 }
 
@@ -303,6 +306,8 @@ void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
         RevealTreeItem(item);
     }
     m_syncingTree = false;
+    if (m_nodeTable)
+        m_nodeTable->SetCurrentNode(index);
     FindSelectionChanged(index);
 }
 

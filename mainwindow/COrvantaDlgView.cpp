@@ -1,7 +1,9 @@
 // The 表示 menu: zoom steps, the fit, the natural size and the overview of the card
-// canvas, and the scroll bars that follow every move the canvas makes on its own.
+// canvas, the node table, and the scroll bars that follow every move the canvas makes on
+// its own.
 #include "COrvantaDlg.h"
 
+#include "CNodeTableWnd.h"
 #include "canvas/CPlanCanvasCtrl.h"
 
 #include <QAction>
@@ -49,6 +51,9 @@ void COrvantaDlg::BuildViewMenu() {
     overview->setCheckable(true);
     overview->setChecked(ReadOverviewSetting());
     m_canvas->SetOverviewEnabled(overview->isChecked());
+    view->addSeparator();
+    QAction *nodeTable = view->addAction(QStringLiteral("ノード一覧(&N)\tCtrl+T"));
+    nodeTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
 
     connect(zoomIn, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomIn);
     connect(zoomOut, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomOut);
@@ -58,7 +63,19 @@ void COrvantaDlg::BuildViewMenu() {
         m_canvas->SetOverviewEnabled(on);
         WriteOverviewSetting(on);
     });
+    connect(nodeTable, &QAction::triggered, this, &COrvantaDlg::OnShowNodeTable);
     connect(m_canvas, &CPlanCanvasCtrl::ViewChanged, this, &COrvantaDlg::UpdateScrollBars);
+}
+
+void COrvantaDlg::OnShowNodeTable() {
+    if (!m_nodeTable) {
+        m_nodeTable = new CNodeTableWnd(this);
+        m_nodeTable->SetPlan(m_plan);
+        m_nodeTable->SetCurrentNode(m_canvas->SelectedIndex());
+        connect(m_nodeTable, &CNodeTableWnd::NodeChosen, this,
+                [this](NodeIndex node) { SelectNode(node, true); });
+    }
+    m_nodeTable->ShowBesideOwner(TopControls());
 }
 
 } // namespace vendrel

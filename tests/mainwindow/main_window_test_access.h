@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mainwindow/COrvantaDlg.h"
+#include "node_table_test_access.h"
 #include "plan_list_test_access.h"
 
 #include <QIcon>
@@ -16,6 +17,7 @@ class QTreeView;
 namespace vendrel {
 
 class CFindBox;
+class CNodeTableWnd;
 class CPlanCanvasCtrl;
 class CPlanListWnd;
 class CRawTextCarrier;
@@ -48,6 +50,9 @@ public:
     static CPlanListWnd *PlanList(const COrvantaDlg &window) {
         return PlanListTestAccess::List(*window.m_planSwitcher);
     }
+
+    // Null until the node table is first shown.
+    static CNodeTableWnd *NodeTable(const COrvantaDlg &window) { return window.m_nodeTable; }
 
     static bool Loading(const COrvantaDlg &window) { return window.m_loading; }
     // Makes the window behave as while a load runs, as far as its commands can tell.

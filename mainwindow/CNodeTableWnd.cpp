@@ -1,0 +1,116 @@
+#include "CNodeTableWnd.h"
+
+#include "CPlanListWnd.h"
+#include "models/node_table_model.h"
+#include "platform/screen_fit.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace vendrel {
+
+namespace {
+
+constexpr char16_t kTitle[] = u"ノード一覧";
+
+} // namespace
+
+CNodeTableWnd::CNodeTableWnd(QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_owner(owner) {
+    setWindowTitle(QString::fromUtf16(kTitle));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    m_model = new NodeTableModel(this);
+    m_table = new QTableView(this);
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    // Row heights and column widths without asking every row: plans hold 100,000 nodes.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setSortIndicator(NodeTableModel::kNameColumn, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_table);
+
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_settingCurrent && current.isValid())
+                    emit NodeChosen(m_model->NodeOfRow(current.row()));
+            });
+    connect(m_table, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit NodeChosen(m_model->NodeOfRow(index.row()));
+    });
+    // The selected node's row stays in view in the new order.
+    connect(m_table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+        const QModelIndex current = m_table->currentIndex();
+        if (current.isValid())
+            m_table->scrollTo(current);
+        else
+            m_table->scrollToTop();
+    });
+}
+
+void CNodeTableWnd::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CNodeTableWnd::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
+    m_settingCurrent = true;
+    m_model->SetPlan(std::move(plan));
+    const QHeaderView *header = m_table->horizontalHeader();
+    m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    // Widths from the first rows only: the whole column would ask every node.
+    m_table->horizontalHeader()->setResizeContentsPrecision(200);
+    m_table->resizeColumnsToContents();
+    m_settingCurrent = false;
+}
+
+void CNodeTableWnd::SetCurrentNode(NodeIndex node) {
+    const int row = m_model->RowOfNode(node);
+    if (row < 0)
+        return;
+    m_settingCurrent = true;
+    const QModelIndex index = m_model->index(row, 0);
+    m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    m_table->scrollTo(index);
+    m_settingCurrent = false;
+}
+
+// Placed once, where the plan list goes, when first shown; later the user's place stays.
+void CNodeTableWnd::ShowBesideOwner(const QRect &keepClear) {
+    if (!m_placed && m_owner) {
+        m_placed = true;
+        const QRect owner = m_owner->frameGeometry();
+        const QRect ownerClient = m_owner->geometry();
+        const QMargins frame(ownerClient.left() - owner.left(), ownerClient.top() - owner.top(),
+                             owner.right() - ownerClient.right(),
+                             owner.bottom() - ownerClient.bottom());
+        const QScreen *screen =
+            m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        const QRect clear(m_owner->mapToGlobal(keepClear.topLeft()), keepClear.size());
+        if (area.isValid())
+            setGeometry(CPlanListWnd::Placement(owner, ownerClient, clear, frame, area));
+        KeepOnScreenWhenShown(this);
+    }
+    show();
+    raise();
+}
+
+} // namespace vendrel

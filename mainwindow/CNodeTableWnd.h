@@ -1,0 +1,48 @@
+// The node table: a tool window beside the main window listing every node of the shown
+// plan with its figures, one row each. A click on a column's header sorts by it; choosing
+// a row asks the main window to select that node, which then marks the row of whatever
+// node is selected.
+#pragma once
+
+#include "plan/plan_model.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QTableView;
+
+namespace vendrel {
+
+class NodeTableModel;
+
+class CNodeTableWnd : public QWidget {
+    Q_OBJECT
+public:
+    explicit CNodeTableWnd(QWidget *owner);
+
+    // The plan's rows, sorted as the table was sorted; no row is current.
+    void SetPlan(std::shared_ptr<const ParsedPlan> plan);
+    // Marks the node's row as current, without choosing it again.
+    void SetCurrentNode(NodeIndex node);
+    // Shows the window beside its owner, as the plan list is placed, without taking the
+    // focus; `keepClear` as for the plan list.
+    void ShowBesideOwner(const QRect &keepClear);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+signals:
+    void NodeChosen(NodeIndex node);
+
+private:
+    friend class NodeTableTestAccess;
+
+    QTableView *m_table = nullptr;
+    NodeTableModel *m_model = nullptr;
+    QWidget *m_owner;
+    bool m_settingCurrent = false; // the current row moves by SetCurrentNode, not by the user
+    bool m_placed = false;
+};
+
+} // namespace vendrel

@@ -1,0 +1,233 @@
+#include "node_table_model.h"
+
+#include "canvas/card_style.h"
+
+#include <QBrush>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+namespace vendrel {
+
+namespace {
+
+struct ColumnLook {
+    NodeColumn column;
+    const char16_t *header;
+    int decimals;
+};
+
+// Every column the table may show, in the table's order.
+constexpr ColumnLook kColumns[] = {
+    {NodeColumn::InclusiveMs, u"合計時間 (ms)", 3},
+    {NodeColumn::ExclusiveMs, u"排他時間 (ms)", 3},
+    {NodeColumn::Percent, u"排他時間 %", 1},
+    {NodeColumn::SummedMs, u"全プロセス計 (ms)", 3},
+    {NodeColumn::Rows, u"行数/ループ", 0},
+    {NodeColumn::RowsTotal, u"行数 計", 0},
+    {NodeColumn::PlanRows, u"推定行数", 0},
+    {NodeColumn::Misestimate, u"推定誤差", 1},
+    {NodeColumn::Loops, u"ループ", 0},
+    {NodeColumn::WorkersPlanned, u"ワーカー計画", 0},
+    {NodeColumn::WorkersLaunched, u"ワーカー起動", 0},
+    {NodeColumn::ExclusiveCost, u"排他コスト", 2},
+    {NodeColumn::RemovedByFilterPercent, u"フィルタ除外 %", 1},
+    {NodeColumn::RemovedByJoinFilterPercent, u"結合フィルタ除外 %", 1},
+    {NodeColumn::RemovedByRecheckPercent, u"再検査除外 %", 1},
+    {NodeColumn::HeapFetches, u"ヒープ取得", 0},
+    {NodeColumn::SharedHit, u"共有ヒット", 0},
+    {NodeColumn::SharedRead, u"共有読込", 0},
+    {NodeColumn::SharedDirtied, u"共有ダーティ", 0},
+    {NodeColumn::SharedWritten, u"共有書込", 0},
+    {NodeColumn::LocalHit, u"ローカルヒット", 0},
+    {NodeColumn::LocalRead, u"ローカル読込", 0},
+    {NodeColumn::LocalDirtied, u"ローカルダーティ", 0},
+    {NodeColumn::LocalWritten, u"ローカル書込", 0},
+    {NodeColumn::TempRead, u"一時読込", 0},
+    {NodeColumn::TempWritten, u"一時書込", 0},
+    {NodeColumn::IoReadMs, u"I/O 読込 (ms)", 3},
+    {NodeColumn::IoWriteMs, u"I/O 書込 (ms)", 3},
+    {NodeColumn::WalRecords, u"WAL レコード", 0},
+    {NodeColumn::WalBytes, u"WAL バイト", 0},
+};
+
+const ColumnLook &LookOf(NodeColumn column) {
+    for (const ColumnLook &look : kColumns)
+        if (look.column == column)
+            return look;
+    return kColumns[0];
+}
+
+constexpr char16_t kNameHeader[] = u"ノード";
+constexpr char16_t kUnder[] = u" 過小"; // more rows than estimated
+constexpr char16_t kOver[] = u" 過大";
+
+int Band(double value, double low, double middle, double high) {
+    if (std::isnan(value))
+        return 0;
+    return value > high ? 3 : value > middle ? 2 : value > low ? 1 : 0;
+}
+
+} // namespace
+
+int ShareBand(double percent) {
+    return Band(percent, 10, 50, 90);
+}
+
+int MisestimateBand(double factor) {
+    return Band(factor, 10, 100, 1000);
+}
+
+NodeTableModel::NodeTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void NodeTableModel::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
+    beginResetModel();
+    m_plan = std::move(plan);
+    m_figures = ComputePlanFigures(*m_plan);
+    m_columns.clear();
+    m_values.clear();
+    for (const ColumnLook &look : kColumns) {
+        std::vector<double> values = NodeColumnValues(*m_plan, m_figures, look.column);
+        // A counter PostgreSQL did not print reads as 0: a column of none but zeros says
+        // nothing. Times, rows and costs of 0 are figures and stay.
+        const bool counter = look.column >= NodeColumn::RemovedByFilterPercent;
+        const bool empty = std::all_of(values.begin(), values.end(), [counter](double v) {
+            return std::isnan(v) || (counter && v == 0.0);
+        });
+        if (look.column == NodeColumn::Percent)
+            m_percent = values;
+        if (empty)
+            continue;
+        m_columns.push_back(look.column);
+        m_values.push_back(std::move(values));
+    }
+    m_order.resize(m_plan->nodes.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_rowOf.assign(m_order.begin(), m_order.end());
+    endResetModel();
+}
+
+NodeIndex NodeTableModel::NodeOfRow(int row) const {
+    return row >= 0 && row < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(row)]
+                                                              : -1;
+}
+
+int NodeTableModel::RowOfNode(NodeIndex node) const {
+    return node >= 0 && node < static_cast<NodeIndex>(m_rowOf.size())
+               ? m_rowOf[static_cast<size_t>(node)]
+               : -1;
+}
+
+int NodeTableModel::ColumnOf(NodeColumn column) const {
+    for (size_t k = 0; k < m_columns.size(); ++k)
+        if (m_columns[k] == column)
+            return static_cast<int>(k) + 1;
+    return -1;
+}
+
+int NodeTableModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
+}
+
+int NodeTableModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size()) + 1;
+}
+
+QString NodeTableModel::CellText(NodeIndex node, int column) const {
+    const PlanNode &planNode = m_plan->nodes[static_cast<size_t>(node)];
+    if (column == kNameColumn) {
+        const std::u16string_view name = planNode.name();
+        return QString(m_figures.nodes[static_cast<size_t>(node)].depth * 2, u' ') +
+               QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    const NodeColumn shown = m_columns[static_cast<size_t>(column - 1)];
+    const double value = m_values[static_cast<size_t>(column - 1)][static_cast<size_t>(node)];
+    if (std::isnan(value))
+        return QString();
+    QString text = QString::number(value, 'f', LookOf(shown).decimals);
+    if (shown == NodeColumn::Misestimate) {
+        const std::optional<Misestimate> misestimate = MisestimateOf(planNode);
+        if (misestimate && misestimate->direction == Misestimate::Direction::Under)
+            text += QString::fromUtf16(kUnder);
+        else if (misestimate && misestimate->direction == Misestimate::Direction::Over)
+            text += QString::fromUtf16(kOver);
+    }
+    return text;
+}
+
+// The time cells take the colour of the node's share of the execution time, the
+// misestimate its factor's.
+int NodeTableModel::CellBand(NodeIndex node, int column) const {
+    if (column == kNameColumn)
+        return 0;
+    const NodeColumn shown = m_columns[static_cast<size_t>(column - 1)];
+    const auto at = static_cast<size_t>(node);
+    if (shown == NodeColumn::ExclusiveMs || shown == NodeColumn::Percent)
+        return m_percent.empty() ? 0 : ShareBand(m_percent[at]);
+    if (shown == NodeColumn::Misestimate)
+        return MisestimateBand(m_values[static_cast<size_t>(column - 1)][at]);
+    return 0;
+}
+
+QVariant NodeTableModel::data(const QModelIndex &index, int role) const {
+    const NodeIndex node = NodeOfRow(index.row());
+    if (!index.isValid() || node < 0 || index.column() < 0 || index.column() >= columnCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return CellText(node, index.column());
+    case Qt::TextAlignmentRole:
+        return index.column() == kNameColumn ? QVariant()
+                                             : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole: {
+        // The canvas's heat colours, a third of the way up for each band.
+        const int band = CellBand(node, index.column());
+        return band > 0 ? QVariant(QBrush(HeatColor(band, 3))) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant NodeTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == kNameColumn)
+        return QString::fromUtf16(kNameHeader);
+    return QString::fromUtf16(LookOf(m_columns[static_cast<size_t>(section - 1)]).header);
+}
+
+void NodeTableModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= columnCount())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<NodeIndex> nodeOfPersistent;
+    nodeOfPersistent.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex &index : before)
+        nodeOfPersistent.push_back(NodeOfRow(index.row()));
+
+    const bool descending = order == Qt::DescendingOrder;
+    if (column == kNameColumn) {
+        std::iota(m_order.begin(), m_order.end(), 0);
+        if (descending)
+            std::reverse(m_order.begin(), m_order.end());
+    } else {
+        m_order = SortNodesBy(m_values[static_cast<size_t>(column - 1)], descending);
+    }
+    for (size_t row = 0; row < m_order.size(); ++row)
+        m_rowOf[static_cast<size_t>(m_order[row])] = static_cast<int>(row);
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype k = 0; k < before.size(); ++k)
+        after.push_back(
+            index(RowOfNode(nodeOfPersistent[static_cast<size_t>(k)]), before[k].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace vendrel

@@ -1,0 +1,15 @@
+// The way in to the node table's controls, for tests that drive its table directly.
+#pragma once
+
+#include "mainwindow/CNodeTableWnd.h"
+#include "mainwindow/models/node_table_model.h"
+
+namespace vendrel {
+
+class NodeTableTestAccess {
+public:
+    static QTableView *Table(const CNodeTableWnd &window) { return window.m_table; }
+    static NodeTableModel *Model(const CNodeTableWnd &window) { return window.m_model; }
+};
+
+} // namespace vendrel
