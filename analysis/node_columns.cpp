@@ -212,4 +212,38 @@ std::vector<NodeIndex> SortNodesBy(const std::vector<double> &values, bool desce
     return order;
 }
 
+std::vector<std::vector<double>> NodeColumnsValues(const ParsedPlan &plan,
+                                                   const PlanFigures &figures,
+                                                   const std::vector<NodeColumn> &columns) {
+    std::vector<std::vector<double>> values(columns.size());
+    std::vector<size_t> fromLines; // positions in `columns` read from the node's lines
+    uint8_t parts = 0;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const NodeColumn column = columns[k];
+        if (column == NodeColumn::ExclusiveCost || ReadFromFigures(column) ||
+            figures.nodes.size() != plan.nodes.size()) {
+            values[k] = NodeColumnValues(plan, figures, column);
+            continue;
+        }
+        fromLines.push_back(k);
+        parts |= PartsOf(column);
+        values[k].assign(plan.nodes.size(), kNone);
+    }
+    if (fromLines.empty())
+        return values;
+    for (size_t i = 0; i < plan.nodes.size(); ++i) {
+        const NodeDetails details = ReadNodeDetails(plan.nodes[i], parts);
+        for (size_t k : fromLines)
+            values[k][i] = DetailValue(plan.nodes[i], details, columns[k]);
+    }
+    for (size_t k : fromLines) {
+        if (!IncludesChildren(columns[k]))
+            continue;
+        for (double &value : values[k])
+            value = std::isnan(value) ? 0.0 : value;
+        values[k] = ExclusiveOf(plan, figures, values[k]);
+    }
+    return values;
+}
+
 } // namespace vendrel

@@ -54,6 +54,12 @@ std::u16string_view NodeColumnName(NodeColumn column);
 std::vector<double> NodeColumnValues(const ParsedPlan &plan, const PlanFigures &figures,
                                      NodeColumn column);
 
+// The values of several columns at once, in the order asked: the node's lines are read
+// once for all of them rather than once a column. Each equals NodeColumnValues's.
+std::vector<std::vector<double>> NodeColumnsValues(const ParsedPlan &plan,
+                                                   const PlanFigures &figures,
+                                                   const std::vector<NodeColumn> &columns);
+
 // Indices in the order of values, ascending or descending; nodes without a value come
 // last either way, and equal values keep input order.
 std::vector<NodeIndex> SortNodesBy(const std::vector<double> &values, bool descending);

@@ -88,20 +88,23 @@ void NodeTableModel::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
     m_figures = ComputePlanFigures(*m_plan);
     m_columns.clear();
     m_values.clear();
-    for (const ColumnLook &look : kColumns) {
-        std::vector<double> values = NodeColumnValues(*m_plan, m_figures, look.column);
+    std::vector<NodeColumn> columns;
+    for (const ColumnLook &look : kColumns)
+        columns.push_back(look.column);
+    std::vector<std::vector<double>> values = NodeColumnsValues(*m_plan, m_figures, columns);
+    for (size_t k = 0; k < columns.size(); ++k) {
         // A counter PostgreSQL did not print reads as 0: a column of none but zeros says
         // nothing. Times, rows and costs of 0 are figures and stay.
-        const bool counter = look.column >= NodeColumn::RemovedByFilterPercent;
-        const bool empty = std::all_of(values.begin(), values.end(), [counter](double v) {
+        const bool counter = columns[k] >= NodeColumn::RemovedByFilterPercent;
+        const bool empty = std::all_of(values[k].begin(), values[k].end(), [counter](double v) {
             return std::isnan(v) || (counter && v == 0.0);
         });
-        if (look.column == NodeColumn::Percent)
-            m_percent = values;
+        if (columns[k] == NodeColumn::Percent)
+            m_percent = values[k];
         if (empty)
             continue;
-        m_columns.push_back(look.column);
-        m_values.push_back(std::move(values));
+        m_columns.push_back(columns[k]);
+        m_values.push_back(std::move(values[k]));
     }
     m_order.resize(m_plan->nodes.size());
     std::iota(m_order.begin(), m_order.end(), 0);

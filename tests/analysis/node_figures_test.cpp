@@ -353,3 +353,27 @@ TEST(NodeColumns, ExclusiveCountersAndSorting) {
     for (int c = 0; c < kNodeColumnCount; ++c)
         EXPECT_EQ(values(static_cast<NodeColumn>(c)).size(), plan.nodes.size());
 }
+
+// Reading the lines once for every column gives each column's own values, on plans whose
+// lines hold every kind of counter.
+TEST(NodeColumns, AllColumnsAtOnceEqualEachColumnAlone) {
+    std::vector<NodeColumn> all;
+    for (int c = kNodeColumnCount - 1; c >= 0; --c) // out of order, to keep positions honest
+        all.push_back(static_cast<NodeColumn>(c));
+    for (const char *name : {"parallel_hash_join", "cte_two_scans", "initplan_subplan", "jit",
+                             "triggers", "plain", "workers_not_launched"}) {
+        SCOPED_TRACE(name);
+        const ParsedPlan plan = FigurePlan(name, "pg18");
+        const PlanFigures figures = ComputePlanFigures(plan);
+        const std::vector<std::vector<double>> together = NodeColumnsValues(plan, figures, all);
+        ASSERT_EQ(together.size(), all.size());
+        for (size_t k = 0; k < all.size(); ++k) {
+            const std::vector<double> alone = NodeColumnValues(plan, figures, all[k]);
+            ASSERT_EQ(together[k].size(), alone.size());
+            for (size_t i = 0; i < alone.size(); ++i)
+                EXPECT_TRUE(together[k][i] == alone[i] ||
+                            (std::isnan(together[k][i]) && std::isnan(alone[i])))
+                    << ToUtf8(NodeColumnName(all[k])) << " node " << i;
+        }
+    }
+}
