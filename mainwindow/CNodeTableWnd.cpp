@@ -1,13 +1,10 @@
 #include "CNodeTableWnd.h"
 
-#include "CPlanListWnd.h"
+#include "beside_owner.h"
 #include "models/node_table_model.h"
-#include "platform/screen_fit.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -96,18 +93,7 @@ void CNodeTableWnd::SetCurrentNode(NodeIndex node) {
 void CNodeTableWnd::ShowBesideOwner(const QRect &keepClear) {
     if (!m_placed && m_owner) {
         m_placed = true;
-        const QRect owner = m_owner->frameGeometry();
-        const QRect ownerClient = m_owner->geometry();
-        const QMargins frame(ownerClient.left() - owner.left(), ownerClient.top() - owner.top(),
-                             owner.right() - ownerClient.right(),
-                             owner.bottom() - ownerClient.bottom());
-        const QScreen *screen =
-            m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect();
-        const QRect clear(m_owner->mapToGlobal(keepClear.topLeft()), keepClear.size());
-        if (area.isValid())
-            setGeometry(CPlanListWnd::Placement(owner, ownerClient, clear, frame, area));
-        KeepOnScreenWhenShown(this);
+        PlaceBesideOwner(*this, *m_owner, keepClear);
     }
     show();
     raise();

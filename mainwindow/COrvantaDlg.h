@@ -29,6 +29,7 @@ namespace vendrel {
 
 class CFindBox;
 class CNodeTableWnd;
+class CStatisticsWnd;
 class CPlanCanvasCtrl;
 class LoadProgress;
 class PlanSwitcher;
@@ -93,6 +94,9 @@ public:
     // The node table beside the window, made on first use; it follows each shown plan and
     // each selection.
     void OnShowNodeTable();
+    // The statistics and the plan's summary beside the window, made on first use; they
+    // follow each shown plan.
+    void OnShowStatistics();
 
     // Writes the whole card tree as a PNG file; false (after a message box) when it
     // cannot. Shrinks a picture too large to write whole, saying so in the status line.
@@ -214,6 +218,7 @@ private:
     ShownPlanSource m_shownSource;
     PlanSwitcher *m_planSwitcher = nullptr; // the input's plans, the plan list, its entries
     CNodeTableWnd *m_nodeTable = nullptr;   // made on first use
+    CStatisticsWnd *m_statistics = nullptr; // made on first use
 
     RawTextSource m_rawSource;
     bool m_loading = false; // a load is running; a second one must not start inside it

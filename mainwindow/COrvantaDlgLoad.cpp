@@ -3,6 +3,7 @@
 #include "COrvantaDlg.h"
 
 #include "CNodeTableWnd.h"
+#include "CStatisticsWnd.h"
 #include "analysis/node_report.h"
 #include "analysis/root_assessment.h"
 #include "busy_cursor.h"
@@ -240,6 +241,8 @@ void COrvantaDlg::ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress 
     UpdateVisibility();
     if (m_nodeTable)
         m_nodeTable->SetPlan(m_plan);
+    if (m_statistics)
+        m_statistics->SetPlan(m_plan);
     SelectNode(m_plan->rootIndex, true);
 }
 

@@ -1,9 +1,10 @@
 // The 表示 menu: zoom steps, the fit, the natural size and the overview of the card
-// canvas, the node table, and the scroll bars that follow every move the canvas makes on
-// its own.
+// canvas, the node table and the statistics beside the window, and the scroll bars that
+// follow every move the canvas makes on its own.
 #include "COrvantaDlg.h"
 
 #include "CNodeTableWnd.h"
+#include "CStatisticsWnd.h"
 #include "canvas/CPlanCanvasCtrl.h"
 
 #include <QAction>
@@ -54,6 +55,8 @@ void COrvantaDlg::BuildViewMenu() {
     view->addSeparator();
     QAction *nodeTable = view->addAction(QStringLiteral("ノード一覧(&N)\tCtrl+T"));
     nodeTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    QAction *statistics = view->addAction(QStringLiteral("統計と概要(&S)\tCtrl+Shift+T"));
+    statistics->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
 
     connect(zoomIn, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomIn);
     connect(zoomOut, &QAction::triggered, m_canvas, &CPlanCanvasCtrl::ZoomOut);
@@ -64,6 +67,7 @@ void COrvantaDlg::BuildViewMenu() {
         WriteOverviewSetting(on);
     });
     connect(nodeTable, &QAction::triggered, this, &COrvantaDlg::OnShowNodeTable);
+    connect(statistics, &QAction::triggered, this, &COrvantaDlg::OnShowStatistics);
     connect(m_canvas, &CPlanCanvasCtrl::ViewChanged, this, &COrvantaDlg::UpdateScrollBars);
 }
 
@@ -76,6 +80,16 @@ void COrvantaDlg::OnShowNodeTable() {
                 [this](NodeIndex node) { SelectNode(node, true); });
     }
     m_nodeTable->ShowBesideOwner(TopControls());
+}
+
+void COrvantaDlg::OnShowStatistics() {
+    if (!m_statistics) {
+        m_statistics = new CStatisticsWnd(this);
+        m_statistics->SetPlan(m_plan);
+        connect(m_statistics, &CStatisticsWnd::NodeChosen, this,
+                [this](NodeIndex node) { SelectNode(node, true); });
+    }
+    m_statistics->ShowBesideOwner(TopControls());
 }
 
 } // namespace vendrel

@@ -5,6 +5,7 @@
 #include "mainwindow/COrvantaDlg.h"
 #include "node_table_test_access.h"
 #include "plan_list_test_access.h"
+#include "statistics_test_access.h"
 
 #include <QIcon>
 
@@ -18,6 +19,7 @@ namespace vendrel {
 
 class CFindBox;
 class CNodeTableWnd;
+class CStatisticsWnd;
 class CPlanCanvasCtrl;
 class CPlanListWnd;
 class CRawTextCarrier;
@@ -53,6 +55,8 @@ public:
 
     // Null until the node table is first shown.
     static CNodeTableWnd *NodeTable(const COrvantaDlg &window) { return window.m_nodeTable; }
+    // Null until the statistics are first shown.
+    static CStatisticsWnd *Statistics(const COrvantaDlg &window) { return window.m_statistics; }
 
     static bool Loading(const COrvantaDlg &window) { return window.m_loading; }
     // Makes the window behave as while a load runs, as far as its commands can tell.

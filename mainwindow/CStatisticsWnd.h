@@ -1,0 +1,48 @@
+// The statistics window: a tool window beside the main window with two tabs, the plan's
+// time grouped by node type, relation, index and function or CTE, and the plan's summary.
+// A group opens to list its nodes; choosing one asks the main window to select it.
+#pragma once
+
+#include "plan/plan_model.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QPlainTextEdit;
+class QTabWidget;
+class QTreeView;
+
+namespace vendrel {
+
+class StatisticsModel;
+
+class CStatisticsWnd : public QWidget {
+    Q_OBJECT
+public:
+    explicit CStatisticsWnd(QWidget *owner);
+
+    // The plan's groups, sorted as they were, all closed; and its summary.
+    void SetPlan(std::shared_ptr<const ParsedPlan> plan);
+    // Shows the window beside its owner, as the plan list is placed, without taking the
+    // focus; `keepClear` as for the plan list.
+    void ShowBesideOwner(const QRect &keepClear);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+signals:
+    void NodeChosen(NodeIndex node);
+
+private:
+    friend class StatisticsTestAccess;
+
+    QTabWidget *m_tabs = nullptr;
+    QTreeView *m_groups = nullptr;
+    StatisticsModel *m_model = nullptr;
+    QPlainTextEdit *m_summary = nullptr;
+    QWidget *m_owner;
+    bool m_placed = false;
+};
+
+} // namespace vendrel
