@@ -9,6 +9,7 @@
 #include "canvas/canvas_navigation.h"
 #include "canvas/canvas_overview.h"
 #include "canvas/card_rows.h"
+#include "canvas/heat_metric.h"
 #include "canvas/scroll_range.h"
 #include "plan/plan_model.h"
 #include "platform/drawing.h"
@@ -106,6 +107,11 @@ public:
     // The node whose card has the selection border; schedules a repaint.
     void SetSelectedIndex(NodeIndex index);
 
+    // What the cards' fill colours show; anything but the default adds a legend naming it
+    // and its scale. Schedules a repaint.
+    void SetHeatMetric(HeatMetric metric);
+    HeatMetric GetHeatMetric() const { return m_heatMetric; }
+
     // The view as it stands, for the main window and the tests.
     const ParsedPlan &Plan() const { return m_plan; }
     int32_t ContentWidth() const { return m_contentWidth; }
@@ -181,6 +187,12 @@ private:
     // The card under a widget point when it cuts its name off (its tip shows the whole
     // node line), else -1.
     NodeIndex CutOffCardAt(QPointF widgetPoint);
+    // The chosen metric's heat, computed again for a new plan or metric.
+    void UpdateMetricHeat();
+    // The legend's box in widget coordinates, empty for the default metric, and its text.
+    QRect LegendRect() const;
+    QString LegendText() const;
+    void PaintLegend(QPainter &painter);
     // The find colour's ring just outside a card's border.
     void DrawFindOutline(QPainter &painter, const PixelRect &card);
 
@@ -194,7 +206,12 @@ private:
     double m_scale = 1.0;
     QFont m_titleFont;
     QFont m_bodyFont;
-    double m_maxHeat = 0.0;   // the largest heat value of the plan, for the card fills
+    double m_maxHeat = 0.0; // the largest heat value of the plan, for the card fills
+    HeatMetric m_heatMetric = HeatMetric::Default;
+    // By NodeIndex, the chosen metric's heat and its largest; empty for the default, whose
+    // heat each card reads from its node.
+    std::vector<double> m_metricHeat;
+    double m_metricMaxHeat = 0.0;
     CardRows m_rows;          // where the placed cards are, for painting and clicks
     bool m_cullHidden = true; // off only to check that culling changes no pixel
     // By NodeIndex: the card is outlined as a find match.

@@ -77,6 +77,10 @@ void CPlanCanvasCtrl::paintEvent(QPaintEvent *) {
                              client.height() / m_scale);
         m_overview.Paint(window, visible);
     }
+    if (!LegendRect().isEmpty()) {
+        window.setClipRect(client);
+        PaintLegend(window);
+    }
     if (m_showFocusFrame && hasFocus()) {
         window.setClipRect(client);
         window.setBrush(Qt::NoBrush);
@@ -254,9 +258,12 @@ void CPlanCanvasCtrl::DrawCard(QPainter &painter, const PlanNode &node) {
         return;
     const PixelRect r = MapCard(node.cardRect);
     const bool selected = node.index == m_selectedIndex;
-    DrawRoundRect(
-        painter, r, kCardCornerSize, kCardCornerSize, selected ? kSelectedPenWidth : kCardPenWidth,
-        selected ? kSelectedBorderColor : kCardBorderColor, HeatColor(HeatValue(node), m_maxHeat));
+    DrawRoundRect(painter, r, kCardCornerSize, kCardCornerSize,
+                  selected ? kSelectedPenWidth : kCardPenWidth,
+                  selected ? kSelectedBorderColor : kCardBorderColor,
+                  m_metricHeat.empty()
+                      ? HeatColor(HeatValue(node), m_maxHeat)
+                      : HeatColor(m_metricHeat[static_cast<size_t>(node.index)], m_metricMaxHeat));
     if (IsFindMatch(node.index))
         DrawFindOutline(painter, r);
 

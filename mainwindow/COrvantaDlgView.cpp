@@ -1,6 +1,6 @@
 // The 表示 menu: zoom steps, the fit, the natural size and the overview of the card
-// canvas, the node table and the statistics beside the window, and the scroll bars that
-// follow every move the canvas makes on its own.
+// canvas, what the cards' colours show, the node table and the statistics beside the
+// window, and the scroll bars that follow every move the canvas makes on its own.
 #include "COrvantaDlg.h"
 
 #include "CNodeTableWnd.h"
@@ -8,6 +8,7 @@
 #include "canvas/CPlanCanvasCtrl.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -33,6 +34,21 @@ void WriteOverviewSetting(bool on) {
     QSettings(name, name).setValue(kOverviewSetting, on);
 }
 
+// The cards' heat metric, by its number; the default colouring until the user picks another.
+constexpr char kHeatMetricSetting[] = "view/heatMetric";
+
+HeatMetric ReadHeatMetricSetting() {
+    const QString name = QCoreApplication::applicationName();
+    const int stored = QSettings(name, name).value(kHeatMetricSetting, 0).toInt();
+    return stored >= 0 && stored < kHeatMetricCount ? static_cast<HeatMetric>(stored)
+                                                    : HeatMetric::Default;
+}
+
+void WriteHeatMetricSetting(HeatMetric metric) {
+    const QString name = QCoreApplication::applicationName();
+    QSettings(name, name).setValue(kHeatMetricSetting, static_cast<int>(metric));
+}
+
 } // namespace
 
 void COrvantaDlg::BuildViewMenu() {
@@ -52,6 +68,21 @@ void COrvantaDlg::BuildViewMenu() {
     overview->setCheckable(true);
     overview->setChecked(ReadOverviewSetting());
     m_canvas->SetOverviewEnabled(overview->isChecked());
+    QMenu *heat = view->addMenu(QStringLiteral("色分け(&H)"));
+    auto *heatGroup = new QActionGroup(heat);
+    const HeatMetric chosen = ReadHeatMetricSetting();
+    m_canvas->SetHeatMetric(chosen);
+    for (int k = 0; k < kHeatMetricCount; ++k) {
+        const auto metric = static_cast<HeatMetric>(k);
+        QAction *entry = heat->addAction(HeatMetricName(metric));
+        entry->setCheckable(true);
+        entry->setChecked(metric == chosen);
+        heatGroup->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, metric] {
+            m_canvas->SetHeatMetric(metric);
+            WriteHeatMetricSetting(metric);
+        });
+    }
     view->addSeparator();
     QAction *nodeTable = view->addAction(QStringLiteral("ノード一覧(&N)\tCtrl+T"));
     nodeTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));

@@ -28,6 +28,9 @@ public:
     // The view exactly as given, neither refitted nor clamped; the next resize or
     // SetScroll applies the canvas's rules again.
     static void SetScale(CPlanCanvasCtrl &canvas, double scale) { canvas.m_scale = scale; }
+    // The heat metric's legend: its box (empty without one) and its text.
+    static QRect LegendRect(const CPlanCanvasCtrl &canvas) { return canvas.LegendRect(); }
+    static QString LegendText(const CPlanCanvasCtrl &canvas) { return canvas.LegendText(); }
     static void SetScrollUnclamped(CPlanCanvasCtrl &canvas, int32_t x, int32_t y) {
         canvas.m_scrollX = x;
         canvas.m_scrollY = y;

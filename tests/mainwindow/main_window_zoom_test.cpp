@@ -41,7 +41,7 @@ void ExpectBarsFollow(const COrvantaDlg &window) {
 TEST(ViewMenu, EntriesAndShortcuts) {
     COrvantaDlg window;
     const QList<QAction *> view = ViewMenu(window);
-    ASSERT_EQ(view.size(), 6);
+    ASSERT_EQ(view.size(), 10);
     EXPECT_EQ(view[0]->text(), QStringLiteral("拡大(&I)\tCtrl++"));
     EXPECT_EQ(view[0]->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Equal),
                                                          QKeySequence(Qt::CTRL | Qt::Key_Plus)}));
@@ -54,6 +54,13 @@ TEST(ViewMenu, EntriesAndShortcuts) {
     EXPECT_TRUE(view[4]->isSeparator());
     EXPECT_EQ(view[5]->text(), QStringLiteral("概観を表示(&V)"));
     EXPECT_TRUE(view[5]->isCheckable());
+    EXPECT_EQ(view[6]->text(), QStringLiteral("色分け(&H)"));
+    EXPECT_NE(view[6]->menu(), nullptr);
+    EXPECT_TRUE(view[7]->isSeparator());
+    EXPECT_EQ(view[8]->text(), QStringLiteral("ノード一覧(&N)\tCtrl+T"));
+    EXPECT_EQ(view[8]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_EQ(view[9]->text(), QStringLiteral("統計と概要(&S)\tCtrl+Shift+T"));
+    EXPECT_EQ(view[9]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
 }
 
 TEST(ViewMenu, ZoomKeysMoveTheCanvasAndTheBarsFollow) {
