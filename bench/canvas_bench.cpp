@@ -108,8 +108,27 @@ void BM_Paint(benchmark::State &state) {
     state.counters["nodes"] = static_cast<double>(canvas.Plan().nodes.size());
 }
 
+// A choice in the 表示 menu's colouring: the metric's heat for every node and the repaint,
+// each iteration switching between two metrics that both need the node figures.
+void BM_SwitchHeatMetric(benchmark::State &state) {
+    CPlanCanvasCtrl canvas;
+    canvas.resize(kWidth, kHeight);
+    canvas.show();
+    canvas.SetPlan(PlanOf(kLarge64MiB));
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    bool rows = false;
+    for (auto _ : state) {
+        rows = !rows;
+        canvas.SetHeatMetric(rows ? vendrel::HeatMetric::Rows : vendrel::HeatMetric::ExclusiveTime);
+        canvas.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["nodes"] = static_cast<double>(canvas.Plan().nodes.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_SwitchHeatMetric)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SetPlan)->Arg(kSample)->Arg(kLarge64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Paint)
     ->ArgsProduct({{kSample, kLarge64MiB}, {100, 25}, {0, 1}})

@@ -56,6 +56,7 @@ void CPlanCanvasCtrl::SetPlan(const ParsedPlan &plan) {
     m_maxHeat = 0.0;
     for (const PlanNode &node : m_plan.nodes)
         m_maxHeat = std::max(m_maxHeat, HeatValue(node));
+    m_figures.reset();
     UpdateMetricHeat();
     m_rows.Build(m_plan.nodes, CanvasMargin, LevelPitch);
 

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -212,6 +213,9 @@ private:
     // heat each card reads from its node.
     std::vector<double> m_metricHeat;
     double m_metricMaxHeat = 0.0;
+    // The plan's node figures, computed when a metric first needs them and kept until the
+    // next plan, so that switching metrics costs only the metric's own column.
+    std::optional<PlanFigures> m_figures;
     CardRows m_rows;          // where the placed cards are, for painting and clicks
     bool m_cullHidden = true; // off only to check that culling changes no pixel
     // By NodeIndex: the card is outlined as a find match.

@@ -40,7 +40,9 @@ void CPlanCanvasCtrl::UpdateMetricHeat() {
     m_metricMaxHeat = 0.0;
     if (m_heatMetric == HeatMetric::Default)
         return;
-    m_metricHeat = HeatValues(m_plan, m_heatMetric);
+    if (!m_figures)
+        m_figures = ComputePlanFigures(m_plan);
+    m_metricHeat = HeatValues(m_plan, *m_figures, m_heatMetric);
     for (double heat : m_metricHeat)
         m_metricMaxHeat = std::max(m_metricMaxHeat, heat);
 }

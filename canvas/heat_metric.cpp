@@ -44,7 +44,8 @@ QString HeatMetricUnit(HeatMetric metric) {
     }
 }
 
-std::vector<double> HeatValues(const ParsedPlan &plan, HeatMetric metric) {
+std::vector<double> HeatValues(const ParsedPlan &plan, const PlanFigures &figures,
+                               HeatMetric metric) {
     std::vector<double> heat(plan.nodes.size(), 0.0);
     if (metric == HeatMetric::Default) {
         for (size_t i = 0; i < plan.nodes.size(); ++i)
@@ -72,7 +73,6 @@ std::vector<double> HeatValues(const ParsedPlan &plan, HeatMetric metric) {
         columns = {NodeColumn::IoReadMs, NodeColumn::IoWriteMs};
         break;
     }
-    const PlanFigures figures = ComputePlanFigures(plan);
     for (const std::vector<double> &values : NodeColumnsValues(plan, figures, columns))
         for (size_t i = 0; i < values.size() && i < heat.size(); ++i)
             if (!std::isnan(values[i]))

@@ -2,6 +2,7 @@
 // of the node table's figures, each exclusive of the children where it has children's.
 #pragma once
 
+#include "analysis/node_figures.h"
 #include "plan/plan_model.h"
 
 #include <QString>
@@ -27,6 +28,8 @@ QString HeatMetricName(HeatMetric metric);
 QString HeatMetricUnit(HeatMetric metric);
 
 // Every node's heat under the metric, by NodeIndex; 0 where the node has no such figure.
-std::vector<double> HeatValues(const ParsedPlan &plan, HeatMetric metric);
+// `figures` are the plan's (ComputePlanFigures), which the default does not read.
+std::vector<double> HeatValues(const ParsedPlan &plan, const PlanFigures &figures,
+                               HeatMetric metric);
 
 } // namespace vendrel

@@ -39,7 +39,7 @@ TEST(HeatMetric, ValuesOfEachMetric) {
         {HeatMetric::IoTime, {0.5, 3.5}},
     };
     for (const Case &c : cases) {
-        const std::vector<double> values = HeatValues(plan, c.metric);
+        const std::vector<double> values = HeatValues(plan, ComputePlanFigures(plan), c.metric);
         ASSERT_EQ(values.size(), c.values.size()) << HeatMetricName(c.metric).toStdString();
         for (size_t i = 0; i < values.size(); ++i)
             EXPECT_NEAR(values[i], c.values[i], 1e-9)
@@ -47,8 +47,9 @@ TEST(HeatMetric, ValuesOfEachMetric) {
     }
     // A plain EXPLAIN has no times: every time metric is cold, never NaN.
     const ParsedPlan plain = ParseOrFail(u"Seq Scan on t  (cost=0.00..4.00 rows=1 width=4)\n");
-    EXPECT_EQ(HeatValues(plain, HeatMetric::ExclusiveTime), std::vector<double>{0});
-    EXPECT_EQ(HeatValues(plain, HeatMetric::Cost), std::vector<double>{4});
+    const PlanFigures figures = ComputePlanFigures(plain);
+    EXPECT_EQ(HeatValues(plain, figures, HeatMetric::ExclusiveTime), std::vector<double>{0});
+    EXPECT_EQ(HeatValues(plain, figures, HeatMetric::Cost), std::vector<double>{4});
 }
 
 QPoint FillPoint(const CardRect &r) {
@@ -61,7 +62,8 @@ TEST(HeatMetric, CardsShowTheChosenMetricWithALegend) {
     canvas.SetPlan(ParseOrFail(SamplePlanText));
     const QImage before = Render(canvas);
     EXPECT_TRUE(CanvasTestAccess::LegendRect(canvas).isEmpty());
-    const std::vector<double> exclusive = HeatValues(canvas.Plan(), HeatMetric::ExclusiveTime);
+    const std::vector<double> exclusive =
+        HeatValues(canvas.Plan(), ComputePlanFigures(canvas.Plan()), HeatMetric::ExclusiveTime);
     const size_t hottest = static_cast<size_t>(
         std::max_element(exclusive.begin(), exclusive.end()) - exclusive.begin());
     ASSERT_NE(hottest, 0u) << "the root is hottest by total time, not by its own";
