@@ -1,8 +1,10 @@
-// The node table window's model on the generated 100,001-node plan: filling it after a
-// load, and a click on a column's header with the table attached to it (the sort, the
-// moved selection and the view's new layout). The plan is parsed once, outside the loops.
+// The node table's and the statistics' models on the generated 100,001-node plan: filling
+// them after a load, and a click on a column's header with the table attached to it (the
+// sort, the moved selection and the view's new layout). The plan is parsed once, outside
+// the loops.
 #include "bench/plan_generator.h"
 #include "mainwindow/models/node_table_model.h"
+#include "mainwindow/models/statistics_model.h"
 #include "plan/plan_parser.h"
 
 #include <QTableView>
@@ -31,6 +33,7 @@ std::shared_ptr<const ParsedPlan> WidePlan() {
 }
 
 void BM_NodeTableFill(benchmark::State &state) {
+    WidePlan(); // parsed before the timing starts
     NodeTableModel model;
     for (auto _ : state)
         model.SetPlan(WidePlan());
@@ -56,7 +59,17 @@ void BM_NodeTableHeaderClick(benchmark::State &state) {
     }
 }
 
+// The statistics window's groups with their sums, from the figures the window computes.
+void BM_StatisticsFill(benchmark::State &state) {
+    WidePlan(); // parsed before the timing starts
+    StatisticsModel model;
+    for (auto _ : state)
+        model.SetPlan(WidePlan(), ComputePlanFigures(*WidePlan()));
+    state.counters["groups"] = model.rowCount();
+}
+
 } // namespace
 
+BENCHMARK(BM_StatisticsFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeTableFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeTableHeaderClick)->Unit(benchmark::kMillisecond);
