@@ -5,6 +5,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -35,8 +37,15 @@ CNodeTableWnd::CNodeTableWnd(QWidget *owner)
     m_table->horizontalHeader()->setSortIndicator(NodeTableModel::kNameColumn, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
 
+    m_unreconciled = new QLabel(this);
+    m_unreconciled->setWordWrap(true);
+    m_unreconciled->setContentsMargins(6, 4, 6, 4);
+    m_unreconciled->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_unreconciled);
     layout->addWidget(m_table);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -69,6 +78,11 @@ void CNodeTableWnd::keyPressEvent(QKeyEvent *event) {
 void CNodeTableWnd::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
     m_settingCurrent = true;
     m_model->SetPlan(std::move(plan));
+    QStringList reasons;
+    for (const std::u16string &reason : UnreconciledReasons(m_model->Figures()))
+        reasons << QString::fromStdU16String(reason);
+    m_unreconciled->setText(reasons.join(u'\n'));
+    m_unreconciled->setVisible(!reasons.isEmpty());
     const QHeaderView *header = m_table->horizontalHeader();
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     // Widths from the first rows only: the whole column would ask every node.

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QLabel;
 class QTableView;
 
 namespace vendrel {
@@ -38,6 +39,7 @@ signals:
 private:
     friend class NodeTableTestAccess;
 
+    QLabel *m_unreconciled = nullptr; // why the exclusive times exceed the execution time
     QTableView *m_table = nullptr;
     NodeTableModel *m_model = nullptr;
     QWidget *m_owner;

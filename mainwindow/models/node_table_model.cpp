@@ -3,6 +3,7 @@
 #include "canvas/card_style.h"
 
 #include <QBrush>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,13 @@ const ColumnLook &LookOf(NodeColumn column) {
 }
 
 constexpr char16_t kNameHeader[] = u"ノード";
+// A time cell whose figure was adjusted carries this after its number, and a tip saying how.
+constexpr char16_t kMarked[] = u" *";
+constexpr char16_t kClampedTip[] =
+    u"子ノードの時間が自ノードの時間を上回ったため、排他時間を 0 ms としました。";
+constexpr char16_t kParallelTip[] =
+    u"並列部分の推定値です: 全プロセスの合計を %1 プロセスで割っています。";
+constexpr char16_t kCteTip[] = u"読んだ CTE の時間の分担分を含みます。";
 constexpr char16_t kUnder[] = u" 過小"; // more rows than estimated
 constexpr char16_t kOver[] = u" 過大";
 
@@ -150,6 +158,9 @@ QString NodeTableModel::CellText(NodeIndex node, int column) const {
     if (std::isnan(value))
         return QString();
     QString text = QString::number(value, 'f', LookOf(shown).decimals);
+    if ((shown == NodeColumn::ExclusiveMs || shown == NodeColumn::InclusiveMs) &&
+        !MarkTip(node).isEmpty())
+        text += QString::fromUtf16(kMarked);
     if (shown == NodeColumn::Misestimate) {
         const std::optional<Misestimate> misestimate = MisestimateOf(planNode);
         if (misestimate && misestimate->direction == Misestimate::Direction::Under)
@@ -158,6 +169,19 @@ QString NodeTableModel::CellText(NodeIndex node, int column) const {
             text += QString::fromUtf16(kOver);
     }
     return text;
+}
+
+// How the node's time figures were adjusted, one sentence a mark; empty when they were not.
+QString NodeTableModel::MarkTip(NodeIndex node) const {
+    const NodeFigures &figure = m_figures.nodes[static_cast<size_t>(node)];
+    QStringList lines;
+    if (figure.Marked(kTimeClamped))
+        lines << QString::fromUtf16(kClampedTip);
+    if (figure.Marked(kParallelEstimate))
+        lines << QString::fromUtf16(kParallelTip).arg(figure.processes);
+    if (figure.Marked(kCteShare))
+        lines << QString::fromUtf16(kCteTip);
+    return lines.join(u'\n');
 }
 
 // The time cells take the colour of the node's share of the execution time, the
@@ -181,6 +205,13 @@ QVariant NodeTableModel::data(const QModelIndex &index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return CellText(node, index.column());
+    case Qt::ToolTipRole: {
+        const int column = index.column();
+        const bool time = column != kNameColumn &&
+                          (m_columns[static_cast<size_t>(column - 1)] == NodeColumn::ExclusiveMs ||
+                           m_columns[static_cast<size_t>(column - 1)] == NodeColumn::InclusiveMs);
+        return time ? QVariant(MarkTip(node)) : QVariant();
+    }
     case Qt::TextAlignmentRole:
         return index.column() == kNameColumn ? QVariant()
                                              : QVariant(Qt::AlignRight | Qt::AlignVCenter);

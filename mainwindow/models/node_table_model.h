@@ -34,6 +34,9 @@ public:
     // The node shown in a row, and the row showing a node; -1 when there is none.
     NodeIndex NodeOfRow(int row) const;
     int RowOfNode(NodeIndex node) const;
+    // The figures the rows show: the table says why, where they add up to more than the
+    // execution time.
+    const PlanFigures &Figures() const { return m_figures; }
     // The view's column showing a NodeColumn, or -1 while it is hidden.
     int ColumnOf(NodeColumn column) const;
 
@@ -49,6 +52,7 @@ public:
 private:
     QString CellText(NodeIndex node, int column) const;
     int CellBand(NodeIndex node, int column) const;
+    QString MarkTip(NodeIndex node) const;
 
     std::shared_ptr<const ParsedPlan> m_plan = std::make_shared<const ParsedPlan>();
     PlanFigures m_figures;

@@ -9,6 +9,7 @@ namespace vendrel {
 class NodeTableTestAccess {
 public:
     static QTableView *Table(const CNodeTableWnd &window) { return window.m_table; }
+    static QLabel *Unreconciled(const CNodeTableWnd &window) { return window.m_unreconciled; }
     static NodeTableModel *Model(const CNodeTableWnd &window) { return window.m_model; }
 };
 

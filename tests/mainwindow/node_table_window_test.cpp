@@ -15,6 +15,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
@@ -282,4 +283,57 @@ TEST(NodeTableWindow, ColoursHotCellsInFourBands) {
     EXPECT_EQ(colour(0, NodeColumn::Rows), QColor());
     EXPECT_EQ(Cell(model, 0, model.ColumnOf(NodeColumn::Misestimate)),
               QStringLiteral("5000.0 過小"));
+}
+
+// A figure that had to be adjusted is marked and its tip says how; where the exclusive
+// times add up to more than the execution time, the table says why above its rows.
+TEST(NodeTableWindow, MarksAdjustedFiguresAndSaysWhyTheyExceedTheExecutionTime) {
+    auto window = MakeShownWindow();
+    // The scan's 5 ms exceed its parent's 1 ms: the loop's exclusive time is clamped to 0.
+    LoadText(*window,
+             u"Nested Loop  (cost=0.00..2.00 rows=1 width=4) (actual time=0.100..1.000 rows=1 "
+             u"loops=1)\n"
+             u"  ->  Seq Scan on a  (cost=0.00..1.00 rows=1 width=4) (actual time=0.100..5.000 "
+             u"rows=1 loops=1)\n"
+             u"Execution Time: 1.000 ms\n");
+    CNodeTableWnd *table = OpenNodeTable(*window);
+    const NodeTableModel &model = Model(*window);
+    const int exclusive = model.ColumnOf(NodeColumn::ExclusiveMs);
+    EXPECT_EQ(Cell(model, 0, exclusive), QStringLiteral("0.000 *"));
+    EXPECT_TRUE(model.data(model.index(0, exclusive), Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("0 ms としました")));
+    EXPECT_EQ(Cell(model, 1, exclusive), QStringLiteral("5.000"));
+    EXPECT_TRUE(model.data(model.index(1, exclusive), Qt::ToolTipRole).toString().isEmpty());
+    QLabel *why = NodeTableTestAccess::Unreconciled(*table);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_TRUE(why->text().startsWith(QStringLiteral("各ノードの排他時間の合計 5.000 ms が")));
+
+    // A plan whose times add up says nothing.
+    LoadText(*window, kBands);
+    EXPECT_FALSE(why->isVisible());
+    EXPECT_FALSE(Cell(model, 0, exclusive).endsWith(u'*'));
+}
+
+// Parallel nodes show a wall-clock estimate, marked, with the processes it was shared by.
+TEST(NodeTableWindow, ParallelEstimatesAreMarked) {
+    auto window = MakeShownWindow();
+    LoadText(*window, Figures("parallel_hash_join.pg18.txt"));
+    OpenNodeTable(*window);
+    const NodeTableModel &model = Model(*window);
+    const int exclusive = model.ColumnOf(NodeColumn::ExclusiveMs);
+    const PlanFigures &figures = model.Figures();
+    int marked = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const NodeFigures &figure = figures.nodes[static_cast<size_t>(model.NodeOfRow(row))];
+        if (!figure.Marked(kParallelEstimate))
+            continue;
+        ++marked;
+        EXPECT_TRUE(Cell(model, row, exclusive).endsWith(QStringLiteral(" *")));
+        EXPECT_TRUE(
+            model.data(model.index(row, exclusive), Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("%1 プロセスで割っています").arg(figure.processes)));
+    }
+    EXPECT_GT(marked, 0);
 }
