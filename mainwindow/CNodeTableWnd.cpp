@@ -75,6 +75,11 @@ void CNodeTableWnd::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
+void CNodeTableWnd::closeEvent(QCloseEvent *event) {
+    SetPlan(std::make_shared<const ParsedPlan>());
+    QWidget::closeEvent(event);
+}
+
 void CNodeTableWnd::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
     m_settingCurrent = true;
     m_model->SetPlan(std::move(plan));

@@ -32,6 +32,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Closed, it lets go of the plan and its figures: a plan of a million nodes would keep
+    // tens of megabytes for a window nobody looks at. The owner fills it again when it
+    // shows it.
+    void closeEvent(QCloseEvent *event) override;
 
 signals:
     void NodeChosen(NodeIndex node);

@@ -239,9 +239,11 @@ void COrvantaDlg::ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress 
     m_assessmentEdit->SetWindowText(BuildRootAssessment(*m_plan));
     UpdateScrollBars();
     UpdateVisibility();
-    if (m_nodeTable)
+    // A closed table or statistics window holds no figures; showing it again fills it.
+    // One hidden only with the window (minimised) is still open.
+    if (m_nodeTable && !m_nodeTable->isHidden())
         m_nodeTable->SetPlan(m_plan);
-    if (m_statistics)
+    if (m_statistics && !m_statistics->isHidden())
         m_statistics->SetPlan(m_plan);
     SelectNode(m_plan->rootIndex, true);
 }
@@ -309,7 +311,7 @@ void COrvantaDlg::SelectNode(NodeIndex index, bool syncTree) {
         RevealTreeItem(item);
     }
     m_syncingTree = false;
-    if (m_nodeTable)
+    if (m_nodeTable && !m_nodeTable->isHidden())
         m_nodeTable->SetCurrentNode(index);
     FindSelectionChanged(index);
 }

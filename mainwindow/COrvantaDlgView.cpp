@@ -105,10 +105,12 @@ void COrvantaDlg::BuildViewMenu() {
 void COrvantaDlg::OnShowNodeTable() {
     if (!m_nodeTable) {
         m_nodeTable = new CNodeTableWnd(this);
-        m_nodeTable->SetPlan(m_plan);
-        m_nodeTable->SetCurrentNode(m_canvas->SelectedIndex());
         connect(m_nodeTable, &CNodeTableWnd::NodeChosen, this,
                 [this](NodeIndex node) { SelectNode(node, true); });
+    }
+    if (m_nodeTable->isHidden()) {
+        m_nodeTable->SetPlan(m_plan);
+        m_nodeTable->SetCurrentNode(m_canvas->SelectedIndex());
     }
     m_nodeTable->ShowBesideOwner(TopControls());
 }
@@ -116,10 +118,11 @@ void COrvantaDlg::OnShowNodeTable() {
 void COrvantaDlg::OnShowStatistics() {
     if (!m_statistics) {
         m_statistics = new CStatisticsWnd(this);
-        m_statistics->SetPlan(m_plan);
         connect(m_statistics, &CStatisticsWnd::NodeChosen, this,
                 [this](NodeIndex node) { SelectNode(node, true); });
     }
+    if (m_statistics->isHidden())
+        m_statistics->SetPlan(m_plan);
     m_statistics->ShowBesideOwner(TopControls());
 }
 

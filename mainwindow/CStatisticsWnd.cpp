@@ -65,6 +65,11 @@ void CStatisticsWnd::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
+void CStatisticsWnd::closeEvent(QCloseEvent *event) {
+    SetPlan(std::make_shared<const ParsedPlan>());
+    QWidget::closeEvent(event);
+}
+
 void CStatisticsWnd::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
     const PlanFigures figures = ComputePlanFigures(*plan);
     m_summary->setPlainText(

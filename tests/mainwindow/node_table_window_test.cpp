@@ -337,3 +337,20 @@ TEST(NodeTableWindow, ParallelEstimatesAreMarked) {
     }
     EXPECT_GT(marked, 0);
 }
+
+// Closed, the table holds nothing; shown again, it has the plan loaded meanwhile and the
+// selection made meanwhile.
+TEST(NodeTableWindow, ClosedItHoldsNoFiguresAndShowsTheCurrentPlanAgain) {
+    auto window = MakeShownWindow();
+    LoadText(*window, Figures("plain.pg18.txt"));
+    CNodeTableWnd *table = OpenNodeTable(*window);
+    QTest::keyClick(table, Qt::Key_Escape);
+    EXPECT_EQ(Model(*window).rowCount(), 0);
+
+    LoadText(*window, kBands);
+    window->SelectNode(2, true);
+    EXPECT_EQ(Model(*window).rowCount(), 0);
+    OpenNodeTable(*window);
+    EXPECT_EQ(Model(*window).rowCount(), 3);
+    EXPECT_EQ(Table(*window)->currentIndex().row(), Model(*window).RowOfNode(2));
+}

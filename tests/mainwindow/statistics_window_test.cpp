@@ -107,6 +107,10 @@ TEST(StatisticsWindow, GroupsTheTimeByTypeRelationIndexAndFunction) {
 
     QTest::keyClick(statistics, Qt::Key_Escape);
     EXPECT_FALSE(statistics->isVisible());
+    EXPECT_EQ(model.rowCount(), 0) << "closed, it holds no figures";
+    LoadText(*window, Figures("jit.pg18.txt"));
+    OpenStatistics(*window);
+    EXPECT_TRUE(model.GroupRow(GroupKind::Relation, "orders").isValid());
 }
 
 // Every column sorts the groups in the analysis's order, both ways; open groups stay open
