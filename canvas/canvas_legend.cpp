@@ -32,6 +32,7 @@ void CPlanCanvasCtrl::SetHeatMetric(HeatMetric metric) {
         return;
     m_heatMetric = metric;
     UpdateMetricHeat();
+    m_overview.Invalidate(); // its cards take the metric's colours too
     update();
 }
 

@@ -29,7 +29,7 @@ void CanvasOverview::Invalidate() {
 }
 
 void CanvasOverview::Place(const QRect &client, QSize content, const std::vector<PlanNode> &nodes,
-                           double maxHeat) {
+                           double maxHeat, const std::vector<double> &heat) {
     const QSize room = Room(client.size());
     if (content.isEmpty() || room.isEmpty()) {
         m_rect = QRect();
@@ -70,7 +70,8 @@ void CanvasOverview::Place(const QRect &client, QSize content, const std::vector
         const int y0 = std::clamp(static_cast<int>(r.top * scale), 0, h - 1);
         const int x1 = std::clamp(static_cast<int>(r.right * scale), x0 + 1, w);
         const int y1 = std::clamp(static_cast<int>(r.bottom * scale), y0 + 1, h);
-        const double share = maxHeat > 0.0 ? std::clamp(HeatValue(node) / maxHeat, 0.0, 1.0) : 0.0;
+        const double value = heat.empty() ? HeatValue(node) : heat[static_cast<size_t>(node.index)];
+        const double share = maxHeat > 0.0 ? std::clamp(value / maxHeat, 0.0, 1.0) : 0.0;
         const QRgb colour = shades[static_cast<int>(share * (kShades - 1))];
         for (int y = y0; y < y1; ++y) {
             QRgb *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));

@@ -35,9 +35,9 @@ public:
     // Puts the picture in the bottom-right corner of `client`, sized for a content of
     // `content` units (its aspect kept) within Room; redraws it from the nodes' cards when
     // the plan or the size changed. An empty rectangle when the client area is too small to
-    // spare it.
+    // spare it. `heat` holds the cards' heat by NodeIndex, or is empty for HeatValue's.
     void Place(const QRect &client, QSize content, const std::vector<PlanNode> &nodes,
-               double maxHeat);
+               double maxHeat, const std::vector<double> &heat = {});
     // Where the picture is in widget coordinates (empty when not placed).
     QRect Rect() const { return m_rect; }
     // The picture with `visible` (content units) framed.

@@ -171,7 +171,8 @@ bool CPlanCanvasCtrl::OverviewShown() const {
 QRect CPlanCanvasCtrl::OverviewRect() {
     if (!OverviewShown())
         return {};
-    m_overview.Place(ClientRect(), QSize(m_contentWidth, m_contentHeight), m_plan.nodes, m_maxHeat);
+    m_overview.Place(ClientRect(), QSize(m_contentWidth, m_contentHeight), m_plan.nodes,
+                     m_metricHeat.empty() ? m_maxHeat : m_metricMaxHeat, m_metricHeat);
     return m_overview.Rect();
 }
 

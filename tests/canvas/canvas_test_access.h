@@ -28,6 +28,8 @@ public:
     // The view exactly as given, neither refitted nor clamped; the next resize or
     // SetScroll applies the canvas's rules again.
     static void SetScale(CPlanCanvasCtrl &canvas, double scale) { canvas.m_scale = scale; }
+    // Where the overview lies (empty while it is not shown).
+    static QRect OverviewRect(CPlanCanvasCtrl &canvas) { return canvas.OverviewRect(); }
     // The heat metric's legend: its box (empty without one) and its text.
     static QRect LegendRect(const CPlanCanvasCtrl &canvas) { return canvas.LegendRect(); }
     static QString LegendText(const CPlanCanvasCtrl &canvas) { return canvas.LegendText(); }

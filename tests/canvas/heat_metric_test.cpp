@@ -95,6 +95,22 @@ TEST(HeatMetric, CardsShowTheChosenMetricWithALegend) {
     EXPECT_EQ(Render(canvas), before);
 }
 
+// The overview's cards take the metric's colours too, and the default's again after it.
+TEST(HeatMetric, TheOverviewFollowsTheMetric) {
+    CPlanCanvasCtrl canvas;
+    ShowCanvas(canvas, 400, 300);
+    canvas.SetOverviewEnabled(true);
+    canvas.SetPlan(ParseOrFail(SamplePlanText));
+    CanvasTestAccess::SetScale(canvas, 1.0);
+    const QRect overview = CanvasTestAccess::OverviewRect(canvas);
+    ASSERT_FALSE(overview.isEmpty());
+    const QImage before = Render(canvas).copy(overview);
+    canvas.SetHeatMetric(HeatMetric::ExclusiveTime);
+    EXPECT_NE(Render(canvas).copy(overview), before);
+    canvas.SetHeatMetric(HeatMetric::Default);
+    EXPECT_EQ(Render(canvas).copy(overview), before);
+}
+
 // A new plan is coloured in the chosen metric at once.
 TEST(HeatMetric, ANewPlanKeepsTheMetric) {
     CPlanCanvasCtrl canvas;
