@@ -62,8 +62,9 @@ TEST(PlanFigures, RealPlansAddUpToTheExecutionTimeOrSayWhyNot) {
                 const NodeFigures &figure = Of(figures, node.index);
                 EXPECT_GE(figure.exclusiveMs, 0.0);
                 EXPECT_LE(figure.exclusiveMs, InclusiveMs(node, figure) + 1e-9);
-                if (figure.Marked(kTimeClamped))
+                if (figure.Marked(kTimeClamped)) {
                     EXPECT_EQ(figure.exclusiveMs, 0.0);
+                }
                 sum += figure.exclusiveMs;
             }
             EXPECT_NEAR(sum, figures.exclusiveSumMs, 1e-6);
@@ -77,8 +78,9 @@ TEST(PlanFigures, RealPlansAddUpToTheExecutionTimeOrSayWhyNot) {
                 // Without clamps the exclusive times telescope to the root's time, which the
                 // execution time holds.
                 EXPECT_LE(sum, figures.executionMs + 0.002);
-                if (figures.clampedNodes == 0)
+                if (figures.clampedNodes == 0) {
                     EXPECT_NEAR(sum, Shown(plan, figures, plan.rootIndex), 1e-6);
+                }
                 EXPECT_TRUE(UnreconciledReasons(figures).empty());
             } else {
                 const std::vector<std::u16string> reasons = UnreconciledReasons(figures);
@@ -114,9 +116,10 @@ TEST(PlanFigures, ParallelNodesShowAWallClockEstimateFromTheWorkerLines) {
             EXPECT_NEAR(Shown(plan, figures, i),
                         SummedInclusiveMs(plan.nodes[static_cast<size_t>(i)]) / processes, 1e-9);
         }
-        if (twoRan)
+        if (twoRan) {
             EXPECT_NEAR(Shown(plan, figures, customers),
                         plan.nodes[static_cast<size_t>(customers)].actualTotalMs, 1e-9);
+        }
         EXPECT_NEAR(Of(figures, gather).exclusiveMs,
                     Inclusive(plan, u"Gather Merge") - Inclusive(plan, u"Sort") / 3.0, 1e-9);
         EXPECT_TRUE(figures.Reconciled());

@@ -374,8 +374,9 @@ TEST(CanvasKeys, TheFocusFrameShowsOnceTheKeysAreInUse) {
     EXPECT_TRUE(f.canvas->hasFocus() || !f.parent.isActiveWindow());
     EXPECT_EQ(Render(*f.canvas), before); // a click alone draws no frame
     f.canvas->setFocus(Qt::TabFocusReason);
-    if (f.canvas->hasFocus())
+    if (f.canvas->hasFocus()) {
         EXPECT_NE(Render(*f.canvas), before);
+    }
     EXPECT_EQ(f.canvas->focusPolicy(), Qt::StrongFocus);
 }
 
@@ -472,7 +473,7 @@ TEST(CanvasTips, ACardThatCutsItsNameOffShowsTheWholeLine) {
     const ParsedPlan plan = PlanFromOutline(u"Hash Join\n  Seq Scan on t\n  " + longName + u"\n");
     const auto tipAt = [](CPlanCanvasCtrl &canvas, QPoint at) {
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
         QHelpEvent help(QEvent::ToolTip, at, canvas.mapToGlobal(at));
         QCoreApplication::sendEvent(&canvas, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();

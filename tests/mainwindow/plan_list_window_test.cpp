@@ -147,7 +147,7 @@ QRect TopControlsOnScreen(const COrvantaDlg &window) {
 QString TipOverCell(const COrvantaDlg &window, int row, int column) {
     QTableView *table = ListTable(window);
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
     const QPoint at = table->visualRect(table->model()->index(row, column)).center();
     QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(table->viewport(), &help);
