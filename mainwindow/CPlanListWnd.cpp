@@ -1,13 +1,12 @@
 #include "CPlanListWnd.h"
 
+#include "beside_owner.h"
 #include "models/plan_list_model.h"
 #include "platform/screen_fit.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextDocument>
@@ -137,6 +136,9 @@ QRect CPlanListWnd::Placement(const QRect &ownerFrame, const QRect &ownerClient,
                               const QRect &keepClear, const QMargins &frame, const QRect &area) {
     const int outerWidth = kWidth + frame.left() + frame.right();
     const int height = std::max(ownerClient.height(), kMinHeight);
+    // No screen to fit: right of the owner, as tall as it.
+    if (!area.isValid())
+        return QRect(ownerFrame.right() + 1 + frame.left(), ownerClient.top(), kWidth, height);
     QRect client;
     if (ownerFrame.right() + outerWidth <= area.right())
         client = QRect(ownerFrame.right() + 1 + frame.left(), ownerClient.top(), kWidth, height);
@@ -157,27 +159,11 @@ QRect CPlanListWnd::Placement(const QRect &ownerFrame, const QRect &ownerClient,
     return FittedClientRect(client, frame, area);
 }
 
-// Placed once, when first shown; later the user's place stays. The list's own frame is not
-// known before the window manager has framed it: the owner's, from the same manager, stands
-// in for it.
+// Placed once, when first shown; later the user's place stays.
 void CPlanListWnd::ShowBesideOwner(const QRect &keepClear) {
     if (!m_placed && m_owner) {
         m_placed = true;
-        const QRect owner = m_owner->frameGeometry();
-        const QRect ownerClient = m_owner->geometry();
-        const QMargins frame(ownerClient.left() - owner.left(), ownerClient.top() - owner.top(),
-                             owner.right() - ownerClient.right(),
-                             owner.bottom() - ownerClient.bottom());
-        const QScreen *screen =
-            m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect();
-        const QRect clear(m_owner->mapToGlobal(keepClear.topLeft()), keepClear.size());
-        if (area.isValid())
-            setGeometry(Placement(owner, ownerClient, clear, frame, area));
-        else
-            setGeometry(owner.right() + 1 + frame.left(), ownerClient.top(), kWidth,
-                        std::max(ownerClient.height(), kMinHeight));
-        KeepOnScreenWhenShown(this);
+        PlaceBesideOwner(*this, *m_owner, keepClear);
     }
     show();
     raise();

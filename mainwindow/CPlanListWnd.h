@@ -35,7 +35,8 @@ public:
     // Where the list's client area goes when first shown (screen coordinates): right of the
     // owner's frame, else left of it, as tall as the owner's client area; else over the
     // owner at its right edge, its frame starting below `keepClear`. `frame` is the list's
-    // frame, `area` the screen's available area; the result lies within it.
+    // frame, `area` the screen's available area; the result lies within it. Without a valid
+    // area, right of the owner.
     static QRect Placement(const QRect &ownerFrame, const QRect &ownerClient,
                            const QRect &keepClear, const QMargins &frame, const QRect &area);
 

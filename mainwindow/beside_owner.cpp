@@ -19,8 +19,7 @@ void PlaceBesideOwner(QWidget &window, const QWidget &owner, const QRect &keepCl
     const QScreen *screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     const QRect clear(owner.mapToGlobal(keepClear.topLeft()), keepClear.size());
-    if (area.isValid())
-        window.setGeometry(CPlanListWnd::Placement(frame, client, clear, margins, area));
+    window.setGeometry(CPlanListWnd::Placement(frame, client, clear, margins, area));
     KeepOnScreenWhenShown(&window);
 }
 
