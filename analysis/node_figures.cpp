@@ -311,6 +311,20 @@ std::vector<double> ExclusiveCosts(const ParsedPlan &plan, const PlanFigures &fi
     return costs;
 }
 
+double ExclusiveCostOf(const ParsedPlan &plan, const PlanFigures &figures, NodeIndex node) {
+    if (node < 0 || static_cast<size_t>(node) >= plan.nodes.size() ||
+        figures.nodes.size() != plan.nodes.size())
+        return 0.0;
+    // The children in increasing index order, as MakeExclusive takes them out: the same
+    // subtractions in the same order give the same figure to the last bit.
+    const PlanNode &own = plan.nodes[static_cast<size_t>(node)];
+    double cost = own.costTotal;
+    for (const NodeIndex child : own.childIndices())
+        if (child > node && figures.nodes[static_cast<size_t>(child)].role != NodeRole::Cte)
+            cost -= plan.nodes[static_cast<size_t>(child)].costTotal;
+    return std::max(cost, 0.0);
+}
+
 bool PlanFigures::Reconciled() const {
     // The execution time and each top-level time are printed once, rounded.
     const double printed = 2.0 * kPrintedRoundingMs * static_cast<double>(topLevelNodes + 1);

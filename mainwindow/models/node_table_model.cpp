@@ -78,6 +78,12 @@ int Band(double value, double low, double middle, double high) {
     return value > high ? 3 : value > middle ? 2 : value > low ? 1 : 0;
 }
 
+// A counter PostgreSQL did not print reads as 0: a column of none but zeros says nothing.
+// Times, rows and costs of 0 are figures and stay.
+bool ZeroIsEmpty(NodeColumn column) {
+    return column >= NodeColumn::RemovedByFilterPercent;
+}
+
 } // namespace
 
 int ShareBand(double percent) {
@@ -95,29 +101,43 @@ void NodeTableModel::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
     m_plan = std::move(plan);
     m_figures = ComputePlanFigures(*m_plan);
     m_columns.clear();
-    m_values.clear();
-    std::vector<NodeColumn> columns;
+    m_heldSlot.clear();
+    m_held.clear();
+    std::vector<NodeColumn> fromNodes;
+    std::vector<NodeColumn> wholePlan;
     for (const ColumnLook &look : kColumns)
-        columns.push_back(look.column);
-    std::vector<std::vector<double>> values = NodeColumnsValues(*m_plan, m_figures, columns);
-    for (size_t k = 0; k < columns.size(); ++k) {
-        // A counter PostgreSQL did not print reads as 0: a column of none but zeros says
-        // nothing. Times, rows and costs of 0 are figures and stay.
-        const bool counter = columns[k] >= NodeColumn::RemovedByFilterPercent;
-        const bool empty = std::all_of(values[k].begin(), values[k].end(), [counter](double v) {
-            return std::isnan(v) || (counter && v == 0.0);
-        });
-        if (columns[k] == NodeColumn::Percent)
-            m_percent = values[k];
-        if (empty)
-            continue;
-        m_columns.push_back(columns[k]);
-        m_values.push_back(std::move(values[k]));
+        (NeedsWholePlan(look.column) ? wholePlan : fromNodes).push_back(look.column);
+    const std::vector<bool> shown = ColumnsWithValues(*m_plan, m_figures, fromNodes, ZeroIsEmpty);
+    std::vector<std::vector<double>> values = NodeColumnsValues(*m_plan, m_figures, wholePlan);
+    for (const ColumnLook &look : kColumns) {
+        if (NeedsWholePlan(look.column)) {
+            const size_t k = static_cast<size_t>(
+                std::find(wholePlan.begin(), wholePlan.end(), look.column) - wholePlan.begin());
+            const bool empty = std::all_of(values[k].begin(), values[k].end(),
+                                           [](double v) { return std::isnan(v) || v == 0.0; });
+            if (empty)
+                continue;
+            m_heldSlot.push_back(static_cast<int>(m_held.size()));
+            m_held.push_back(std::move(values[k]));
+        } else {
+            const size_t k = static_cast<size_t>(
+                std::find(fromNodes.begin(), fromNodes.end(), look.column) - fromNodes.begin());
+            if (!shown[k])
+                continue;
+            m_heldSlot.push_back(-1);
+        }
+        m_columns.push_back(look.column);
     }
     m_order.resize(m_plan->nodes.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     m_rowOf.assign(m_order.begin(), m_order.end());
     endResetModel();
+}
+
+double NodeTableModel::Value(NodeIndex node, size_t shown) const {
+    const int slot = m_heldSlot[shown];
+    return slot >= 0 ? m_held[static_cast<size_t>(slot)][static_cast<size_t>(node)]
+                     : NodeColumnValue(*m_plan, m_figures, node, m_columns[shown]);
 }
 
 NodeIndex NodeTableModel::NodeOfRow(int row) const {
@@ -154,7 +174,7 @@ QString NodeTableModel::CellText(NodeIndex node, int column) const {
                QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
     }
     const NodeColumn shown = m_columns[static_cast<size_t>(column - 1)];
-    const double value = m_values[static_cast<size_t>(column - 1)][static_cast<size_t>(node)];
+    const double value = Value(node, static_cast<size_t>(column - 1));
     if (std::isnan(value))
         return QString();
     QString text = QString::number(value, 'f', LookOf(shown).decimals);
@@ -190,11 +210,10 @@ int NodeTableModel::CellBand(NodeIndex node, int column) const {
     if (column == kNameColumn)
         return 0;
     const NodeColumn shown = m_columns[static_cast<size_t>(column - 1)];
-    const auto at = static_cast<size_t>(node);
     if (shown == NodeColumn::ExclusiveMs || shown == NodeColumn::Percent)
-        return m_percent.empty() ? 0 : ShareBand(m_percent[at]);
+        return ShareBand(NodeColumnValue(*m_plan, m_figures, node, NodeColumn::Percent));
     if (shown == NodeColumn::Misestimate)
-        return MisestimateBand(m_values[static_cast<size_t>(column - 1)][at]);
+        return MisestimateBand(Value(node, static_cast<size_t>(column - 1)));
     return 0;
 }
 
@@ -250,7 +269,16 @@ void NodeTableModel::sort(int column, Qt::SortOrder order) {
         if (descending)
             std::reverse(m_order.begin(), m_order.end());
     } else {
-        m_order = SortNodesBy(m_values[static_cast<size_t>(column - 1)], descending);
+        const auto shown = static_cast<size_t>(column - 1);
+        if (m_heldSlot[shown] >= 0) {
+            m_order = SortNodesBy(m_held[static_cast<size_t>(m_heldSlot[shown])], descending);
+        } else {
+            // The column's figures only for as long as the sort takes.
+            std::vector<double> values(m_order.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = Value(static_cast<NodeIndex>(i), shown);
+            m_order = SortNodesBy(values, descending);
+        }
     }
     for (size_t row = 0; row < m_order.size(); ++row)
         m_rowOf[static_cast<size_t>(m_order[row])] = static_cast<int>(row);

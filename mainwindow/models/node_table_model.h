@@ -54,13 +54,17 @@ private:
     int CellBand(NodeIndex node, int column) const;
     QString MarkTip(NodeIndex node) const;
 
+    double Value(NodeIndex node, size_t shown) const;
+
     std::shared_ptr<const ParsedPlan> m_plan = std::make_shared<const ParsedPlan>();
     PlanFigures m_figures;
-    std::vector<NodeColumn> m_columns;         // view column - 1 -> NodeColumn
-    std::vector<std::vector<double>> m_values; // per shown column, per node
-    std::vector<double> m_percent;             // the time share, for the time cells' colour
-    std::vector<NodeIndex> m_order;            // row -> node
-    std::vector<int> m_rowOf;                  // node -> row
+    std::vector<NodeColumn> m_columns; // view column - 1 -> NodeColumn
+    // A cell's figure is read from the node when shown; only the counters whose exclusive
+    // values need the whole plan are held, per node, for the shown ones among them.
+    std::vector<int> m_heldSlot;             // per shown column: in m_held, or -1
+    std::vector<std::vector<double>> m_held; // per held column, per node
+    std::vector<NodeIndex> m_order;          // row -> node
+    std::vector<int> m_rowOf;                // node -> row
 };
 
 } // namespace vendrel

@@ -47,10 +47,6 @@ void StatisticsModel::SetPlan(std::shared_ptr<const ParsedPlan> plan, const Plan
     m_plan = std::move(plan);
     m_figures = figures;
     m_statistics = BuildPlanStatistics(*m_plan, m_figures);
-    m_sums.clear();
-    m_sums.reserve(m_statistics.groups.size());
-    for (const StatisticsGroup &group : m_statistics.groups)
-        m_sums.push_back(SumsOf(*m_plan, m_figures, m_statistics, group));
     m_order.resize(m_statistics.groups.size());
     std::iota(m_order.begin(), m_order.end(), size_t{0});
     m_rowOf.resize(m_order.size());
@@ -116,11 +112,11 @@ QVariant StatisticsModel::GroupData(size_t g, int column) const {
     case kPercent:
         return timed ? Number(GroupPercent(m_figures, group), 1) : QString();
     case kRows:
-        return timed ? Number(m_sums[g].rows, 0) : QString();
+        return timed ? Number(SumsOf(*m_plan, m_figures, m_statistics, group).rows, 0) : QString();
     case kSharedHit:
-        return QString::number(m_sums[g].sharedHit);
+        return QString::number(SumsOf(*m_plan, m_figures, m_statistics, group).sharedHit);
     case kSharedRead:
-        return QString::number(m_sums[g].sharedRead);
+        return QString::number(SumsOf(*m_plan, m_figures, m_statistics, group).sharedRead);
     default:
         return {};
     }

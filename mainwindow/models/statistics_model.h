@@ -47,10 +47,11 @@ private:
 
     std::shared_ptr<const ParsedPlan> m_plan = std::make_shared<const ParsedPlan>();
     PlanFigures m_figures;
+    // A group's rows and buffers are summed from its nodes when shown: a plan of a hundred
+    // thousand partitions has as many groups.
     PlanStatistics m_statistics;
-    std::vector<GroupSums> m_sums; // per group
-    std::vector<size_t> m_order;   // row -> group
-    std::vector<int> m_rowOf;      // group -> row
+    std::vector<size_t> m_order; // row -> group
+    std::vector<int> m_rowOf;    // group -> row
 };
 
 } // namespace vendrel
