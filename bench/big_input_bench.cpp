@@ -8,12 +8,12 @@
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/COrvantaDlg.h"
-#include "mainwindow/core/plan_file_reader.h"
 #include "mainwindow/models/plan_tree_model.h"
 #include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
 #include "tests/mainwindow/main_window_test_access.h"
 #include "textpane/CReportEdit.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -7,13 +7,13 @@
 #include "canvas/canvas_select_event.h"
 #include "compare_commands.h"
 #include "control_ids.h"
-#include "core/scroll_model.h"
 #include "models/plan_tree_model.h"
 #include "platform/dialog_units.h"
 #include "platform/raw_text_carrier.h"
 #include "platform/screen_fit.h"
 #include "platform/ui_text.h"
 #include "textpane/CReportEdit.h"
+#include "windowcore/scroll_model.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -8,7 +8,6 @@
 #include "analysis/root_assessment.h"
 #include "busy_cursor.h"
 #include "canvas/CPlanCanvasCtrl.h"
-#include "core/plan_file_reader.h"
 #include "formats/plan_input.h"
 #include "load_progress.h"
 #include "models/plan_tree_model.h"
@@ -20,6 +19,7 @@
 #include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
 #include "textpane/CReportEdit.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <QFileInfo>
 #include <QLabel>

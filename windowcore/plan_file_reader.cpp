@@ -1,4 +1,4 @@
-#include "mainwindow/core/plan_file_reader.h"
+#include "windowcore/plan_file_reader.h"
 
 #include "formats/structured_plans.h"
 #include "platform/file_access.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/core/plan_file_reader.h"
+#include "windowcore/plan_file_reader.h"
 
 #include "plan/text_util.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/core/scroll_model.h"
+#include "windowcore/scroll_model.h"
 
 #include "canvas/scroll_range.h"
 

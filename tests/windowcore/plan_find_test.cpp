@@ -1,5 +1,5 @@
 // Which nodes a find matches, ignoring case, and where the next or previous match lies.
-#include "mainwindow/core/plan_find.h"
+#include "windowcore/plan_find.h"
 
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
