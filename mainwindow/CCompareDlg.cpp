@@ -1,8 +1,8 @@
 #include "CCompareDlg.h"
 
 #include "analysis/node_report.h"
-#include "app_icon.h"
 #include "compare/compare_figures.h"
+#include "platform/app_icon.h"
 #include "platform/dialog_units.h"
 #include "platform/screen_fit.h"
 #include "platform/ui_text.h"
