@@ -1,7 +1,7 @@
 #include "CNodeTableWnd.h"
 
-#include "beside_owner.h"
 #include "models/node_table_model.h"
+#include "toolwindow/beside_owner.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

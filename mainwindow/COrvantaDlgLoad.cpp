@@ -15,7 +15,7 @@
 #include "plan/format.h"
 #include "plan/large_blocks.h"
 #include "plan/plan_parser.h"
-#include "plan_switcher.h"
+#include "planlist/plan_switcher.h"
 #include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
 #include "textpane/CReportEdit.h"

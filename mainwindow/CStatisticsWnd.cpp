@@ -2,9 +2,9 @@
 
 #include "analysis/node_figures.h"
 #include "analysis/plan_summary.h"
-#include "beside_owner.h"
 #include "models/statistics_model.h"
 #include "plan_summary_text.h"
+#include "toolwindow/beside_owner.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

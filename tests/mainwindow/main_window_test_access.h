@@ -4,8 +4,8 @@
 
 #include "mainwindow/COrvantaDlg.h"
 #include "node_table_test_access.h"
-#include "plan_list_test_access.h"
 #include "statistics_test_access.h"
+#include "tests/planlist/plan_list_test_access.h"
 
 #include <QIcon>
 

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "formats/plan_list.h"
-
-#include <QWidget>
+#include "toolwindow/CToolWnd.h"
 
 #include <vector>
 
@@ -15,7 +14,7 @@ namespace vendrel {
 
 class PlanListModel;
 
-class CPlanListWnd : public QWidget {
+class CPlanListWnd : public CToolWnd {
     Q_OBJECT
 public:
     explicit CPlanListWnd(QWidget *owner);
@@ -27,21 +26,6 @@ public:
     // The plan shown before and after the given one in the list's order; -1 at the ends.
     int PlanBefore(int plan) const;
     int PlanAfter(int plan) const;
-    // Shows the window beside its owner, within the screen, without taking the focus; where
-    // the screen has no room beside the owner, over it but below `keepClear` (the owner's
-    // buttons, in the owner's coordinates).
-    void ShowBesideOwner(const QRect &keepClear);
-
-    // Where the list's client area goes when first shown (screen coordinates): right of the
-    // owner's frame, else left of it, as tall as the owner's client area; else over the
-    // owner at its right edge, its frame starting below `keepClear`. `frame` is the list's
-    // frame, `area` the screen's available area; the result lies within it. Without a valid
-    // area, right of the owner.
-    static QRect Placement(const QRect &ownerFrame, const QRect &ownerClient,
-                           const QRect &keepClear, const QMargins &frame, const QRect &area);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 signals:
     // The user chose a plan (its position in input order).
@@ -52,9 +36,7 @@ private:
 
     QTableView *m_table = nullptr;
     PlanListModel *m_model = nullptr;
-    QWidget *m_owner;
     bool m_settingCurrent = false; // the current row moves by SetCurrentPlan, not by the user
-    bool m_placed = false;         // placed beside the owner once; later the user's place stays
 };
 
 } // namespace vendrel

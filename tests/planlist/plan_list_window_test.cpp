@@ -8,13 +8,14 @@
 #include "analysis/root_assessment.h"
 #include "formats/plan_input.h"
 #include "mainwindow/CFindBox.h"
-#include "mainwindow/CPlanListWnd.h"
-#include "mainwindow/models/plan_list_model.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
-#include "plan_list_test_access.h"
+#include "planlist/CPlanListWnd.h"
+#include "planlist/plan_list_model.h"
+#include "tests/mainwindow/window_test_support.h"
+#include "tests/planlist/plan_list_test_access.h"
 #include "textpane/CReportEdit.h"
-#include "window_test_support.h"
+#include "toolwindow/beside_owner.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -556,7 +557,7 @@ TEST(PlanList, OpensBesideTheWindowOrBelowItsButtons) {
         const QRect keepClear = TopControls(*window).translated(ownerClient.topLeft());
 
         const QRect client =
-            CPlanListWnd::Placement(ownerFrame, ownerClient, keepClear, c.frame, area);
+            BesideOwnerPlacement(ownerFrame, ownerClient, keepClear, c.frame, area);
         const QRect frame = client.marginsAdded(c.frame);
         EXPECT_TRUE(area.contains(frame));
         EXPECT_FALSE(frame.intersects(keepClear));
@@ -578,7 +579,7 @@ TEST(PlanList, OpensBesideTheWindowOrBelowItsButtons) {
     const QRect area(0, 0, 1920, 1080);
     const QRect ownerClient(1000, 100, 900, 700);
     const QRect client =
-        CPlanListWnd::Placement(ownerClient, ownerClient, QRect(1500, 100, 300, 40), {}, area);
+        BesideOwnerPlacement(ownerClient, ownerClient, QRect(1500, 100, 300, 40), {}, area);
     EXPECT_EQ(client, QRect(440, 100, 560, 700));
 }
 

@@ -76,32 +76,13 @@ QString QueryTip(std::u16string_view query) {
 
 } // namespace
 
-PlanListModel::PlanListModel(QObject *parent) : QAbstractTableModel(parent) {}
+PlanListModel::PlanListModel(QObject *parent) : RowOrderModel(parent) {}
 
 void PlanListModel::SetRows(std::vector<PlanListRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    // New vectors rather than resized ones: a list of millions of plans gives its memory
-    // back when the next input has none.
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    m_rowOf = std::vector<int>(order);
-    m_order = std::move(order);
+    ResetOrder(m_rows.size());
     endResetModel();
-}
-
-int PlanListModel::PlanOfRow(int row) const {
-    return row >= 0 && row < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(row)]
-                                                              : -1;
-}
-
-int PlanListModel::RowOfPlan(int plan) const {
-    return plan >= 0 && plan < static_cast<int>(m_rowOf.size()) ? m_rowOf[static_cast<size_t>(plan)]
-                                                                : -1;
-}
-
-int PlanListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int PlanListModel::columnCount(const QModelIndex &parent) const {
@@ -153,29 +134,14 @@ QVariant PlanListModel::headerData(int section, Qt::Orientation orientation, int
 void PlanListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= kColumnCount)
         return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<int> planOfPersistent;
-    planOfPersistent.reserve(static_cast<size_t>(before.size()));
-    for (const QModelIndex &index : before)
-        planOfPersistent.push_back(PlanOfRow(index.row()));
-
-    std::iota(m_order.begin(), m_order.end(), 0);
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+    std::vector<int> plans(m_rows.size());
+    std::iota(plans.begin(), plans.end(), 0);
+    std::stable_sort(plans.begin(), plans.end(), [&](int a, int b) {
         const int c =
             Compare(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)], column);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
-    for (size_t row = 0; row < m_order.size(); ++row)
-        m_rowOf[static_cast<size_t>(m_order[row])] = static_cast<int>(row);
-
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (qsizetype k = 0; k < before.size(); ++k)
-        after.push_back(
-            index(RowOfPlan(planOfPersistent[static_cast<size_t>(k)]), before[k].column()));
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    ShowInOrder(std::move(plans));
 }
 
 } // namespace vendrel

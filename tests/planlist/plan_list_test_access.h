@@ -2,8 +2,8 @@
 // its cells and headers and read what it lists, and to the list its switcher made.
 #pragma once
 
-#include "mainwindow/CPlanListWnd.h"
-#include "mainwindow/plan_switcher.h"
+#include "planlist/CPlanListWnd.h"
+#include "planlist/plan_switcher.h"
 
 class QTableView;
 

@@ -3,14 +3,13 @@
 #pragma once
 
 #include "formats/plan_list.h"
-
-#include <QAbstractTableModel>
+#include "toolwindow/row_order_model.h"
 
 #include <vector>
 
 namespace vendrel {
 
-class PlanListModel : public QAbstractTableModel {
+class PlanListModel : public RowOrderModel {
     Q_OBJECT
 public:
     enum Column { kNumber, kDuration, kNodes, kRoot, kQuery, kColumnCount };
@@ -22,10 +21,9 @@ public:
 
     // The plan (its position in input order) shown in a row, and the row showing a plan;
     // -1 when there is none.
-    int PlanOfRow(int row) const;
-    int RowOfPlan(int plan) const;
+    int PlanOfRow(int row) const { return ItemOfRow(row); }
+    int RowOfPlan(int plan) const { return RowOfItem(plan); }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -36,8 +34,6 @@ public:
 
 private:
     std::vector<PlanListRow> m_rows;
-    std::vector<int> m_order; // row -> plan
-    std::vector<int> m_rowOf; // plan -> row
 };
 
 } // namespace vendrel
