@@ -2,7 +2,7 @@
 // its table, its order and its buttons and read its captions and reports.
 #pragma once
 
-#include "mainwindow/CCompareDlg.h"
+#include "comparewindow/CCompareDlg.h"
 
 class QComboBox;
 class QLabel;

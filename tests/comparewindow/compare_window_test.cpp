@@ -1,7 +1,7 @@
 // Comparing two plans: the commands that open a comparison from the main window, and the
 // comparison window itself (aligned rows, totals, sorting, swapping, copying and the two
 // reports side by side), on real widgets.
-#include "mainwindow/CCompareDlg.h"
+#include "comparewindow/CCompareDlg.h"
 
 #include "analysis/node_report.h"
 #include "compare/compare_table.h"
@@ -11,9 +11,9 @@
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
 #include "plan/text_util.h"
+#include "tests/mainwindow/window_test_support.h"
 #include "textpane/CPasteEdit.h"
 #include "textpane/CReportEdit.h"
-#include "window_test_support.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 // the names of its two plans; several can be open beside the main window.
 #pragma once
 
-#include "models/compare_table_model.h"
+#include "compare_table_model.h"
 #include "plan/plan_model.h"
 
 #include <QDialog>
