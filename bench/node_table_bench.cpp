@@ -3,8 +3,8 @@
 // sort, the moved selection and the view's new layout). The plan is parsed once, outside
 // the loops.
 #include "bench/plan_generator.h"
-#include "mainwindow/models/node_table_model.h"
-#include "mainwindow/models/statistics_model.h"
+#include "figurewindows/node_table_model.h"
+#include "figurewindows/statistics_model.h"
 #include "plan/plan_parser.h"
 
 #include <QTableView>

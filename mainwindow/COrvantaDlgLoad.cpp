@@ -2,12 +2,12 @@
 // the one selection all views share.
 #include "COrvantaDlg.h"
 
-#include "CNodeTableWnd.h"
-#include "CStatisticsWnd.h"
 #include "analysis/node_report.h"
 #include "analysis/root_assessment.h"
 #include "busy_cursor.h"
 #include "canvas/CPlanCanvasCtrl.h"
+#include "figurewindows/CNodeTableWnd.h"
+#include "figurewindows/CStatisticsWnd.h"
 #include "formats/plan_input.h"
 #include "load_progress.h"
 #include "models/plan_tree_model.h"

@@ -94,7 +94,7 @@ int MisestimateBand(double factor) {
     return Band(factor, 10, 100, 1000);
 }
 
-NodeTableModel::NodeTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+NodeTableModel::NodeTableModel(QObject *parent) : RowOrderModel(parent) {}
 
 void NodeTableModel::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
     beginResetModel();
@@ -128,9 +128,7 @@ void NodeTableModel::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
         }
         m_columns.push_back(look.column);
     }
-    m_order.resize(m_plan->nodes.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
-    m_rowOf.assign(m_order.begin(), m_order.end());
+    ResetOrder(m_plan->nodes.size());
     endResetModel();
 }
 
@@ -140,26 +138,11 @@ double NodeTableModel::Value(NodeIndex node, size_t shown) const {
                      : NodeColumnValue(*m_plan, m_figures, node, m_columns[shown]);
 }
 
-NodeIndex NodeTableModel::NodeOfRow(int row) const {
-    return row >= 0 && row < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(row)]
-                                                              : -1;
-}
-
-int NodeTableModel::RowOfNode(NodeIndex node) const {
-    return node >= 0 && node < static_cast<NodeIndex>(m_rowOf.size())
-               ? m_rowOf[static_cast<size_t>(node)]
-               : -1;
-}
-
 int NodeTableModel::ColumnOf(NodeColumn column) const {
     for (size_t k = 0; k < m_columns.size(); ++k)
         if (m_columns[k] == column)
             return static_cast<int>(k) + 1;
     return -1;
-}
-
-int NodeTableModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
 }
 
 int NodeTableModel::columnCount(const QModelIndex &parent) const {
@@ -256,40 +239,27 @@ QVariant NodeTableModel::headerData(int section, Qt::Orientation orientation, in
 void NodeTableModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount())
         return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<NodeIndex> nodeOfPersistent;
-    nodeOfPersistent.reserve(static_cast<size_t>(before.size()));
-    for (const QModelIndex &index : before)
-        nodeOfPersistent.push_back(NodeOfRow(index.row()));
-
     const bool descending = order == Qt::DescendingOrder;
+    const size_t count = m_plan->nodes.size();
+    std::vector<NodeIndex> nodes;
     if (column == kNameColumn) {
-        std::iota(m_order.begin(), m_order.end(), 0);
+        nodes.resize(count);
+        std::iota(nodes.begin(), nodes.end(), 0);
         if (descending)
-            std::reverse(m_order.begin(), m_order.end());
+            std::reverse(nodes.begin(), nodes.end());
     } else {
         const auto shown = static_cast<size_t>(column - 1);
         if (m_heldSlot[shown] >= 0) {
-            m_order = SortNodesBy(m_held[static_cast<size_t>(m_heldSlot[shown])], descending);
+            nodes = SortNodesBy(m_held[static_cast<size_t>(m_heldSlot[shown])], descending);
         } else {
             // The column's figures only for as long as the sort takes.
-            std::vector<double> values(m_order.size());
+            std::vector<double> values(count);
             for (size_t i = 0; i < values.size(); ++i)
                 values[i] = Value(static_cast<NodeIndex>(i), shown);
-            m_order = SortNodesBy(values, descending);
+            nodes = SortNodesBy(values, descending);
         }
     }
-    for (size_t row = 0; row < m_order.size(); ++row)
-        m_rowOf[static_cast<size_t>(m_order[row])] = static_cast<int>(row);
-
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (qsizetype k = 0; k < before.size(); ++k)
-        after.push_back(
-            index(RowOfNode(nodeOfPersistent[static_cast<size_t>(k)]), before[k].column()));
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    ShowInOrder(std::move(nodes));
 }
 
 } // namespace vendrel

@@ -2,12 +2,11 @@
 
 #include "analysis/node_figures.h"
 #include "analysis/plan_summary.h"
-#include "models/statistics_model.h"
 #include "plan_summary_text.h"
-#include "toolwindow/beside_owner.h"
+#include "statistics_model.h"
+#include "toolwindow/sorted_table.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeView>
@@ -23,11 +22,7 @@ constexpr char16_t kSummaryTab[] = u"概要";
 
 } // namespace
 
-CStatisticsWnd::CStatisticsWnd(QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_owner(owner) {
-    setWindowTitle(QString::fromUtf16(kTitle));
-    setAttribute(Qt::WA_ShowWithoutActivating);
-
+CStatisticsWnd::CStatisticsWnd(QWidget *owner) : CToolWnd(owner, QString::fromUtf16(kTitle)) {
     m_model = new StatisticsModel(this);
     m_groups = new QTreeView(this);
     m_groups->setModel(m_model);
@@ -57,17 +52,8 @@ CStatisticsWnd::CStatisticsWnd(QWidget *owner)
             });
 }
 
-void CStatisticsWnd::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void CStatisticsWnd::closeEvent(QCloseEvent *event) {
+void CStatisticsWnd::LetGoOfContents() {
     SetPlan(std::make_shared<const ParsedPlan>());
-    QWidget::closeEvent(event);
 }
 
 void CStatisticsWnd::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
@@ -75,20 +61,9 @@ void CStatisticsWnd::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
     m_summary->setPlainText(
         QString::fromStdU16String(PlanSummaryText(*plan, BuildPlanSummary(*plan, figures))));
     m_model->SetPlan(std::move(plan), figures);
-    const QHeaderView *header = m_groups->header();
-    m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    SortAsHeaderShows(*m_model, *m_groups->header());
     m_groups->resizeColumnToContents(StatisticsModel::kKind);
     m_groups->resizeColumnToContents(StatisticsModel::kName);
-}
-
-// Placed once, where the plan list goes, when first shown; later the user's place stays.
-void CStatisticsWnd::ShowBesideOwner(const QRect &keepClear) {
-    if (!m_placed && m_owner) {
-        m_placed = true;
-        PlaceBesideOwner(*this, *m_owner, keepClear);
-    }
-    show();
-    raise();
 }
 
 } // namespace vendrel

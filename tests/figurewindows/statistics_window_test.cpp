@@ -5,10 +5,10 @@
 
 #include "analysis/node_figures.h"
 #include "analysis/plan_statistics.h"
-#include "mainwindow/CStatisticsWnd.h"
-#include "mainwindow/models/statistics_model.h"
+#include "figurewindows/CStatisticsWnd.h"
+#include "figurewindows/statistics_model.h"
 #include "plan/text_util.h"
-#include "window_test_support.h"
+#include "tests/mainwindow/window_test_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "plan/plan_model.h"
-
-#include <QWidget>
+#include "toolwindow/CToolWnd.h"
 
 #include <memory>
 
@@ -17,23 +16,18 @@ namespace vendrel {
 
 class StatisticsModel;
 
-class CStatisticsWnd : public QWidget {
+class CStatisticsWnd : public CToolWnd {
     Q_OBJECT
 public:
     explicit CStatisticsWnd(QWidget *owner);
 
     // The plan's groups, sorted as they were, all closed; and its summary.
     void SetPlan(std::shared_ptr<const ParsedPlan> plan);
-    // Shows the window beside its owner, as the plan list is placed, without taking the
-    // focus; `keepClear` as for the plan list.
-    void ShowBesideOwner(const QRect &keepClear);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     // Closed, it lets go of the plan and its figures: a plan of a million nodes would keep
-    // tens of megabytes for a window nobody looks at. The owner fills it again when it
-    // shows it.
-    void closeEvent(QCloseEvent *event) override;
+    // tens of megabytes for a window nobody looks at.
+    void LetGoOfContents() override;
 
 signals:
     void NodeChosen(NodeIndex node);
@@ -45,8 +39,6 @@ private:
     QTreeView *m_groups = nullptr;
     StatisticsModel *m_model = nullptr;
     QPlainTextEdit *m_summary = nullptr;
-    QWidget *m_owner;
-    bool m_placed = false;
 };
 
 } // namespace vendrel

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "plan/plan_model.h"
-
-#include <QWidget>
+#include "toolwindow/CToolWnd.h"
 
 #include <memory>
 
@@ -17,7 +16,7 @@ namespace vendrel {
 
 class NodeTableModel;
 
-class CNodeTableWnd : public QWidget {
+class CNodeTableWnd : public CToolWnd {
     Q_OBJECT
 public:
     explicit CNodeTableWnd(QWidget *owner);
@@ -26,16 +25,11 @@ public:
     void SetPlan(std::shared_ptr<const ParsedPlan> plan);
     // Marks the node's row as current, without choosing it again.
     void SetCurrentNode(NodeIndex node);
-    // Shows the window beside its owner, as the plan list is placed, without taking the
-    // focus; `keepClear` as for the plan list.
-    void ShowBesideOwner(const QRect &keepClear);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     // Closed, it lets go of the plan and its figures: a plan of a million nodes would keep
-    // tens of megabytes for a window nobody looks at. The owner fills it again when it
-    // shows it.
-    void closeEvent(QCloseEvent *event) override;
+    // tens of megabytes for a window nobody looks at.
+    void LetGoOfContents() override;
 
 signals:
     void NodeChosen(NodeIndex node);
@@ -46,9 +40,7 @@ private:
     QLabel *m_unreconciled = nullptr; // why the exclusive times exceed the execution time
     QTableView *m_table = nullptr;
     NodeTableModel *m_model = nullptr;
-    QWidget *m_owner;
     bool m_settingCurrent = false; // the current row moves by SetCurrentNode, not by the user
-    bool m_placed = false;
 };
 
 } // namespace vendrel

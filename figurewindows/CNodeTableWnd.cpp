@@ -1,10 +1,9 @@
 #include "CNodeTableWnd.h"
 
-#include "models/node_table_model.h"
-#include "toolwindow/beside_owner.h"
+#include "node_table_model.h"
+#include "toolwindow/sorted_table.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QStringList>
 #include <QTableView>
@@ -18,24 +17,13 @@ constexpr char16_t kTitle[] = u"ノード一覧";
 
 } // namespace
 
-CNodeTableWnd::CNodeTableWnd(QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_owner(owner) {
-    setWindowTitle(QString::fromUtf16(kTitle));
-    setAttribute(Qt::WA_ShowWithoutActivating);
-
+CNodeTableWnd::CNodeTableWnd(QWidget *owner) : CToolWnd(owner, QString::fromUtf16(kTitle)) {
     m_model = new NodeTableModel(this);
     m_table = new QTableView(this);
     m_table->setModel(m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    // Row heights and column widths without asking every row: plans hold 100,000 nodes.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Column widths without asking every row: plans hold 100,000 nodes.
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setSortIndicator(NodeTableModel::kNameColumn, Qt::AscendingOrder);
-    m_table->setSortingEnabled(true);
+    SetUpSortedTable(*m_table, NodeTableModel::kNameColumn, Qt::AscendingOrder);
 
     m_unreconciled = new QLabel(this);
     m_unreconciled->setWordWrap(true);
@@ -67,17 +55,8 @@ CNodeTableWnd::CNodeTableWnd(QWidget *owner)
     });
 }
 
-void CNodeTableWnd::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void CNodeTableWnd::closeEvent(QCloseEvent *event) {
+void CNodeTableWnd::LetGoOfContents() {
     SetPlan(std::make_shared<const ParsedPlan>());
-    QWidget::closeEvent(event);
 }
 
 void CNodeTableWnd::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
@@ -88,8 +67,7 @@ void CNodeTableWnd::SetPlan(std::shared_ptr<const ParsedPlan> plan) {
         reasons << QString::fromStdU16String(reason);
     m_unreconciled->setText(reasons.join(u'\n'));
     m_unreconciled->setVisible(!reasons.isEmpty());
-    const QHeaderView *header = m_table->horizontalHeader();
-    m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    SortAsHeaderShows(*m_model, *m_table->horizontalHeader());
     // Widths from the first rows only: the whole column would ask every node.
     m_table->horizontalHeader()->setResizeContentsPrecision(200);
     m_table->resizeColumnsToContents();
@@ -106,16 +84,6 @@ void CNodeTableWnd::SetCurrentNode(NodeIndex node) {
                                                           QItemSelectionModel::Rows);
     m_table->scrollTo(index);
     m_settingCurrent = false;
-}
-
-// Placed once, where the plan list goes, when first shown; later the user's place stays.
-void CNodeTableWnd::ShowBesideOwner(const QRect &keepClear) {
-    if (!m_placed && m_owner) {
-        m_placed = true;
-        PlaceBesideOwner(*this, *m_owner, keepClear);
-    }
-    show();
-    raise();
 }
 
 } // namespace vendrel

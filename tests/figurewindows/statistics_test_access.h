@@ -1,8 +1,8 @@
 // The way in to the statistics window's controls, for tests that drive them directly.
 #pragma once
 
-#include "mainwindow/CStatisticsWnd.h"
-#include "mainwindow/models/statistics_model.h"
+#include "figurewindows/CStatisticsWnd.h"
+#include "figurewindows/statistics_model.h"
 
 namespace vendrel {
 

@@ -5,12 +5,12 @@
 
 #include "analysis/node_columns.h"
 #include "canvas/card_style.h"
+#include "figurewindows/CNodeTableWnd.h"
+#include "figurewindows/node_table_model.h"
 #include "formats/plan_input.h"
-#include "mainwindow/CNodeTableWnd.h"
-#include "mainwindow/models/node_table_model.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
-#include "window_test_support.h"
+#include "tests/mainwindow/window_test_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

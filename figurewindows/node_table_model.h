@@ -6,8 +6,7 @@
 #include "analysis/node_columns.h"
 #include "analysis/node_figures.h"
 #include "plan/plan_model.h"
-
-#include <QAbstractTableModel>
+#include "toolwindow/row_order_model.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +18,7 @@ namespace vendrel {
 int ShareBand(double percent);
 int MisestimateBand(double factor);
 
-class NodeTableModel : public QAbstractTableModel {
+class NodeTableModel : public RowOrderModel {
     Q_OBJECT
 public:
     // The first column, the node's name; the others are the plan's non-empty NodeColumns.
@@ -32,15 +31,14 @@ public:
     void SetPlan(std::shared_ptr<const ParsedPlan> plan);
 
     // The node shown in a row, and the row showing a node; -1 when there is none.
-    NodeIndex NodeOfRow(int row) const;
-    int RowOfNode(NodeIndex node) const;
+    NodeIndex NodeOfRow(int row) const { return ItemOfRow(row); }
+    int RowOfNode(NodeIndex node) const { return RowOfItem(node); }
     // The figures the rows show: the table says why, where they add up to more than the
     // execution time.
     const PlanFigures &Figures() const { return m_figures; }
     // The view's column showing a NodeColumn, or -1 while it is hidden.
     int ColumnOf(NodeColumn column) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -63,8 +61,6 @@ private:
     // values need the whole plan are held, per node, for the shown ones among them.
     std::vector<int> m_heldSlot;             // per shown column: in m_held, or -1
     std::vector<std::vector<double>> m_held; // per held column, per node
-    std::vector<NodeIndex> m_order;          // row -> node
-    std::vector<int> m_rowOf;                // node -> row
 };
 
 } // namespace vendrel

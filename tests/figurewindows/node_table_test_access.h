@@ -1,8 +1,8 @@
 // The way in to the node table's controls, for tests that drive its table directly.
 #pragma once
 
-#include "mainwindow/CNodeTableWnd.h"
-#include "mainwindow/models/node_table_model.h"
+#include "figurewindows/CNodeTableWnd.h"
+#include "figurewindows/node_table_model.h"
 
 namespace vendrel {
 
