@@ -76,6 +76,7 @@ struct GzipInflater {
     z_stream stream{};
     bool started = false;
     bool finished = false;
+    bool broken = false;
     std::vector<unsigned char> input = std::vector<unsigned char>(kCompressedChunk);
     uint64_t fileRead = 0; // compressed bytes read from the file so far
 
@@ -89,6 +90,10 @@ struct GzipInflater {
     // Inflates into [out, out + capacity). Ok with got > 0, End, or Failed.
     LogReadStatus Inflate(unsigned char *out, size_t capacity, size_t &got, std::u16string &error) {
         got = 0;
+        if (broken) {
+            error = kBrokenGzipMessage;
+            return LogReadStatus::Failed;
+        }
         while (got == 0) {
             if (finished)
                 return LogReadStatus::End;
@@ -115,6 +120,10 @@ struct GzipInflater {
                 continue;
             }
             if (status != Z_OK && status != Z_BUF_ERROR) {
+                // What came out before the damage is handed over first.
+                broken = true;
+                if (got > 0)
+                    return LogReadStatus::Ok;
                 error = kBrokenGzipMessage;
                 return LogReadStatus::Failed;
             }

@@ -1,6 +1,7 @@
 #include "log_index.h"
 
 #include "entry_summary.h"
+#include "plan/format.h"
 
 #include <algorithm>
 #include <numeric>
@@ -129,7 +130,7 @@ bool RecognizeLogFile(const std::string &path, LogFormat &format, std::u16string
         const LogReadStatus status =
             reader.Read(start.data() + filled, start.size() - filled, got, error);
         // A gzip file broken past its first bytes is still recognised; its scan says so.
-        if (status == LogReadStatus::Failed && filled == 0)
+        if (status == LogReadStatus::Failed && filled + got == 0)
             return false;
         filled += got;
         if (status != LogReadStatus::Ok)
@@ -201,6 +202,14 @@ bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIn
             break;
     }
     return true;
+}
+
+std::u16string UnreadEntriesWarning(const LogIndex &index) {
+    if (index.UnreadCount() == 0)
+        return {};
+    return Format(u"ログの auto_explain 項目のうち %d 件を読めませんでした。%s",
+                  static_cast<int32_t>(std::min<size_t>(index.UnreadCount(), INT32_MAX)),
+                  std::u16string_view(index.FirstUnreadError()));
 }
 
 } // namespace vendrel

@@ -100,4 +100,7 @@ struct LogIndexFailure {
 bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIndexFailure &failure,
                    const LogEntryIndexed &onEntry = {});
 
+// The sentence the window shows for entries that could not be read; empty when none.
+std::u16string UnreadEntriesWarning(const LogIndex &index);
+
 } // namespace vendrel
