@@ -267,6 +267,9 @@ bool ReadLogRange(const std::string &path, const GzipAccessPoints *points, uint6
             error = kCannotReadMessage;
             return false;
         }
+        // The copy still points into the reader's input of then: input starts afresh.
+        inflater.stream.next_in = nullptr;
+        inflater.stream.avail_in = 0;
         position = point->outOffset;
         inflater.fileRead = point->inOffset;
         if (lseek(inflater.fd, static_cast<off_t>(point->inOffset), SEEK_SET) < 0) {

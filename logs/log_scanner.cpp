@@ -93,6 +93,14 @@ public:
         double durationMs = 0.0;
         size_t prefixEnd = 0;
         if (ReadAutoExplainHeader(line, durationMs, prefixEnd)) {
+            // Another process's header before this entry's first line: the lines carry
+            // their process in their prefix.
+            if (m_current && !m_current->sawFirstLine && !m_current->prefix.empty() &&
+                FindProcessId(line.substr(0, prefixEnd)) != m_current->pid &&
+                SameShape(line, m_current->prefix)) {
+                EnterPrefixedMode(*m_current);
+                return PrefixedLine(line, begin, end);
+            }
             if (m_current && !Close(*m_current))
                 return false;
             m_current = &Open(line, prefixEnd, durationMs, begin, end);
@@ -106,12 +114,7 @@ public:
             size_t length = 0;
             if (!entry.prefix.empty() && StartsWithSameShape(line, entry.prefix, length) &&
                 !IsLogMessageLineBytes(line.substr(length))) {
-                m_prefixed = true;
-                m_linePrefix = entry.prefix;
-                entry.flags |= kEntryPrefixedLines;
-                m_byPid[entry.pid] = &entry;
-                m_lastPid = entry.pid;
-                m_current = nullptr;
+                EnterPrefixedMode(entry);
                 return PrefixedLine(line, begin, end);
             }
             if (line.starts_with('\t'))
@@ -146,6 +149,21 @@ private:
         bool sawFirstLine = false;
         bool closed = false;
     };
+
+    static bool SameShape(std::string_view line, std::string_view prefix) {
+        size_t length = 0;
+        return StartsWithSameShape(line, prefix, length);
+    }
+
+    // From here on every line is read as carrying the prefix of `entry`'s header.
+    void EnterPrefixedMode(OpenEntry &entry) {
+        m_prefixed = true;
+        m_linePrefix = entry.prefix;
+        entry.flags |= kEntryPrefixedLines;
+        m_byPid[entry.pid] = &entry;
+        m_lastPid = entry.pid;
+        m_current = nullptr;
+    }
 
     OpenEntry &Open(std::string_view line, size_t prefixEnd, double durationMs, uint64_t begin,
                     uint64_t end) {
