@@ -4,6 +4,7 @@
 #include "logs/log_entry_reader.h"
 #include "logs/log_index.h"
 #include "mainwindow/core/plan_file_reader.h"
+#include "plan/plan_parser.h"
 #include "platform/file_names.h"
 
 #include <QFileInfo>
@@ -17,7 +18,8 @@ namespace vendrel {
 namespace {
 
 constexpr int kSomeEntriesUnread = 3;
-constexpr std::u16string_view kNoEntriesMessage = u"ログに auto_explain の項目がありません。";
+// A log without a plan holds no plan, as the window says of it.
+constexpr std::u16string_view kNoEntriesMessage = kParseFailedMessage;
 constexpr std::u16string_view kOutputFailedMessage = u"出力を書き込めませんでした。";
 
 std::string PathOf(const QString &name) {

@@ -43,7 +43,7 @@ bool ReadLogEntry(const LogIndex &index, const LogEntry &entry, PlanInput &input
         return false;
     const LogFile &file = index.Files()[entry.file];
     std::string body;
-    if (!EntryBody(file.format, bytes, entry.flags, file.linePrefix, body)) {
+    if (!EntryBody(file.format, bytes, entry.flags, body)) {
         error = kEntryChangedMessage;
         return false;
     }

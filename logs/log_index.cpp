@@ -187,13 +187,13 @@ bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIn
             failure = {file.path, error};
             return false;
         }
+        // Entries are read back while indexing goes on: the points so far serve them.
+        file.accessPoints = reader.AccessPoints();
         bool stopped = false;
         const LogScanResult scan = ScanLog(reader, file.format, [&](FoundEntry &found) {
             stopped = !builder.Add(found, static_cast<uint16_t>(k));
             return !stopped;
         });
-        file.accessPoints = reader.AccessPoints();
-        file.linePrefix = scan.linePrefix;
         if (!scan.ok) {
             failure = {file.path, scan.error};
             return false;

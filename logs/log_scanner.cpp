@@ -136,8 +136,6 @@ public:
         return Flush();
     }
 
-    const std::string &LinePrefix() const { return m_linePrefix; }
-
 private:
     struct OpenEntry {
         FoundEntry found;
@@ -397,7 +395,6 @@ LogScanResult ScanLog(LogByteReader &reader, LogFormat format, const FoundEntryS
             result.error);
         if (result.ok && more)
             scanner.Finish();
-        result.linePrefix = scanner.LinePrefix();
         break;
     }
     case LogFormat::Csvlog: {
@@ -430,8 +427,7 @@ LogScanResult ScanLog(LogByteReader &reader, LogFormat format, const FoundEntryS
     return result;
 }
 
-bool EntryBody(LogFormat format, std::string_view bytes, uint8_t flags, std::string_view linePrefix,
-               std::string &body) {
+bool EntryBody(LogFormat format, std::string_view bytes, uint8_t flags, std::string &body) {
     body.clear();
     std::string message;
     std::string_view rest;
@@ -441,6 +437,11 @@ bool EntryBody(LogFormat format, std::string_view bytes, uint8_t flags, std::str
         const size_t headerEnd = bytes.find('\n');
         if (headerEnd == std::string_view::npos)
             return true;
+        // Its lines carry the shape of its header's prefix.
+        size_t prefixEnd = 0;
+        if (!ReadAutoExplainHeader(bytes.substr(0, headerEnd), durationMs, prefixEnd))
+            return false;
+        const std::string_view linePrefix = bytes.substr(0, prefixEnd);
         size_t pos = headerEnd + 1;
         while (pos < bytes.size()) {
             size_t end = bytes.find('\n', pos);

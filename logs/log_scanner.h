@@ -41,8 +41,7 @@ struct FoundEntry {
 
 struct LogScanResult {
     bool ok = true;
-    std::u16string error;   // when !ok
-    std::string linePrefix; // the prefix whose shape every line carries, when they do
+    std::u16string error; // when !ok
 };
 
 // onEntry returns false to stop the scan (the caller has what it wanted).
@@ -52,7 +51,6 @@ LogScanResult ScanLog(LogByteReader &reader, LogFormat format, const FoundEntryS
 
 // The lines after the header of an entry read back from its bytes (the range, or its
 // pieces joined), as the scan handed them over.
-bool EntryBody(LogFormat format, std::string_view bytes, uint8_t flags, std::string_view linePrefix,
-               std::string &body);
+bool EntryBody(LogFormat format, std::string_view bytes, uint8_t flags, std::string &body);
 
 } // namespace vendrel
