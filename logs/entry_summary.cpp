@@ -7,6 +7,7 @@
 #include "plan/text_util.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace vendrel {
@@ -16,19 +17,23 @@ namespace {
 using Lines = std::vector<std::string_view>;
 
 // Lines as the text reader splits them: "\r\n", "\n" or a lone "\r" ends one.
-Lines SplitLines(std::string_view text) {
-    Lines lines;
+// A carriage return is rare: each line's end is found by memchr for '\n', then the line
+// is searched for a '\r' before it.
+void SplitLines(std::string_view text, Lines &lines) {
+    lines.clear();
+    const char *data = text.data();
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        const void *newline = std::memchr(data + pos, '\n', text.size() - pos);
+        size_t end =
+            newline ? static_cast<size_t>(static_cast<const char *>(newline) - data) : text.size();
+        if (const void *cr = std::memchr(data + pos, '\r', end - pos))
+            end = static_cast<size_t>(static_cast<const char *>(cr) - data);
         lines.push_back(text.substr(pos, end - pos));
         pos = end + 1;
         if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
             ++pos;
     }
-    return lines;
 }
 
 bool IsNodeLineBytes(std::string_view line) {
@@ -197,26 +202,38 @@ EntrySummary ReadStructuredEntry(double durationMs, std::string_view body) {
 
 } // namespace
 
-EntrySummary SummarizeEntry(double durationMs, std::string_view body) {
-    Lines lines = SplitLines(body.substr(0, body.find('\0')));
+void SummarizeEntry(double durationMs, std::string_view body, EntrySummary &summary) {
+    // One list of lines for the whole scan: entries come one at a time.
+    thread_local Lines lines;
+    SplitLines(body.substr(0, body.find('\0')), lines);
     while (!lines.empty() && TrimBytes(lines.back()).empty())
         lines.pop_back();
     size_t i = 0;
     while (i < lines.size() && TrimBytes(lines[i]).empty())
         ++i;
-    if (i == lines.size())
-        return {};
+    summary.error.clear();
+    if (i == lines.size()) {
+        summary.reading = EntryReading::NoPlan;
+        summary.plans.clear();
+        return;
+    }
     const std::string_view first = TrimLeftBytes(lines[i]);
-    if (first.front() == '{' || first.front() == '<')
-        return ReadStructuredEntry(durationMs, body);
-    EntrySummary summary;
-    EntryPlanSummary plan;
+    if (first.front() == '{' || first.front() == '<') {
+        summary = ReadStructuredEntry(durationMs, body);
+        return;
+    }
+    summary.plans.resize(1);
+    EntryPlanSummary &plan = summary.plans.front();
+    plan.nodeCount = 0;
+    plan.rootName.clear();
+    plan.queryLine.clear();
+    plan.executionMs = NAN;
     // The YAML form also begins with "Query Text:"; it has no node line.
-    if (!ReadTextEntry(lines, i, plan))
-        return ReadStructuredEntry(durationMs, body);
+    if (!ReadTextEntry(lines, i, plan)) {
+        summary = ReadStructuredEntry(durationMs, body);
+        return;
+    }
     summary.reading = EntryReading::Plans;
-    summary.plans.push_back(std::move(plan));
-    return summary;
 }
 
 } // namespace vendrel

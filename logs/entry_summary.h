@@ -32,6 +32,7 @@ struct EntrySummary {
 };
 
 // body: the entry's lines after its header, without prefix or tab, each ended by '\n'.
-EntrySummary SummarizeEntry(double durationMs, std::string_view body);
+// summary is filled anew; its strings keep their room from the entry before.
+void SummarizeEntry(double durationMs, std::string_view body, EntrySummary &summary);
 
 } // namespace vendrel

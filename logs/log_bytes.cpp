@@ -59,11 +59,18 @@ struct GzipAccessPoint {
 GzipAccessPoints::GzipAccessPoints() = default;
 GzipAccessPoints::~GzipAccessPoints() = default;
 
+size_t GzipAccessPoints::Count() const {
+    std::lock_guard lock(m_mutex);
+    return m_points.size();
+}
+
 void GzipAccessPoints::Add(std::unique_ptr<GzipAccessPoint> point) {
+    std::lock_guard lock(m_mutex);
     m_points.push_back(std::move(point));
 }
 
 const GzipAccessPoint *GzipAccessPoints::Before(uint64_t offset) const {
+    std::lock_guard lock(m_mutex);
     const auto after = std::upper_bound(
         m_points.begin(), m_points.end(), offset,
         [](uint64_t value, const auto &point) { return value < point->outOffset; });

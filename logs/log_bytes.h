@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,14 @@ public:
     GzipAccessPoints(const GzipAccessPoints &) = delete;
     GzipAccessPoints &operator=(const GzipAccessPoints &) = delete;
 
-    size_t Count() const { return m_points.size(); }
+    size_t Count() const;
     void Add(std::unique_ptr<GzipAccessPoint> point);
     // The last point at or before `offset` of the decompressed bytes; null before the first.
     const GzipAccessPoint *Before(uint64_t offset) const;
 
 private:
+    // Points are added by the reading thread while entries already found are read back.
+    mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<GzipAccessPoint>> m_points;
 };
 

@@ -45,11 +45,12 @@ std::string_view LogIndex::Timestamp(const LogEntry &entry) const {
 }
 
 uint32_t LogIndex::Intern(std::string_view text) {
-    const auto [found, added] =
-        m_textIds.try_emplace(std::string(text), static_cast<uint32_t>(m_texts.size()));
-    if (added)
-        m_texts.push_back(&found->first);
-    return found->second;
+    if (const auto found = m_textIds.find(text); found != m_textIds.end())
+        return found->second;
+    const auto added =
+        m_textIds.emplace(std::string(text), static_cast<uint32_t>(m_texts.size())).first;
+    m_texts.push_back(&added->first);
+    return added->second;
 }
 
 uint32_t LogIndex::AddTimestamp(std::string_view text) {
@@ -76,7 +77,8 @@ public:
     bool Add(FoundEntry &found, uint16_t file) {
         if (!found.unreadable.empty())
             return CountUnread(found.unreadable);
-        const EntrySummary summary = SummarizeEntry(found.durationMs, found.body);
+        EntrySummary &summary = m_summary;
+        SummarizeEntry(found.durationMs, found.body, summary);
         if (summary.reading == EntryReading::Unreadable)
             return CountUnread(summary.error);
         LogEntry entry;
@@ -116,6 +118,7 @@ private:
 
     LogIndex &m_index;
     const LogEntryIndexed &m_onEntry;
+    EntrySummary m_summary;
 };
 
 bool RecognizeLogFile(const std::string &path, LogFormat &format, std::u16string &error) {

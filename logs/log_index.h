@@ -43,6 +43,9 @@ struct LogEntry {
     double ShownMs() const { return std::isnan(durationMs) ? executionMs : durationMs; }
 };
 
+// A million entries take 64 MB: the record stays this small.
+static_assert(sizeof(LogEntry) == 64);
+
 struct LogFile {
     std::string path;
     LogFormat format = LogFormat::None;
@@ -74,7 +77,14 @@ private:
     std::vector<LogEntry> m_entries;
     std::vector<LogFile> m_files;
     std::vector<std::vector<ByteRange>> m_pieces;
-    std::unordered_map<std::string, uint32_t> m_textIds;
+    // Looked up by string_view: most texts are there already, and need no copy.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> m_textIds;
     std::vector<const std::string *> m_texts;
     std::string m_timestamps; // each as a length byte and its characters
     size_t m_unread = 0;

@@ -1,12 +1,14 @@
 #include "log_scanner.h"
 
 #include "log_prefix.h"
+#include "log_read_ahead.h"
 #include "log_records.h"
 #include "log_text.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 
 namespace vendrel {
@@ -14,54 +16,53 @@ namespace vendrel {
 namespace {
 
 constexpr size_t kChunkBytes = 4 << 20;
+// Chunks read ahead of the scan, plus the one being scanned.
+constexpr size_t kChunksAhead = 4;
 constexpr std::u16string_view kCutJsonlogLine =
     u"jsonlog の行が JSON オブジェクトとして完結していません。";
 
 // Calls f(line, begin, end) for each line of the stream (without its '\n'; end is past it),
-// reading the stream in chunks into one buffer; only a line longer than the buffer makes
-// it grow. f returns false to stop. False with a message when the stream cannot be read.
+// read in chunks ahead of the scan; only a line that runs over a chunk's end is copied.
+// f returns false to stop. False with a message when the stream cannot be read.
 template <class F> bool ForEachStreamLine(LogByteReader &reader, F &&f, std::u16string &error) {
-    std::vector<char> buffer(kChunkBytes);
-    size_t filled = 0;  // bytes in the buffer
-    size_t start = 0;   // where the line not yet handed over starts
-    size_t scanned = 0; // bytes already searched for a line break
-    uint64_t base = 0;  // the stream offset of buffer[0]
+    LogReadAhead chunks(reader, kChunkBytes, kChunksAhead);
+    std::string carry; // the start of a line that runs on into the next chunk
+    uint64_t carryBegin = 0;
+    uint64_t base = 0; // the stream offset of the chunk's first byte
     for (;;) {
-        if (start > 0) {
-            std::memmove(buffer.data(), buffer.data() + start, filled - start);
-            base += start;
-            filled -= start;
-            scanned -= start;
-            start = 0;
-        }
-        if (filled == buffer.size())
-            buffer.resize(buffer.size() * 2);
-        size_t got = 0;
-        const LogReadStatus status =
-            reader.Read(buffer.data() + filled, buffer.size() - filled, got, error);
+        std::string_view chunk;
+        const LogReadStatus status = chunks.Next(chunk, error);
         if (status == LogReadStatus::Failed)
             return false;
-        filled += got;
-        while (scanned < filled) {
-            const void *found = std::memchr(buffer.data() + scanned, '\n', filled - scanned);
-            if (!found) {
-                scanned = filled;
-                break;
-            }
-            const size_t lineEnd =
-                static_cast<size_t>(static_cast<const char *>(found) - buffer.data());
-            if (!f(std::string_view(buffer.data() + start, lineEnd - start), base + start,
-                   base + lineEnd + 1))
-                return true;
-            start = lineEnd + 1;
-            scanned = start;
-        }
         if (status == LogReadStatus::End) {
-            if (start < filled)
-                f(std::string_view(buffer.data() + start, filled - start), base + start,
-                  base + filled);
+            if (!carry.empty())
+                f(std::string_view(carry), carryBegin, base);
             return true;
         }
+        size_t pos = 0;
+        const char *data = chunk.data();
+        while (pos < chunk.size()) {
+            const void *found = std::memchr(data + pos, '\n', chunk.size() - pos);
+            if (!found) {
+                if (carry.empty())
+                    carryBegin = base + pos;
+                carry.append(data + pos, chunk.size() - pos);
+                break;
+            }
+            const size_t lineEnd = static_cast<size_t>(static_cast<const char *>(found) - data);
+            bool more = true;
+            if (carry.empty()) {
+                more = f(chunk.substr(pos, lineEnd - pos), base + pos, base + lineEnd + 1);
+            } else {
+                carry.append(data + pos, lineEnd - pos);
+                more = f(std::string_view(carry), carryBegin, base + lineEnd + 1);
+                carry.clear();
+            }
+            if (!more)
+                return true;
+            pos = lineEnd + 1;
+        }
+        base += chunk.size();
     }
 }
 
@@ -131,8 +132,8 @@ public:
     }
 
     bool Finish() {
-        for (OpenEntry &entry : m_queue)
-            entry.closed = true;
+        for (const std::unique_ptr<OpenEntry> &entry : m_queue)
+            entry->closed = true;
         return Flush();
     }
 
@@ -146,6 +147,18 @@ private:
         uint8_t flags = 0;
         bool sawFirstLine = false;
         bool closed = false;
+
+        void Reset() {
+            found.pieces.clear();
+            found.flags = 0;
+            prefix.clear();
+            timestamp.clear();
+            body.clear();
+            pid = 0;
+            flags = 0;
+            sawFirstLine = false;
+            closed = false;
+        }
     };
 
     static bool SameShape(std::string_view line, std::string_view prefix) {
@@ -165,7 +178,15 @@ private:
 
     OpenEntry &Open(std::string_view line, size_t prefixEnd, double durationMs, uint64_t begin,
                     uint64_t end) {
-        OpenEntry &entry = m_queue.emplace_back();
+        // Entries are recycled: their strings keep their room for the next one.
+        if (m_spare.empty()) {
+            m_queue.push_back(std::make_unique<OpenEntry>());
+        } else {
+            m_queue.push_back(std::move(m_spare.back()));
+            m_spare.pop_back();
+            m_queue.back()->Reset();
+        }
+        OpenEntry &entry = *m_queue.back();
         entry.prefix = line.substr(0, prefixEnd);
         const LogTimestamp time = FindTimestamp(entry.prefix);
         entry.timestamp = time.text;
@@ -234,8 +255,8 @@ private:
 
     // Entries leave in the order of their headers, each once it is complete.
     bool Flush() {
-        while (!m_queue.empty() && m_queue.front().closed) {
-            OpenEntry &entry = m_queue.front();
+        while (!m_queue.empty() && m_queue.front()->closed) {
+            OpenEntry &entry = *m_queue.front();
             FoundEntry &found = entry.found;
             found.flags = entry.flags;
             if (found.pieces.size() > 1)
@@ -246,6 +267,7 @@ private:
             found.pid = entry.pid;
             found.body = entry.body;
             const bool more = m_sink(found);
+            m_spare.push_back(std::move(m_queue.front()));
             m_queue.pop_front();
             if (!more)
                 return false;
@@ -254,7 +276,8 @@ private:
     }
 
     const FoundEntrySink &m_sink;
-    std::deque<OpenEntry> m_queue;
+    std::deque<std::unique_ptr<OpenEntry>> m_queue;
+    std::vector<std::unique_ptr<OpenEntry>> m_spare;
     OpenEntry *m_current = nullptr;
     bool m_prefixed = false;
     std::string m_linePrefix;
