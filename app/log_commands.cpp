@@ -21,6 +21,7 @@ constexpr int kSomeEntriesUnread = 3;
 // A log without a plan holds no plan, as the window says of it.
 constexpr std::u16string_view kNoEntriesMessage = kParseFailedMessage;
 constexpr std::u16string_view kOutputFailedMessage = u"出力を書き込めませんでした。";
+constexpr size_t kOutputBlock = 64 * 1024;
 
 std::string PathOf(const QString &name) {
     return FileNameToBytes(name).toStdString();
@@ -38,13 +39,23 @@ int Fail(std::string_view subject, std::u16string_view message) {
     return 1;
 }
 
-// A field of a tab-separated line: its own tabs and line breaks would split the row.
+// A field of a tab-separated line: its own tabs and line breaks would split the row. Text
+// that is not ASCII is decoded by the plan file's rules.
 void AppendField(std::string &line, std::string_view bytes) {
     const size_t start = line.size();
-    line += LogBytesAsUtf8(bytes);
-    for (size_t k = start; k < line.size(); ++k)
-        if (line[k] == '\t' || line[k] == '\n' || line[k] == '\r')
-            line[k] = ' ';
+    line.resize(start + bytes.size());
+    char *out = line.data() + start;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            line.resize(start);
+            line += LogBytesAsUtf8(bytes);
+            for (size_t k = start; k < line.size(); ++k)
+                if (line[k] == '\t' || line[k] == '\n' || line[k] == '\r')
+                    line[k] = ' ';
+            return;
+        }
+        *out++ = c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+    }
 }
 
 template <class Number> void AppendNumber(std::string &line, Number value) {
@@ -54,7 +65,6 @@ template <class Number> void AppendNumber(std::string &line, Number value) {
 }
 
 void AppendRow(std::string &line, size_t number, const LogIndex &index, const LogEntry &entry) {
-    line.clear();
     AppendNumber(line, number);
     line += '\t';
     if (const double ms = entry.ShownMs(); !std::isnan(ms))
@@ -76,13 +86,15 @@ void AppendRow(std::string &line, size_t number, const LogIndex &index, const Lo
 } // namespace
 
 bool IsServerLog(const QString &name) {
+    if (name == QStringView(u"-"))
+        return false;
     LogFormat format = LogFormat::None;
     std::u16string error;
     return RecognizeLogFile(PathOf(name), format, error) && format != LogFormat::None;
 }
 
 bool IsLogBeyondPlanFile(const QString &name) {
-    if (name == QStringView(u"-") || !IsServerLog(name))
+    if (!IsServerLog(name))
         return false;
     if (static_cast<uint64_t>(QFileInfo(name).size()) > kPlanFileSizeLimit)
         return true;
@@ -97,8 +109,9 @@ int LogToText(const QString &name) {
     LogIndexFailure failure;
     size_t written = 0;
     bool failed = false;
-    const bool built =
-        BuildLogIndex({path}, index, failure, [&](const LogIndex &index, const LogEntry &entry) {
+    const bool built = BuildLogIndex(
+        {path}, index, failure,
+        [&](const LogIndex &index, const LogEntry &entry) {
             PlanInput input;
             std::u16string error;
             if (!ReadLogEntry(index, entry, input, error)) {
@@ -120,7 +133,8 @@ int LogToText(const QString &name) {
             if (failed)
                 failure = {{}, std::u16string(kOutputFailedMessage)};
             return !failed;
-        });
+        },
+        LogIndexing::StreamEntries);
     if (std::fflush(stdout) != 0)
         return Fail({}, kOutputFailedMessage);
     if (!built || failed)
@@ -143,13 +157,22 @@ int ListLogs(const QStringList &names) {
     LogIndexFailure failure;
     size_t number = 0;
     bool outputFailed = false;
-    std::string line;
-    const bool built =
-        BuildLogIndex(paths, index, failure, [&](const LogIndex &index, const LogEntry &entry) {
-            AppendRow(line, ++number, index, entry);
-            outputFailed = std::fwrite(line.data(), 1, line.size(), stdout) != line.size();
+    std::string out;
+    // Lines go out in blocks as they are made: a log of any length streams through.
+    const auto flush = [&out, &outputFailed] {
+        outputFailed = outputFailed || std::fwrite(out.data(), 1, out.size(), stdout) != out.size();
+        out.clear();
+    };
+    const bool built = BuildLogIndex(
+        paths, index, failure,
+        [&](const LogIndex &index, const LogEntry &entry) {
+            AppendRow(out, ++number, index, entry);
+            if (out.size() >= kOutputBlock)
+                flush();
             return !outputFailed;
-        });
+        },
+        LogIndexing::StreamEntries);
+    flush();
     if (outputFailed || std::fflush(stdout) != 0)
         return Fail({}, kOutputFailedMessage);
     if (!built)

@@ -17,17 +17,19 @@ namespace {
 using Lines = std::vector<std::string_view>;
 
 // Lines as the text reader splits them: "\r\n", "\n" or a lone "\r" ends one.
-// A carriage return is rare: each line's end is found by memchr for '\n', then the line
-// is searched for a '\r' before it.
+// A carriage return is rare: each line's end is found by memchr for '\n', and only in
+// a text that has a '\r' at all is the line searched for one before it.
 void SplitLines(std::string_view text, Lines &lines) {
     lines.clear();
     const char *data = text.data();
+    const bool hasReturns = std::memchr(data, '\r', text.size()) != nullptr;
     size_t pos = 0;
     while (pos < text.size()) {
         const void *newline = std::memchr(data + pos, '\n', text.size() - pos);
         size_t end =
             newline ? static_cast<size_t>(static_cast<const char *>(newline) - data) : text.size();
-        if (const void *cr = std::memchr(data + pos, '\r', end - pos))
+        const void *cr = hasReturns ? std::memchr(data + pos, '\r', end - pos) : nullptr;
+        if (cr)
             end = static_cast<size_t>(static_cast<const char *>(cr) - data);
         lines.push_back(text.substr(pos, end - pos));
         pos = end + 1;

@@ -1,5 +1,6 @@
 #include "log_index.h"
 
+#include "entry_pipeline.h"
 #include "entry_summary.h"
 #include "plan/format.h"
 
@@ -69,14 +70,16 @@ uint32_t LogIndex::AddTimestamp(std::string_view text) {
 // Turns each entry the scan finds into the index's records.
 class LogIndexBuilder {
 public:
-    LogIndexBuilder(LogIndex &index, const LogEntryIndexed &onEntry)
-        : m_index(index), m_onEntry(onEntry) {
+    LogIndexBuilder(LogIndex &index, const LogEntryIndexed &onEntry, LogIndexing indexing)
+        : m_index(index), m_onEntry(onEntry), m_streaming(indexing == LogIndexing::StreamEntries) {
         m_index.Intern({}); // text 0: none
     }
 
     bool Add(FoundEntry &found, uint16_t file) {
         if (!found.unreadable.empty())
             return CountUnread(found.unreadable);
+        if (m_streaming)
+            Forget();
         EntrySummary &summary = m_summary;
         SummarizeEntry(found.durationMs, found.body, summary);
         if (summary.reading == EntryReading::Unreadable)
@@ -110,6 +113,21 @@ public:
     }
 
 private:
+    // While streaming, the entries handed over before, and their texts past a bound.
+    void Forget() {
+        m_index.m_entries.clear();
+        m_index.m_pieces.clear();
+        m_index.m_timestamps.clear();
+        if (m_index.m_texts.size() > kStreamedTextsKept) {
+            m_index.m_textIds.clear();
+            m_index.m_texts.clear();
+            m_index.Intern({});
+        }
+    }
+
+    // Texts kept for reuse while streaming: repeated statements are found, not copied.
+    static constexpr size_t kStreamedTextsKept = 65536;
+
     bool CountUnread(std::u16string_view error) {
         if (m_index.m_unread++ == 0)
             m_index.m_firstUnreadError = error;
@@ -118,6 +136,7 @@ private:
 
     LogIndex &m_index;
     const LogEntryIndexed &m_onEntry;
+    bool m_streaming = false;
     EntrySummary m_summary;
 };
 
@@ -146,7 +165,7 @@ bool RecognizeLogFile(const std::string &path, LogFormat &format, std::u16string
 }
 
 bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIndexFailure &failure,
-                   const LogEntryIndexed &onEntry) {
+                   const LogEntryIndexed &onEntry, LogIndexing indexing) {
     index = LogIndex();
     if (paths.size() > UINT16_MAX) {
         failure = {paths.front(), std::u16string(kTooManyFilesMessage)};
@@ -181,7 +200,7 @@ bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIn
     for (const size_t k : order)
         index.m_files.push_back(std::move(files[k]));
 
-    LogIndexBuilder builder(index, onEntry);
+    LogIndexBuilder builder(index, onEntry, indexing);
     for (size_t k = 0; k < index.m_files.size(); ++k) {
         LogFile &file = index.m_files[k];
         LogByteReader reader;
@@ -192,11 +211,14 @@ bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIn
         }
         // Entries are read back while indexing goes on: the points so far serve them.
         file.accessPoints = reader.AccessPoints();
-        bool stopped = false;
-        const LogScanResult scan = ScanLog(reader, file.format, [&](FoundEntry &found) {
-            stopped = !builder.Add(found, static_cast<uint16_t>(k));
-            return !stopped;
+        // The entries are made into records on a second thread while the scan goes on.
+        EntryPipeline pipeline([&builder, k](FoundEntry &found) {
+            return builder.Add(found, static_cast<uint16_t>(k));
         });
+        const LogScanResult scan = ScanLog(
+            reader, file.format, [&pipeline](FoundEntry &found) { return pipeline.Push(found); });
+        // What was found before a failure is indexed too.
+        const bool stopped = !pipeline.Finish();
         if (!scan.ok) {
             failure = {file.path, scan.error};
             return false;

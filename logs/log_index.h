@@ -53,6 +53,13 @@ struct LogFile {
     std::string linePrefix;                         // the prefix every line carries, when they do
 };
 
+enum class LogIndexing {
+    KeepEntries,   // the index holds every entry afterwards
+    StreamEntries, // each entry is there only while onEntry has it (a listing of any length)
+};
+
+struct LogIndexFailure;
+
 class LogIndex {
 public:
     const std::vector<LogEntry> &Entries() const { return m_entries; }
@@ -69,8 +76,9 @@ public:
 private:
     friend class LogIndexBuilder;
     friend bool
-    BuildLogIndex(const std::vector<std::string> &, LogIndex &, struct LogIndexFailure &,
-                  const std::function<bool(const LogIndex &, const struct LogEntry &)> &);
+    BuildLogIndex(const std::vector<std::string> &, LogIndex &, LogIndexFailure &,
+                  const std::function<bool(const LogIndex &, const struct LogEntry &)> &,
+                  LogIndexing);
     uint32_t Intern(std::string_view text);
     uint32_t AddTimestamp(std::string_view text);
 
@@ -108,7 +116,8 @@ struct LogIndexFailure {
 // each. False with the failure when a file is no log or cannot be read; the entries
 // indexed before stay in index.
 bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIndexFailure &failure,
-                   const LogEntryIndexed &onEntry = {});
+                   const LogEntryIndexed &onEntry = {},
+                   LogIndexing indexing = LogIndexing::KeepEntries);
 
 // The sentence the window shows for entries that could not be read; empty when none.
 std::u16string UnreadEntriesWarning(const LogIndex &index);

@@ -266,6 +266,7 @@ private:
             found.timestamp = entry.timestamp;
             found.pid = entry.pid;
             found.body = entry.body;
+            found.bodyStorage = &entry.body;
             const bool more = m_sink(found);
             m_spare.push_back(std::move(m_queue.front()));
             m_queue.pop_front();
@@ -343,6 +344,7 @@ private:
         m_body.assign(body);
         EndWithLineBreak(m_body);
         found.body = m_body;
+        found.bodyStorage = &m_body;
         found.range = {begin, end};
         std::string_view time;
         if (CsvField(record, kCsvLogTime, time)) {
@@ -388,6 +390,7 @@ public:
         m_body.assign(body);
         EndWithLineBreak(m_body);
         found.body = m_body;
+        found.bodyStorage = &m_body;
         const LogTimestamp stamp = FindTimestamp(fields.timestamp);
         found.timestamp = stamp.text;
         found.timeKey = stamp.key;

@@ -35,6 +35,9 @@ struct FoundEntry {
     int64_t timeKey = 0;
     int32_t pid = 0;
     std::string_view body; // the lines after the header, each ended by '\n'
+    // The string behind body, which the sink may swap with an empty one of its own (the
+    // scan reuses whatever it gets back) instead of copying the body.
+    std::string *bodyStorage = nullptr;
     // Set for an entry that cannot be read at all (a jsonlog line cut short): why.
     std::u16string_view unreadable;
 };

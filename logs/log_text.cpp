@@ -4,6 +4,7 @@
 #include "plan/text_util.h"
 
 #include <array>
+#include <charconv>
 #include <string>
 
 namespace vendrel {
@@ -42,6 +43,33 @@ bool StartsWithNoCaseBytes(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+namespace {
+
+// "-12.345" and the like, the figures the server writes, read in place; none for anything
+// else, which the parser's own reading then takes.
+bool ReadPlainDecimal(std::string_view text, double &value) {
+    size_t k = text.starts_with('-') ? 1 : 0;
+    const size_t digits = k;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9')
+        ++k;
+    if (k == digits)
+        return false;
+    if (k < text.size() && text[k] == '.') {
+        const size_t fraction = ++k;
+        while (k < text.size() && text[k] >= '0' && text[k] <= '9')
+            ++k;
+        if (k == fraction)
+            return false;
+    }
+    if (k != text.size())
+        return false;
+    const std::from_chars_result result =
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+} // namespace
+
 bool ReadAutoExplainHeader(std::string_view line, double &durationMs, size_t &prefixEnd) {
     // Cheap refusal of the many lines that end otherwise; the rest is read by the same
     // rule as the decoded reader uses, on a copy of the line alone.
@@ -51,7 +79,10 @@ bool ReadAutoExplainHeader(std::string_view line, double &durationMs, size_t &pr
     const size_t at = raw.rfind("duration: ");
     if (at == std::string_view::npos)
         return false;
-    if (!IsAutoExplainHeader(FromUtf8(raw.substr(at)), durationMs))
+    const size_t numberAt = at + 10;
+    const std::string_view number = raw.substr(numberAt, raw.size() - 10 - numberAt);
+    if (!ReadPlainDecimal(number, durationMs) &&
+        !IsAutoExplainHeader(FromUtf8(raw.substr(at)), durationMs))
         return false;
     // The severity word and its ":  " before "duration: ".
     size_t end = at;
@@ -84,7 +115,9 @@ bool IsLogMessageLineBytes(std::string_view line) {
 }
 
 bool ReadFigure(std::string_view text, double &value) {
-    return ReadDouble(FromUtf8(text.substr(0, 64)), value) > 0;
+    const std::string_view figure = TrimBytes(text);
+    const std::string_view number = figure.substr(0, figure.find(' '));
+    return ReadPlainDecimal(number, value) || ReadDouble(FromUtf8(text.substr(0, 64)), value) > 0;
 }
 
 } // namespace vendrel
