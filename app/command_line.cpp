@@ -54,7 +54,10 @@ struct Options {
     QCommandLineOption list{
         QStringLiteral("list"),
         QStringLiteral("With FILE: prints one tab-separated line per plan of FILE: number, "
-                       "duration in ms, node count, root node, first line of the query.")};
+                       "duration in ms, node count, root node, first line of the query. For "
+                       "server logs (stderr, csvlog or jsonlog, also gzip-compressed; several "
+                       "FILEs are read as one log in time order) also the timestamp and the "
+                       "process id, each line written as its entry is found.")};
     QCommandLineOption compare{
         QStringLiteral("compare"),
         QStringLiteral("With BEFORE AFTER: prints the two plans matched node by node as a "
@@ -151,6 +154,7 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         return line;
     }
 
+    constexpr qsizetype kOneOrMore = -1;
     struct Command {
         const QCommandLineOption *option;
         CommandKind kind;
@@ -161,7 +165,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         {&options.exportPng, CommandKind::ExportPng, 2,
          u"--export-png には FILE と OUT.png (または OUT.svg) を指定してください。"},
         {&options.toText, CommandKind::ToText, 1, u"--to-text には FILE を一つ指定してください。"},
-        {&options.list, CommandKind::List, 1, u"--list には FILE を一つ指定してください。"},
+        {&options.list, CommandKind::List, kOneOrMore,
+         u"--list には FILE を一つ以上指定してください。"},
         {&options.compare, CommandKind::Compare, 2,
          u"--compare には BEFORE と AFTER を指定してください。"},
         {&options.nodes, CommandKind::Nodes, 1, u"--nodes には FILE を一つ指定してください。"},
@@ -182,9 +187,9 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
     if (chosen) {
         line.kind = chosen->kind;
-        if (line.files.size() != chosen->files)
+        if (chosen->files == kOneOrMore ? line.files.isEmpty() : line.files.size() != chosen->files)
             return UsageError(QString::fromUtf16(chosen->usage));
-        if (line.kind == CommandKind::Compare &&
+        if ((line.kind == CommandKind::Compare || line.kind == CommandKind::List) &&
             line.files.count(QString::fromUtf16(kStandardInputName)) > 1)
             return UsageError(QStringLiteral("標準入力は一度しか読めないため、- は一つだけ指定"
                                              "できます。"));

@@ -8,6 +8,7 @@
 #include "compare/compare_table.h"
 #include "formats/plan_input.h"
 #include "formats/plan_list.h"
+#include "log_commands.h"
 #include "plan/format.h"
 #include "plan/plan_parser.h"
 #include "plan_source.h"
@@ -117,6 +118,10 @@ std::u16string_view EntryText(const PlanInput &input, const PlanInputEntry &entr
 // the text read up to a zero character, as the window's text field takes it. warning: the
 // input's, for the caller to report once its result is out.
 bool ReadPlan(const QString &name, ParsedPlan &plan, std::u16string &warning) {
+    if (IsLogBeyondPlanFile(name)) {
+        PlanInput entry;
+        return ReadLastLogPlan(name, entry, warning) && Parse(name, TextOf(entry), plan);
+    }
     const std::optional<PlanInput> input = ReadInput(name);
     if (!input)
         return false;
@@ -128,6 +133,8 @@ bool ReadPlan(const QString &name, ParsedPlan &plan, std::u16string &warning) {
 }
 
 int ToText(const QString &name) {
+    if (IsLogBeyondPlanFile(name))
+        return LogToText(name);
     if (name != QStringView(kStandardInputName)) {
         std::u16string error;
         switch (StreamStructuredFileAsText(name, error)) {
@@ -180,7 +187,10 @@ std::u16string Field(std::u16string_view text) {
     return field;
 }
 
-int List(const QString &name) {
+int List(const QStringList &names) {
+    if (names.size() > 1 || IsServerLog(names.value(0)))
+        return ListLogs(names);
+    const QString name = names.value(0);
     const std::optional<PlanInput> input = ReadInput(name);
     ParsedPlan whole;
     if (!input || !HoldsPlan(name, *input, whole))
@@ -286,10 +296,18 @@ int ExportPicture(const QString &name, const QString &outPath, double scale) {
 // read, or is text that holds no plan; a structured plan the parser reads no node in is
 // kept as an empty one.
 bool ReadLastPlan(const QString &name, ParsedPlan &plan, std::u16string &warning) {
-    const std::optional<PlanInput> input = ReadInput(name);
+    std::optional<PlanInput> input;
+    if (IsServerLog(name)) {
+        input.emplace();
+        if (!ReadLastLogPlan(name, *input, warning))
+            return false;
+    } else {
+        input = ReadInput(name);
+    }
     if (!input)
         return false;
-    warning = input->warning;
+    if (!input->warning.empty())
+        warning = input->warning;
     std::u16string_view text = *TextOf(*input);
     // As the window's text field takes it: up to a zero character.
     text = text.substr(0, text.find(u'\0'));
@@ -454,7 +472,7 @@ int RunHeadlessCommand(const CommandLine &line) {
     case CommandKind::ToText:
         return ToText(line.files.value(0));
     case CommandKind::List:
-        return List(line.files.value(0));
+        return List(line.files);
     case CommandKind::Compare:
         return Compare(line.files.value(0), line.files.value(1));
     case CommandKind::Nodes:

@@ -308,4 +308,12 @@ bool ReadJsonlog(std::u16string_view log, PlanInput &input) {
     return collector.Finish(input);
 }
 
+bool ReadAutoExplainEntry(double durationMs, std::u16string_view body, PlanInput &input) {
+    EntryCollector collector(body.size());
+    std::vector<std::u16string_view> lines;
+    ForEachLine(body, [&](std::u16string_view line) { lines.push_back(line); });
+    collector.Add(durationMs, lines);
+    return collector.Finish(input);
+}
+
 } // namespace vendrel

@@ -22,4 +22,9 @@ bool StartsLikeServerLog(std::u16string_view input);
 bool ReadAutoExplainLog(std::u16string_view log, PlanInput &input);
 bool ReadJsonlog(std::u16string_view log, PlanInput &input);
 
+// The same for one entry alone, as a log index hands it over: the duration its header gave
+// (NaN for a figure that was no number) and the lines after the header, without their
+// prefix or tab.
+bool ReadAutoExplainEntry(double durationMs, std::u16string_view body, PlanInput &input);
+
 } // namespace vendrel

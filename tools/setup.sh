@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-noto-cjk fonts-noto-core
   qt6-translations-l10n qt6-svg-dev
   # the readers of JSON, YAML and XML plans
-  nlohmann-json3-dev libsimdjson-dev libfyaml-dev libexpat1-dev
+  nlohmann-json3-dev libsimdjson-dev libfyaml-dev libexpat1-dev zlib1g-dev
   # log entries grouped by query: PostgreSQL's parser as a library
   libpg-query-dev
   # end-to-end tests of the real binary

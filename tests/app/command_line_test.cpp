@@ -147,10 +147,16 @@ TEST_F(CommandLineTest, UsageErrorsAndUnreadableInputEndWithTheirStatusAndOneMes
          {},
          2,
          "vendrel: --to-text には FILE を一つ指定してください。\n" + kUsageLine},
-        {{"--list", m_plan, m_plan},
+        {{"--list"},
          {},
          2,
-         "vendrel: --list には FILE を一つ指定してください。\n" + kUsageLine},
+         "vendrel: --list には FILE を一つ以上指定してください。\n" + kUsageLine},
+        // Several files are read as one log: each must be one.
+        {{"--list", m_plan, m_plan},
+         {},
+         1,
+         "vendrel: " + m_plan +
+             ": PostgreSQL のサーバーログ(stderr、csvlog、jsonlog)ではありません。\n"},
         {{"--compare", m_plan},
          {},
          2,
@@ -328,11 +334,11 @@ TEST_F(CommandLineTest, ALogsUnreadableEntriesAreCountedAndEndWithThree) {
     const ProcessRun list = RunVendrel({"--list", jsonlog});
     EXPECT_EQ(list.status, 3);
     EXPECT_EQ(list.err.toStdString(), warning.toStdString());
-    EXPECT_EQ(list.out.toStdString(), "1\t1.5\t1\tResult\tSELECT 1\n"
-                                      "2\t3.5\t1\tResult\tSELECT 3\n"
-                                      "3\t4.5\t1\tResult\tSELECT 4\n"
-                                      "4\t6.5\t1\tResult\tSELECT 6\n"
-                                      "5\t7.5\t1\tResult\tSELECT 7\n");
+    EXPECT_EQ(list.out.toStdString(), "1\t1.5\t1\tResult\tSELECT 1\t2026-12-16 17:28:41 UTC\t1\n"
+                                      "2\t3.5\t1\tResult\tSELECT 3\t2026-12-16 17:28:43 UTC\t1\n"
+                                      "3\t4.5\t1\tResult\tSELECT 4\t2026-12-16 17:28:44 UTC\t1\n"
+                                      "4\t6.5\t1\tResult\tSELECT 6\t2026-12-16 17:28:46 UTC\t1\n"
+                                      "5\t7.5\t1\tResult\tSELECT 7\t2026-12-16 17:28:47 UTC\t1\n");
 
     const QString png = m_dir.filePath(QStringLiteral("log.png"));
     for (const QStringList &arguments :

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """auto_explain entries from a live server's own logs, beside a text EXPLAIN ANALYZE of the
 same query on the same server. A second throwaway server runs with auto_explain loaded and
-the logging collector writing both the stderr format and (PostgreSQL 15 and later) jsonlog.
+the logging collector writing the stderr format, csvlog and (PostgreSQL 15 and later) jsonlog.
 Each query of the query set runs once with auto_explain.log_format = text and once with
 json; the EXPLAIN ANALYZE runs switch auto_explain off, so every entry is one query run.
 
 Writes into <captures>-auto_explain/ (beside the folder of the other captures):
   server.log      the stderr-format log (continuation lines start with a tab)
+  server.csv      the csvlog file: one CSV record per message, the entry in its message column
   server.json     the jsonlog file: one JSON object per line, the entry in "message"
   queries.tsv     per query, in run order: name, then the file of its text EXPLAIN ANALYZE
   <name>.analyze.txt  text EXPLAIN ANALYZE of the query (psql -A -t)
@@ -40,7 +41,7 @@ def log_settings(prefix):
         "auto_explain.log_min_duration": "-1",
         "auto_explain.log_analyze": "on",
         "logging_collector": "on",
-        "log_destination": "stderr,jsonlog",
+        "log_destination": "stderr,csvlog,jsonlog",
         "log_directory": "log",
         "log_filename": "server",
         "log_line_prefix": prefix,
@@ -90,7 +91,7 @@ def collect_logs(server, out_dir):
     deadline = time.monotonic() + 60
     while True:
         contents = {}
-        for source in ("server", "server.json"):
+        for source in ("server", "server.csv", "server.json"):
             try:
                 with open(os.path.join(log_dir, source), "rb") as f:
                     contents[source] = f.read()
@@ -101,7 +102,8 @@ def collect_logs(server, out_dir):
         if time.monotonic() > deadline:
             raise RuntimeError("the server log lacks auto_explain entries")
         time.sleep(0.2)
-    for source, target in (("server", "server.log"), ("server.json", "server.json")):
+    for source, target in (("server", "server.log"), ("server.csv", "server.csv"),
+                           ("server.json", "server.json")):
         with open(os.path.join(out_dir, target), "wb") as out:
             out.write(contents[source])
 
