@@ -205,10 +205,25 @@ LogReadStatus LogByteReader::Read(char *buffer, size_t capacity, size_t &got,
         error = kCannotReadMessage;
         return LogReadStatus::Failed;
     }
+    if (m_stop && m_stop->load(std::memory_order_relaxed))
+        return LogReadStatus::End;
     const LogReadStatus status =
         m_gzip ? ReadGzip(buffer, capacity, got, error) : ReadPlain(buffer, capacity, got, error);
     m_position += got;
+    if (m_fileBytesRead) {
+        const off_t at = lseek(m_fd, 0, SEEK_CUR);
+        if (at > 0 && static_cast<uint64_t>(at) > m_fileOffset) {
+            m_fileBytesRead->fetch_add(static_cast<uint64_t>(at) - m_fileOffset,
+                                       std::memory_order_relaxed);
+            m_fileOffset = static_cast<uint64_t>(at);
+        }
+    }
     return status;
+}
+
+void LogByteReader::Watch(std::atomic<uint64_t> *fileBytesRead, const std::atomic<bool> *stop) {
+    m_fileBytesRead = fileBytesRead;
+    m_stop = stop;
 }
 
 LogReadStatus LogByteReader::ReadPlain(char *buffer, size_t capacity, size_t &got,

@@ -4,6 +4,7 @@
 // range read later decompresses from the nearest point rather than from the start.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,11 @@ public:
     // The access points made while reading (gzip only), for ReadLogRange.
     std::shared_ptr<GzipAccessPoints> AccessPoints() const { return m_points; }
 
+    // For a reading watched from another thread: adds the bytes taken from the file (the
+    // compressed ones, for gzip) to fileBytesRead, and reads on as if the file ended once
+    // stop is set. Either may be null.
+    void Watch(std::atomic<uint64_t> *fileBytesRead, const std::atomic<bool> *stop);
+
 private:
     LogReadStatus ReadPlain(char *buffer, size_t capacity, size_t &got, std::u16string &error);
     LogReadStatus ReadGzip(char *buffer, size_t capacity, size_t &got, std::u16string &error);
@@ -71,6 +77,9 @@ private:
     uint64_t m_position = 0;
     std::unique_ptr<GzipInflater> m_inflater;
     std::shared_ptr<GzipAccessPoints> m_points;
+    std::atomic<uint64_t> *m_fileBytesRead = nullptr;
+    const std::atomic<bool> *m_stop = nullptr;
+    uint64_t m_fileOffset = 0; // where the file was read to when last counted
 };
 
 // The decompressed bytes [begin, end) of a file read before: pread for a plain file, from

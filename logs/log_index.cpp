@@ -5,6 +5,7 @@
 #include "plan/format.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 
 namespace vendrel {
@@ -16,12 +17,14 @@ constexpr std::u16string_view kNotALogMessage =
 constexpr std::u16string_view kTooManyFilesMessage = u"一度に読めるログは 65535 個までです。";
 
 // The first entry's time of a log: what orders the files of a set.
-int64_t FirstEntryTime(const std::string &path, LogFormat format) {
+int64_t FirstEntryTime(const std::string &path, LogFormat format,
+                       const std::atomic<bool> *stop) {
     LogByteReader reader;
     std::u16string error;
     int64_t time = kUnknownTime;
     if (!reader.Open(path, error))
         return time;
+    reader.Watch(nullptr, stop);
     ScanLog(reader, format, [&time](FoundEntry &found) {
         time = found.timeKey;
         return false;
@@ -165,8 +168,12 @@ bool RecognizeLogFile(const std::string &path, LogFormat &format, std::u16string
 }
 
 bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIndexFailure &failure,
-                   const LogEntryIndexed &onEntry, LogIndexing indexing) {
+                   const LogEntryIndexed &onEntry, LogIndexing indexing,
+                   LogIndexProgress *progress) {
     index = LogIndex();
+    const auto stopped = [progress] {
+        return progress && progress->stop.load(std::memory_order_relaxed);
+    };
     if (paths.size() > UINT16_MAX) {
         failure = {paths.front(), std::u16string(kTooManyFilesMessage)};
         return false;
@@ -185,8 +192,16 @@ bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIn
             failure = {path, std::u16string(kNotALogMessage)};
             return false;
         }
-        firstTimes.push_back(paths.size() > 1 ? FirstEntryTime(path, file.format) : 0);
+        firstTimes.push_back(
+            paths.size() > 1 ? FirstEntryTime(path, file.format, progress ? &progress->stop : nullptr)
+                             : 0);
         files.push_back(std::move(file));
+        if (progress) {
+            std::error_code sizeError;
+            const uintmax_t size = std::filesystem::file_size(path, sizeError);
+            if (!sizeError)
+                progress->totalBytes.fetch_add(size, std::memory_order_relaxed);
+        }
     }
     std::vector<size_t> order(files.size());
     std::iota(order.begin(), order.end(), size_t{0});
@@ -209,6 +224,8 @@ bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIn
             failure = {file.path, error};
             return false;
         }
+        if (progress)
+            reader.Watch(&progress->bytesRead, &progress->stop);
         // Entries are read back while indexing goes on: the points so far serve them.
         file.accessPoints = reader.AccessPoints();
         // The entries are made into records on a second thread while the scan goes on.
@@ -218,13 +235,22 @@ bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIn
         const LogScanResult scan = ScanLog(
             reader, file.format, [&pipeline](FoundEntry &found) { return pipeline.Push(found); });
         // What was found before a failure is indexed too.
-        const bool stopped = !pipeline.Finish();
+        const bool consumerStopped = !pipeline.Finish();
         if (!scan.ok) {
             failure = {file.path, scan.error};
             return false;
         }
-        if (stopped)
+        if (stopped()) {
+            failure = {file.path, std::u16string(kLogIndexingStoppedMessage)};
+            return false;
+        }
+        if (consumerStopped)
             break;
+    }
+    if (stopped()) {
+        failure = {paths.empty() ? std::string() : paths.front(),
+                   std::u16string(kLogIndexingStoppedMessage)};
+        return false;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "log_prefix.h"
 #include "log_scanner.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,7 @@ enum class LogIndexing {
 };
 
 struct LogIndexFailure;
+struct LogIndexProgress;
 
 class LogIndex {
 public:
@@ -78,7 +80,7 @@ private:
     friend bool
     BuildLogIndex(const std::vector<std::string> &, LogIndex &, LogIndexFailure &,
                   const std::function<bool(const LogIndex &, const struct LogEntry &)> &,
-                  LogIndexing);
+                  LogIndexing, LogIndexProgress *);
     uint32_t Intern(std::string_view text);
     uint32_t AddTimestamp(std::string_view text);
 
@@ -111,13 +113,26 @@ struct LogIndexFailure {
     std::u16string message;
 };
 
+// How far an indexing on another thread has come, and the way to stop it: the watcher
+// reads bytesRead against totalBytes while the indexing adds to it, and sets stop.
+struct LogIndexProgress {
+    std::atomic<uint64_t> bytesRead{0};  // of the files as stored (compressed, for gzip)
+    std::atomic<uint64_t> totalBytes{0}; // the files' sizes, known before reading starts
+    std::atomic<bool> stop{false};
+};
+
+// The failure's message of an indexing stopped through LogIndexProgress::stop.
+inline constexpr std::u16string_view kLogIndexingStoppedMessage =
+    u"ログの読み込みを中止しました。";
+
 // Indexes the logs as one, in time order: the files ordered by their first entry's time
 // (files without one keep their place after the others), entries in file order within
-// each. False with the failure when a file is no log or cannot be read; the entries
-// indexed before stay in index.
+// each. False with the failure when a file is no log or cannot be read, or when stopped
+// through progress; the entries indexed before stay in index.
 bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIndexFailure &failure,
                    const LogEntryIndexed &onEntry = {},
-                   LogIndexing indexing = LogIndexing::KeepEntries);
+                   LogIndexing indexing = LogIndexing::KeepEntries,
+                   LogIndexProgress *progress = nullptr);
 
 // The sentence the window shows for entries that could not be read; empty when none.
 std::u16string UnreadEntriesWarning(const LogIndex &index);
