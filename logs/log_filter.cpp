@@ -150,7 +150,8 @@ std::vector<uint32_t> FilterLogEntries(const LogIndex &index, const LogEntryFilt
                 continue;
         }
         if ((filter.fromTime || filter.toTime) &&
-            (entry.timeKey == kUnknownTime || (filter.fromTime && entry.timeKey < *filter.fromTime) ||
+            (entry.timeKey == kUnknownTime ||
+             (filter.fromTime && entry.timeKey < *filter.fromTime) ||
              (filter.toTime && entry.timeKey > *filter.toTime)))
             continue;
         if (query.Active() && !query.Holds(entry.queryLine))
@@ -184,7 +185,8 @@ std::vector<int> SortLogEntries(const LogIndex &index, const std::vector<uint32_
                                    [&](uint32_t k) { return rank[all[k].*field]; });
     }
     case LogEntryKey::Time:
-        return SortByKey<int64_t>(entries, ascending, [&all](uint32_t k) { return all[k].timeKey; });
+        return SortByKey<int64_t>(entries, ascending,
+                                  [&all](uint32_t k) { return all[k].timeKey; });
     case LogEntryKey::Process:
         return SortByKey<int32_t>(entries, ascending, [&all](uint32_t k) { return all[k].pid; });
     }

@@ -17,8 +17,7 @@ constexpr std::u16string_view kNotALogMessage =
 constexpr std::u16string_view kTooManyFilesMessage = u"一度に読めるログは 65535 個までです。";
 
 // The first entry's time of a log: what orders the files of a set.
-int64_t FirstEntryTime(const std::string &path, LogFormat format,
-                       const std::atomic<bool> *stop) {
+int64_t FirstEntryTime(const std::string &path, LogFormat format, const std::atomic<bool> *stop) {
     LogByteReader reader;
     std::u16string error;
     int64_t time = kUnknownTime;
@@ -192,9 +191,9 @@ bool BuildLogIndex(const std::vector<std::string> &paths, LogIndex &index, LogIn
             failure = {path, std::u16string(kNotALogMessage)};
             return false;
         }
-        firstTimes.push_back(
-            paths.size() > 1 ? FirstEntryTime(path, file.format, progress ? &progress->stop : nullptr)
-                             : 0);
+        firstTimes.push_back(paths.size() > 1 ? FirstEntryTime(path, file.format,
+                                                               progress ? &progress->stop : nullptr)
+                                              : 0);
         files.push_back(std::move(file));
         if (progress) {
             std::error_code sizeError;

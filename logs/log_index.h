@@ -122,8 +122,7 @@ struct LogIndexProgress {
 };
 
 // The failure's message of an indexing stopped through LogIndexProgress::stop.
-inline constexpr std::u16string_view kLogIndexingStoppedMessage =
-    u"ログの読み込みを中止しました。";
+inline constexpr std::u16string_view kLogIndexingStoppedMessage = u"ログの読み込みを中止しました。";
 
 // Indexes the logs as one, in time order: the files ordered by their first entry's time
 // (files without one keep their place after the others), entries in file order within
