@@ -32,6 +32,8 @@ class CNodeTableWnd;
 class CStatisticsWnd;
 class CPlanCanvasCtrl;
 class LoadProgress;
+class LogIndexLoader;
+class LogLoadProgress;
 class PlanSwitcher;
 class CRawTextCarrier;
 class CReportEdit;
@@ -88,6 +90,13 @@ public:
     // Many plans in one input: shows one plan of the loaded input alone in every view
     // (false, after a message, when it does not parse), and steps through the plan list.
     bool ChoosePlan(int plan);
+    // A server log (its files read as one): indexed on a thread while the window stays in
+    // use, with a progress window that can cancel it after a second; then its last entry
+    // is shown and its entries listed. `source` names it (a file's or folder's name).
+    void OpenLogFiles(std::vector<std::string> paths, const QString &source);
+    // Shows one entry of the loaded log alone in every view, read back from its file
+    // (false, after a message, when it cannot be read or does not parse).
+    bool ChooseLogEntry(int entry);
     void OnPreviousPlan();
     void OnNextPlan();
     void OnShowPlanList();
@@ -181,6 +190,8 @@ private:
     // Keeps a hand-over (in place of one kept before) and takes it unless a load runs.
     void KeepHandOver(HandedInput input);
     void TakeKeptHandOver();
+    // The log's indexing ended: shown, said to have failed, or (cancelled) forgotten.
+    void LogIndexed();
     // The parsed plan into every view; none repaints until all show it.
     void ShowPlan(std::shared_ptr<const ParsedPlan> plan, LoadProgress *progress);
     void CollapseTree(LoadProgress *progress);
@@ -219,6 +230,9 @@ private:
     PlanSwitcher *m_planSwitcher = nullptr; // the input's plans, the plan list, its entries
     CNodeTableWnd *m_nodeTable = nullptr;   // made on first use
     CStatisticsWnd *m_statistics = nullptr; // made on first use
+
+    LogIndexLoader *m_logLoader = nullptr;    // made on the first log
+    LogLoadProgress *m_logProgress = nullptr; // while a log is indexed
 
     RawTextSource m_rawSource;
     bool m_loading = false; // a load is running; a second one must not start inside it

@@ -7,8 +7,10 @@
 #include "CExplainInputDlg.h"
 #include "busy_cursor.h"
 #include "formats/plan_input.h"
+#include "loglist/log_paths.h"
 #include "plan/sample_plan.h"
 #include "plan_file_open.h"
+#include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
 #include "windowcore/plan_file_reader.h"
 
@@ -19,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vendrel {
 
@@ -57,16 +60,41 @@ void COrvantaDlg::OnOpen() {
         return;
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Several files chosen together are the files of one log.
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(QString::fromUtf16(kPlanFileFilter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    OpenPlanFile(dialog.selectedFiles().constFirst());
+    const QStringList files = dialog.selectedFiles();
+    if (files.size() == 1) {
+        OpenPlanFile(files.constFirst());
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const QString &file : files)
+        paths.push_back(LocalPath(file));
+    OpenLogFiles(std::move(paths), QStringLiteral("%1 ほか %2 個のファイル")
+                                       .arg(QFileInfo(files.constFirst()).fileName())
+                                       .arg(files.size() - 1));
 }
 
+// A server log (or a folder of them) is indexed as a log, whatever its size; anything
+// else is read as a plan file.
 void COrvantaDlg::OpenPlanFile(const QString &path) {
     if (RefuseWhileLoading())
         return;
+    std::vector<std::string> logs;
+    QString refusal;
+    switch (LogPathsOf(path, logs, refusal)) {
+    case LogPathKind::Log:
+        OpenLogFiles(std::move(logs), QFileInfo(path).fileName());
+        return;
+    case LogPathKind::Refused:
+        ShowMessageBox(this, refusal, MessageIcon::Error);
+        return;
+    case LogPathKind::NotALog:
+        break;
+    }
     std::optional<std::string> bytes = ReadPlanFileBytesOrSay(this, path, kStructuredReadAhead);
     if (!bytes)
         return;

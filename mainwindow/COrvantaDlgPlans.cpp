@@ -31,6 +31,8 @@ void COrvantaDlg::BuildPlanMenu(QMenu *menu) {
     m_planSwitcher = new PlanSwitcher(this, menu, [this] { return TopControls(); });
     connect(m_planSwitcher, &PlanSwitcher::PlanChosen, this,
             [this](int plan) { ChoosePlan(plan); });
+    connect(m_planSwitcher, &PlanSwitcher::LogEntryChosen, this,
+            [this](int entry) { ChooseLogEntry(entry); });
 }
 
 // The plan's range of the input's text is parsed on its own, so every view, the status

@@ -16,12 +16,12 @@ namespace vendrel {
 // text plans, one entry per other form, and everything. The reader tells the forms apart
 // by their content, so a filter only narrows what the dialog lists.
 inline constexpr char16_t kPlanFileFilter[] =
-    u"読み込めるすべての形式 (*.txt *.plan *.json *.yaml *.yml *.xml *.log);;"
+    u"読み込めるすべての形式 (*.txt *.plan *.json *.yaml *.yml *.xml *.log *.csv *.gz);;"
     u"Plan Files (*.txt *.plan);;"
     u"JSON (*.json);;"
     u"YAML (*.yaml *.yml);;"
     u"XML (*.xml);;"
-    u"サーバーログ (*.log);;"
+    u"サーバーログ (*.log *.csv *.json *.gz);;"
     u"すべてのファイル (*)";
 
 // The decoded text of the file; nothing, after a message box over `owner` with the

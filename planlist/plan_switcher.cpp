@@ -2,6 +2,7 @@
 
 #include "CPlanListWnd.h"
 #include "formats/plan_list.h"
+#include "loglist/CLogListWnd.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -27,7 +28,7 @@ PlanSwitcher::PlanSwitcher(QWidget *window, QMenu *menu, std::function<QRect()> 
 }
 
 void PlanSwitcher::UpdateMenuEntries() {
-    const bool many = m_input.plans.size() > 1;
+    const bool many = m_input.plans.size() > 1 || (m_log && !m_log->Entries().empty());
     const bool shown = m_planMenu->actions().contains(m_planListAction);
     const QList<QAction *> entries = {m_planSeparator, m_previousPlanAction, m_nextPlanAction,
                                       m_planListAction};
@@ -39,6 +40,7 @@ void PlanSwitcher::UpdateMenuEntries() {
 }
 
 void PlanSwitcher::InputLoaded(PlanInput input, const ParsedPlan &shown) {
+    ForgetLog();
     // The list's rows are views of the input they were made from: they go first.
     if (m_planList)
         m_planList->SetRows({});
@@ -72,19 +74,62 @@ void PlanSwitcher::PlanShown(int plan) {
         m_planList->SetCurrentPlan(plan);
 }
 
+void PlanSwitcher::LogLoaded(std::shared_ptr<const LogIndex> log) {
+    m_input = PlanInput();
+    m_shownPlan = -1;
+    if (m_planList) {
+        m_planList->SetRows({});
+        m_planList->hide();
+    }
+    m_log = std::move(log);
+    m_shownEntry = -1;
+    if (!m_logList) {
+        m_logList = new CLogListWnd(m_window);
+        m_logList->addAction(m_previousPlanAction);
+        m_logList->addAction(m_nextPlanAction);
+        connect(m_logList, &CLogListWnd::EntryChosen, this, &PlanSwitcher::LogEntryChosen);
+    }
+    m_logList->SetLog(m_log);
+    m_logList->ShowBesideOwner(m_keepClear());
+    UpdateMenuEntries();
+}
+
+void PlanSwitcher::LogEntryShown(int entry) {
+    m_shownEntry = entry;
+    if (m_logList)
+        m_logList->SetCurrentEntry(entry);
+}
+
+void PlanSwitcher::ForgetLog() {
+    if (!m_log)
+        return;
+    m_log.reset();
+    m_shownEntry = -1;
+    if (m_logList) {
+        m_logList->SetLog(nullptr);
+        m_logList->hide();
+    }
+}
+
 // At either end of the list there is no plan to step to; the window refuses -1 quietly.
 void PlanSwitcher::StepBack() {
-    if (m_planList && m_shownPlan >= 0)
+    if (m_log && m_logList)
+        emit LogEntryChosen(m_logList->EntryBefore(m_shownEntry));
+    else if (m_planList && m_shownPlan >= 0)
         emit PlanChosen(m_planList->PlanBefore(m_shownPlan));
 }
 
 void PlanSwitcher::StepForward() {
-    if (m_planList && m_shownPlan >= 0)
+    if (m_log && m_logList)
+        emit LogEntryChosen(m_logList->EntryAfter(m_shownEntry));
+    else if (m_planList && m_shownPlan >= 0)
         emit PlanChosen(m_planList->PlanAfter(m_shownPlan));
 }
 
 void PlanSwitcher::ShowList() {
-    if (m_planList && m_input.plans.size() > 1)
+    if (m_log && m_logList)
+        m_logList->ShowBesideOwner(m_keepClear());
+    else if (m_planList && m_input.plans.size() > 1)
         m_planList->ShowBesideOwner(m_keepClear());
 }
 

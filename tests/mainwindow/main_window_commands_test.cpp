@@ -254,17 +254,18 @@ TEST(Commands, OpenReadsTheChosenFile) {
     ASSERT_NE(seenDialog, nullptr);
     // Every form the reader takes is listed, and the first entry shows them all at once.
     const QStringList expectedFilters = {
-        QStringLiteral("読み込めるすべての形式 (*.txt *.plan *.json *.yaml *.yml *.xml *.log)"),
+        QStringLiteral(
+            "読み込めるすべての形式 (*.txt *.plan *.json *.yaml *.yml *.xml *.log *.csv *.gz)"),
         QStringLiteral("Plan Files (*.txt *.plan)"),
         QStringLiteral("JSON (*.json)"),
         QStringLiteral("YAML (*.yaml *.yml)"),
         QStringLiteral("XML (*.xml)"),
-        QStringLiteral("サーバーログ (*.log)"),
+        QStringLiteral("サーバーログ (*.log *.csv *.json *.gz)"),
         QStringLiteral("すべてのファイル (*)")};
     EXPECT_EQ(filters, expectedFilters);
     EXPECT_EQ(selectedFilter, expectedFilters.front());
     EXPECT_TRUE(suffix.isEmpty()) << suffix.toStdString(); // a name typed bare stays bare
-    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);           // several files are one log
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(Status(*window), kSampleStatus);
     EXPECT_EQ(MainWindowTestAccess::RawEdit(*window)->GetWindowText(),
