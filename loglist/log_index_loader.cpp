@@ -31,6 +31,8 @@ bool LogIndexLoader::Start(std::vector<std::string> paths) {
             [this] {
                 Join();
                 m_running = false;
+                // A stop asked for after the last entry still means what it says.
+                m_result.stopped = m_result.stopped || m_progress->stop.load();
                 emit Finished();
             },
             Qt::QueuedConnection);

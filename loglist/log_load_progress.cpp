@@ -2,6 +2,8 @@
 
 #include "log_index_loader.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
@@ -17,11 +19,27 @@ constexpr int kShowAfterMs = 1000;
 constexpr int kUpdateEveryMs = 100;
 constexpr int kBarSteps = 1000;
 
+// Esc cancels where the window has the keys, whether or not it is the active window that
+// the dialog's own shortcut waits for.
+class CancelOnEscDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            emit canceled();
+            return;
+        }
+        QProgressDialog::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 LogLoadProgress::LogLoadProgress(QWidget *parent, LogIndexLoader &loader, const QString &source)
     : QObject(parent), m_loader(loader), m_source(source) {
-    m_dialog = new QProgressDialog(parent);
+    m_dialog = new CancelOnEscDialog(parent);
     m_dialog->setWindowTitle(QStringLiteral("ログの読み込み"));
     m_dialog->setCancelButtonText(QStringLiteral("キャンセル"));
     m_dialog->setRange(0, kBarSteps);

@@ -18,6 +18,9 @@ class QTreeView;
 namespace vendrel {
 
 class CFindBox;
+class CLogListWnd;
+class LogIndexLoader;
+class LogLoadProgress;
 class CNodeTableWnd;
 class CStatisticsWnd;
 class CPlanCanvasCtrl;
@@ -52,6 +55,15 @@ public:
     static CPlanListWnd *PlanList(const COrvantaDlg &window) {
         return PlanListTestAccess::List(*window.m_planSwitcher);
     }
+
+    // Null until a log is loaded.
+    static CLogListWnd *LogList(const COrvantaDlg &window) {
+        return PlanListTestAccess::LogList(*window.m_planSwitcher);
+    }
+    // Null until a log is first opened.
+    static LogIndexLoader *LogLoader(const COrvantaDlg &window) { return window.m_logLoader; }
+    // Null but while a log is indexed.
+    static LogLoadProgress *LogProgress(const COrvantaDlg &window) { return window.m_logProgress; }
 
     // Null until the node table is first shown.
     static CNodeTableWnd *NodeTable(const COrvantaDlg &window) { return window.m_nodeTable; }

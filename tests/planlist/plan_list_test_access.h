@@ -9,6 +9,7 @@ class QTableView;
 
 namespace vendrel {
 
+class CLogListWnd;
 class PlanListModel;
 
 class PlanListTestAccess {
@@ -17,6 +18,8 @@ public:
     static PlanListModel *Model(const CPlanListWnd &list) { return list.m_model; }
     // The switcher's list; null until an input of more than one plan is loaded.
     static CPlanListWnd *List(const PlanSwitcher &switcher) { return switcher.m_planList; }
+    // The switcher's log list; null until a log is loaded.
+    static CLogListWnd *LogList(const PlanSwitcher &switcher) { return switcher.m_logList; }
 };
 
 } // namespace vendrel
