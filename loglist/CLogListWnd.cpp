@@ -77,8 +77,11 @@ CLogListWnd::CLogListWnd(QWidget *owner) : CToolWnd(owner, QString::fromUtf16(kT
     connect(m_groupTable, &QAbstractItemView::activated, this, chooseGroup);
 }
 
-void CLogListWnd::SetLog(std::shared_ptr<const LogIndex> log) {
+void CLogListWnd::SetLog(std::shared_ptr<const LogIndex> log,
+                         std::shared_ptr<const LogTextOrder> textOrder) {
     m_log = std::move(log);
+    m_model->SetEntries(m_log, {});
+    m_model->SetTextOrder(std::move(textOrder));
     m_currentEntry = -1;
     m_filterRow->Clear();
     m_settingCurrent = true;

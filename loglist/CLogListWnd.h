@@ -4,6 +4,7 @@
 // entry, or a group (its slowest entry), asks the main window to show that entry.
 #pragma once
 
+#include "logs/log_filter.h"
 #include "logs/log_index.h"
 #include "toolwindow/CToolWnd.h"
 
@@ -24,7 +25,9 @@ public:
     explicit CLogListWnd(QWidget *owner);
 
     // A new log: every entry listed, the filter emptied, its groups in the other tab.
-    void SetLog(std::shared_ptr<const LogIndex> log);
+    // textOrder, when given, is the order of its texts made while it was indexed.
+    void SetLog(std::shared_ptr<const LogIndex> log,
+                std::shared_ptr<const LogTextOrder> textOrder = nullptr);
     // Marks the entry (its index in the log) as the one shown, without choosing it again.
     void SetCurrentEntry(int entry);
     // The entry before and after the given one in the list's order; -1 at the ends. From

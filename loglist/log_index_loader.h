@@ -3,6 +3,7 @@
 // it can be stopped. Finished is emitted on the window's thread once it is over.
 #pragma once
 
+#include "logs/log_filter.h"
 #include "logs/log_index.h"
 
 #include <QObject>
@@ -19,6 +20,9 @@ struct IndexedLog {
     bool ok = false;
     bool stopped = false; // stopped through Stop: nothing of it is to be used
     LogIndexFailure failure;
+    // The order of its texts, for the list's sorts by a text; made here, off the window's
+    // thread, since it takes longest of them.
+    std::shared_ptr<const LogTextOrder> textOrder;
 };
 
 class LogIndexLoader : public QObject {

@@ -1,6 +1,5 @@
 #include "log_list_model.h"
 
-#include "logs/log_filter.h"
 #include "plan/format.h"
 
 #include <algorithm>
@@ -28,6 +27,8 @@ LogListModel::LogListModel(QObject *parent) : RowOrderModel(parent) {}
 
 void LogListModel::SetEntries(std::shared_ptr<const LogIndex> log, std::vector<uint32_t> shown) {
     beginResetModel();
+    if (log != m_log)
+        m_textOrder.reset();
     m_log = std::move(log);
     m_shown = std::move(shown);
     ResetOrder(m_shown.size());
@@ -98,7 +99,11 @@ QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int 
 void LogListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= kColumnCount || !m_log)
         return;
-    ShowInOrder(SortLogEntries(*m_log, m_shown, kKeys[column], order == Qt::AscendingOrder));
+    const LogEntryKey key = kKeys[column];
+    if ((key == LogEntryKey::Root || key == LogEntryKey::Query) && !m_textOrder)
+        m_textOrder = std::make_shared<const LogTextOrder>(OrderLogTexts(*m_log));
+    ShowInOrder(
+        SortLogEntries(*m_log, m_shown, key, order == Qt::AscendingOrder, m_textOrder.get()));
 }
 
 } // namespace vendrel

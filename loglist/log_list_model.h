@@ -3,6 +3,7 @@
 // back to list it.
 #pragma once
 
+#include "logs/log_filter.h"
 #include "logs/log_index.h"
 #include "toolwindow/row_order_model.h"
 
@@ -21,6 +22,9 @@ public:
 
     // The log and the entries shown of it (indices into its Entries(), in index order).
     void SetEntries(std::shared_ptr<const LogIndex> log, std::vector<uint32_t> shown);
+    // The order of the log's texts, made while it was indexed; else the first sort by a
+    // text makes it.
+    void SetTextOrder(std::shared_ptr<const LogTextOrder> order) { m_textOrder = std::move(order); }
     const std::shared_ptr<const LogIndex> &Log() const { return m_log; }
     size_t ShownCount() const { return m_shown.size(); }
 
@@ -37,6 +41,7 @@ public:
 
 private:
     std::shared_ptr<const LogIndex> m_log;
+    std::shared_ptr<const LogTextOrder> m_textOrder; // of m_log
     std::vector<uint32_t> m_shown; // entries, in index order; the rows' items are positions here
 };
 

@@ -3,7 +3,10 @@
 #include "log_prefix.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -65,43 +68,144 @@ private:
     std::vector<uint8_t> m_known;
 };
 
-// Each text's place among the distinct texts the entries use, so that a sort by a text
-// compares numbers.
+// A text to sort, with eight of its bytes (from the offset being sorted by) in one number.
+struct TextToSort {
+    uint64_t bytes;
+    std::string_view text;
+    uint32_t id;
+};
+
+uint64_t EightBytesAt(std::string_view text, size_t offset) {
+    uint64_t bytes = 0;
+    for (size_t k = offset; k < offset + 8; ++k)
+        bytes = bytes << 8 | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+    return bytes;
+}
+
+// Sorts texts by their bytes, eight at a time: the texts of a log share long beginnings
+// ("SELECT ... FROM "), which a sort comparing whole texts would read again and again
+// from all over memory. Texts that agree on eight bytes go on to the next eight; the
+// ranges still to sort are kept in a list, not in calls, since texts may agree for pages.
+void SortTexts(std::vector<TextToSort> &texts) {
+    struct Range {
+        size_t begin, end, offset;
+    };
+    std::vector<Range> pending = {{0, texts.size(), 0}};
+    while (!pending.empty()) {
+        const Range range = pending.back();
+        pending.pop_back();
+        const auto begin = texts.begin() + static_cast<ptrdiff_t>(range.begin);
+        const auto end = texts.begin() + static_cast<ptrdiff_t>(range.end);
+        const size_t offset = range.offset;
+        // Past the eight bytes, a text that ends there goes before one that goes on.
+        const auto ends = [offset](const TextToSort &t) { return t.text.size() <= offset + 8; };
+        for (auto it = begin; it != end; ++it)
+            it->bytes = EightBytesAt(it->text, offset);
+        std::sort(begin, end, [&](const TextToSort &a, const TextToSort &b) {
+            if (a.bytes != b.bytes)
+                return a.bytes < b.bytes;
+            if (ends(a) != ends(b))
+                return ends(a);
+            return ends(a) && a.text.size() < b.text.size();
+        });
+        for (auto run = begin; run != end;) {
+            auto runEnd = run + 1;
+            while (runEnd != end && runEnd->bytes == run->bytes && ends(*runEnd) == ends(*run))
+                ++runEnd;
+            if (runEnd - run > 1 && !ends(*run))
+                pending.push_back({static_cast<size_t>(run - texts.begin()),
+                                   static_cast<size_t>(runEnd - texts.begin()), offset + 8});
+            run = runEnd;
+        }
+    }
+}
+
+// Each text's place among the distinct texts the entries use in the given fields, so that
+// a sort by a text compares numbers.
 std::vector<uint32_t> TextRanks(const LogIndex &index, const std::vector<uint32_t> &entries,
-                                uint32_t LogEntry::*field) {
+                                std::initializer_list<uint32_t LogEntry::*> fields) {
     std::vector<uint32_t> used;
     std::vector<uint8_t> seen;
     for (const uint32_t k : entries) {
-        const uint32_t text = index.Entries()[k].*field;
-        if (text >= seen.size())
-            seen.resize(std::max<size_t>(text + 1, seen.size() * 2), 0);
-        if (!seen[text]) {
-            seen[text] = 1;
-            used.push_back(text);
+        for (const auto field : fields) {
+            const uint32_t text = index.Entries()[k].*field;
+            if (text >= seen.size())
+                seen.resize(std::max<size_t>(text + 1, seen.size() * 2), 0);
+            if (!seen[text]) {
+                seen[text] = 1;
+                used.push_back(text);
+            }
         }
     }
-    std::sort(used.begin(), used.end(),
-              [&index](uint32_t a, uint32_t b) { return index.Text(a) < index.Text(b); });
+    std::vector<TextToSort> texts;
+    texts.reserve(used.size());
+    for (const uint32_t text : used)
+        texts.push_back({0, index.Text(text), text});
+    SortTexts(texts);
     std::vector<uint32_t> rank(seen.size(), 0);
-    for (size_t r = 0; r < used.size(); ++r)
-        rank[used[r]] = static_cast<uint32_t>(r);
+    for (size_t r = 0; r < texts.size(); ++r)
+        rank[texts[r].id] = static_cast<uint32_t>(r);
     return rank;
 }
 
-template <class Key, class KeyOf>
+// Each entry's key as an unsigned number in the key's order, and its position.
+struct Keyed {
+    uint64_t key;
+    uint32_t position;
+};
+
+// A stable sort by key, eleven bits at a time from the lowest (a million entries take a
+// few passes over memory, where comparing sorts take several times as long). Digits that
+// all keys share are skipped.
+void RadixSort(std::vector<Keyed> &items) {
+    constexpr int kBits = 11;
+    constexpr int kDigits = (64 + kBits - 1) / kBits;
+    constexpr size_t kBuckets = size_t{1} << kBits;
+    // Every digit's counts in one pass.
+    std::vector<std::array<size_t, kBuckets>> counts(kDigits);
+    for (const Keyed &item : items)
+        for (int digit = 0; digit < kDigits; ++digit)
+            ++counts[digit][(item.key >> (digit * kBits)) & (kBuckets - 1)];
+    std::vector<Keyed> spare(items.size());
+    for (int digit = 0; digit < kDigits; ++digit) {
+        std::array<size_t, kBuckets> &start = counts[digit];
+        if (std::find(start.begin(), start.end(), items.size()) != start.end())
+            continue;
+        size_t sum = 0;
+        for (size_t &count : start)
+            sum += std::exchange(count, sum);
+        const int shift = digit * kBits;
+        for (const Keyed &item : items)
+            spare[start[(item.key >> shift) & (kBuckets - 1)]++] = item;
+        items.swap(spare);
+    }
+}
+
+template <class KeyOf>
 std::vector<int> SortByKey(const std::vector<uint32_t> &entries, bool ascending, KeyOf keyOf) {
-    std::vector<std::pair<Key, int>> keyed(entries.size());
-    for (size_t k = 0; k < entries.size(); ++k)
-        keyed[k] = {keyOf(entries[k]), static_cast<int>(k)};
-    std::sort(keyed.begin(), keyed.end(), [ascending](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return ascending ? a.first < b.first : b.first < a.first;
-        return a.second < b.second;
-    });
+    std::vector<Keyed> keyed(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const uint64_t key = keyOf(entries[k]);
+        // Reversed keys, sorted stably, keep equal entries in their order.
+        keyed[k] = {ascending ? key : ~key, static_cast<uint32_t>(k)};
+    }
+    RadixSort(keyed);
     std::vector<int> order(keyed.size());
     for (size_t k = 0; k < keyed.size(); ++k)
-        order[k] = keyed[k].second;
+        order[k] = static_cast<int>(keyed[k].position);
     return order;
+}
+
+// A figure's key: negative figures below positive ones, NaN below every figure.
+uint64_t FigureKey(double ms) {
+    if (std::isnan(ms))
+        return 0;
+    const uint64_t bits = std::bit_cast<uint64_t>(ms);
+    return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+uint64_t SignedKey(int64_t value) {
+    return static_cast<uint64_t>(value) ^ (uint64_t{1} << 63);
 }
 
 bool Digits(std::string_view text, size_t at, size_t count, int &value) {
@@ -163,32 +267,39 @@ std::vector<uint32_t> FilterLogEntries(const LogIndex &index, const LogEntryFilt
     return passing;
 }
 
+LogTextOrder OrderLogTexts(const LogIndex &index) {
+    std::vector<uint32_t> all(index.Entries().size());
+    std::iota(all.begin(), all.end(), 0u);
+    return {TextRanks(index, all, {&LogEntry::rootName, &LogEntry::queryLine})};
+}
+
 std::vector<int> SortLogEntries(const LogIndex &index, const std::vector<uint32_t> &entries,
-                                LogEntryKey key, bool ascending) {
+                                LogEntryKey key, bool ascending, const LogTextOrder *textOrder) {
     const std::vector<LogEntry> &all = index.Entries();
     switch (key) {
     case LogEntryKey::Number:
         break;
     case LogEntryKey::Duration:
-        return SortByKey<double>(entries, ascending, [&all](uint32_t k) {
-            const double ms = all[k].ShownMs();
-            return std::isnan(ms) ? -std::numeric_limits<double>::infinity() : ms;
-        });
+        return SortByKey(entries, ascending,
+                         [&all](uint32_t k) { return FigureKey(all[k].ShownMs()); });
     case LogEntryKey::Nodes:
-        return SortByKey<uint32_t>(entries, ascending,
-                                   [&all](uint32_t k) { return all[k].nodeCount; });
+        return SortByKey(entries, ascending, [&all](uint32_t k) { return all[k].nodeCount; });
     case LogEntryKey::Root:
     case LogEntryKey::Query: {
         const auto field = key == LogEntryKey::Root ? &LogEntry::rootName : &LogEntry::queryLine;
-        const std::vector<uint32_t> rank = TextRanks(index, entries, field);
-        return SortByKey<uint32_t>(entries, ascending,
-                                   [&](uint32_t k) { return rank[all[k].*field]; });
+        const std::vector<uint32_t> ranked =
+            textOrder ? std::vector<uint32_t>() : TextRanks(index, entries, {field});
+        const std::vector<uint32_t> &rank = textOrder ? textOrder->rank : ranked;
+        return SortByKey(entries, ascending, [&](uint32_t k) {
+            const uint32_t text = all[k].*field;
+            return text < rank.size() ? rank[text] : 0u;
+        });
     }
     case LogEntryKey::Time:
-        return SortByKey<int64_t>(entries, ascending,
-                                  [&all](uint32_t k) { return all[k].timeKey; });
+        return SortByKey(entries, ascending,
+                         [&all](uint32_t k) { return SignedKey(all[k].timeKey); });
     case LogEntryKey::Process:
-        return SortByKey<int32_t>(entries, ascending, [&all](uint32_t k) { return all[k].pid; });
+        return SortByKey(entries, ascending, [&all](uint32_t k) { return SignedKey(all[k].pid); });
     }
     // By number: the entries are in index order already.
     std::vector<int> order(entries.size());

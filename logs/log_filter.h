@@ -32,11 +32,21 @@ std::vector<uint32_t> FilterLogEntries(const LogIndex &index, const LogEntryFilt
 // The columns the list sorts by.
 enum class LogEntryKey { Number, Duration, Nodes, Root, Query, Time, Process };
 
+// The order of the texts the entries name (root names and query lines), by text id.
+// Ordering a log's distinct texts takes longer than sorting its entries by number, so it
+// is made once per log, on the indexing thread, not at each click on a header.
+struct LogTextOrder {
+    std::vector<uint32_t> rank;
+};
+LogTextOrder OrderLogTexts(const LogIndex &index);
+
 // The positions of `entries` (indices into index.Entries()) in the order of the key;
 // entries that compare equal keep their order in `entries`, in either direction. An
-// entry without a figure or a time sorts before every one with one.
+// entry without a figure or a time sorts before every one with one. Without textOrder,
+// a sort by a text orders the texts first.
 std::vector<int> SortLogEntries(const LogIndex &index, const std::vector<uint32_t> &entries,
-                                LogEntryKey key, bool ascending);
+                                LogEntryKey key, bool ascending,
+                                const LogTextOrder *textOrder = nullptr);
 
 // Which end of a range a time is read for: "10:05" to the end of that minute.
 enum class RangeEnd { From, To };

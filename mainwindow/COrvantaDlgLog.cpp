@@ -67,7 +67,7 @@ void COrvantaDlg::LogIndexed() {
         ParsePlanText(std::u16string_view(), none, error);
         SayParseFailed(*this, error);
     } else {
-        m_planSwitcher->LogLoaded(log);
+        m_planSwitcher->LogLoaded(log, std::move(result.textOrder));
         ChooseLogEntry(static_cast<int>(log->Entries().size()) - 1);
     }
     if (!warning.empty())

@@ -74,7 +74,8 @@ void PlanSwitcher::PlanShown(int plan) {
         m_planList->SetCurrentPlan(plan);
 }
 
-void PlanSwitcher::LogLoaded(std::shared_ptr<const LogIndex> log) {
+void PlanSwitcher::LogLoaded(std::shared_ptr<const LogIndex> log,
+                             std::shared_ptr<const LogTextOrder> textOrder) {
     m_input = PlanInput();
     m_shownPlan = -1;
     if (m_planList) {
@@ -89,7 +90,7 @@ void PlanSwitcher::LogLoaded(std::shared_ptr<const LogIndex> log) {
         m_logList->addAction(m_nextPlanAction);
         connect(m_logList, &CLogListWnd::EntryChosen, this, &PlanSwitcher::LogEntryChosen);
     }
-    m_logList->SetLog(m_log);
+    m_logList->SetLog(m_log, std::move(textOrder));
     m_logList->ShowBesideOwner(m_keepClear());
     UpdateMenuEntries();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "formats/plan_input.h"
+#include "logs/log_filter.h"
 #include "logs/log_index.h"
 #include "plan/plan_model.h"
 
@@ -44,7 +45,9 @@ public:
 
     // After a log was indexed: keeps its index in place of an input and lists its entries
     // in the log list, none shown yet.
-    void LogLoaded(std::shared_ptr<const LogIndex> log);
+    // textOrder is the order of its texts, made while it was indexed.
+    void LogLoaded(std::shared_ptr<const LogIndex> log,
+                   std::shared_ptr<const LogTextOrder> textOrder = nullptr);
     // The log while one is loaded, else null.
     const std::shared_ptr<const LogIndex> &Log() const { return m_log; }
     // The window now shows this entry of the log (its index in the log's entries).
