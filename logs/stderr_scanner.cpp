@@ -144,8 +144,24 @@ private:
     }
 
     bool PrefixedLine(std::string_view line, uint64_t begin, uint64_t end) {
+        double durationMs = 0.0;
+        size_t prefixEnd = 0;
+        if (ReadAutoExplainHeader(line, durationMs, prefixEnd)) {
+            const int32_t pid = FindProcessId(line.substr(0, prefixEnd));
+            m_lastPid = pid;
+            if (OpenEntry *entry = OpenOf(pid); entry && !Close(*entry))
+                return false;
+            OpenEntry &entry = Open(line, prefixEnd, durationMs, begin, end);
+            m_byPid[pid] = &entry;
+            return true;
+        }
         size_t length = 0;
         if (!StartsWithSameShape(line, m_linePrefix, length)) {
+            // A message whose prefix has another shape: its lines belong to no entry.
+            if (IsLogMessageLineBytes(line)) {
+                m_lastPid = kNoProcess;
+                return true;
+            }
             // A line without the prefix continues the last prefixed line's process.
             if (OpenEntry *entry = OpenOf(m_lastPid))
                 Append(*entry, StripOneTab(line), begin, end);
@@ -153,16 +169,6 @@ private:
         }
         const int32_t pid = FindProcessId(line.substr(0, length));
         m_lastPid = pid;
-        double durationMs = 0.0;
-        size_t prefixEnd = 0;
-        if (ReadAutoExplainHeader(line, durationMs, prefixEnd)) {
-            if (OpenEntry *entry = OpenOf(pid); entry && !Close(*entry))
-                return false;
-            OpenEntry &entry = Open(line, prefixEnd, durationMs, begin, end);
-            entry.pid = pid;
-            m_byPid[pid] = &entry;
-            return true;
-        }
         const std::string_view rest = line.substr(length);
         OpenEntry *entry = OpenOf(pid);
         if (!entry)
@@ -217,6 +223,7 @@ private:
     std::string m_linePrefix;
     std::unordered_map<int32_t, OpenEntry *> m_byPid;
     int32_t m_lastPid = 0;
+    static constexpr int32_t kNoProcess = -1; // no entry takes the lines that follow
 };
 
 } // namespace
