@@ -139,6 +139,38 @@ TEST(LogBadInput, ALogThatChangedAfterIndexingIsSaidWhenAnEntryIsReadBack) {
     EXPECT_FALSE(error.empty());
 }
 
+// Logs cut anywhere or with bytes damaged anywhere: indexed and read back entry by entry
+// without a crash or a hang (the sanitizer build runs this too).
+TEST(LogBadInput, ALogCutOrDamagedAnywhereIsIndexedAndReadBackWithoutHarm) {
+    TempDir dir;
+    for (const char *fixture :
+         {"captures/pg15_prefix_m/server.log", "captures/pg18_prefix_t/server.csv",
+          "captures/pg18_prefix_none/server.json", "derived/interleaved_syslog.log",
+          "derived/pg15_prefix_m.log.gz"}) {
+        SCOPED_TRACE(fixture);
+        const std::string bytes = ReadBytes(LogFixture(fixture));
+        for (size_t at = 1; at < bytes.size(); at += 251) {
+            for (const bool cut : {true, false}) {
+                std::string damaged = bytes;
+                if (cut)
+                    damaged.resize(at);
+                else
+                    damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
+                const std::string path = dir.Path("damaged");
+                WriteBytes(path, damaged);
+                LogIndex index;
+                LogIndexFailure failure;
+                BuildLogIndex({path}, index, failure);
+                for (const LogEntry &entry : index.Entries()) {
+                    PlanInput input;
+                    std::u16string error;
+                    ReadLogEntry(index, entry, input, error);
+                }
+            }
+        }
+    }
+}
+
 // Which lines carry a header's prefix: the lines of any process, user or time do; plan
 // and query lines, with or without their tab, do not.
 TEST(LogPrefixShape, LinesOfAnyProcessUserOrTimeCarryThePrefixPlanLinesDoNot) {
