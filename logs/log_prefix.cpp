@@ -10,6 +10,10 @@ constexpr bool IsDigitByte(char c) {
     return c >= '0' && c <= '9';
 }
 
+constexpr bool IsWordByte(char c) {
+    return IsDigitByte(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 bool Digits(std::string_view text, size_t at, size_t count, int &value) {
     if (at + count > text.size())
         return false;
@@ -150,18 +154,18 @@ bool StartsWithSameShape(std::string_view line, std::string_view prefix, size_t 
     size_t i = 0;
     size_t j = 0;
     while (j < prefix.size()) {
-        if (i >= line.size())
-            return false;
-        if (IsDigitByte(prefix[j])) {
-            if (!IsDigitByte(line[i]))
-                return false;
-            while (j < prefix.size() && IsDigitByte(prefix[j]))
+        // A run of letters, digits and '_' (a time, a process id, a user or database name)
+        // stands for any such run, also an empty one ("user=,db=" before authentication).
+        if (IsWordByte(prefix[j])) {
+            while (j < prefix.size() && IsWordByte(prefix[j]))
                 ++j;
-            while (i < line.size() && IsDigitByte(line[i]))
+            while (i < line.size() && IsWordByte(line[i]))
                 ++i;
             continue;
         }
-        // Spaces before a number pad it (syslog's "Dec  8" against "Dec 18"); other spaces,
+        if (i >= line.size())
+            return false;
+        // Spaces before a word pad it (syslog's "Dec  8" against "Dec 18"); other spaces,
         // such as the one that ends the prefix, must be the same.
         if (prefix[j] == ' ') {
             size_t pj = j;
@@ -170,8 +174,8 @@ bool StartsWithSameShape(std::string_view line, std::string_view prefix, size_t 
                 ++pj;
             while (li < line.size() && line[li] == ' ')
                 ++li;
-            if (pj < prefix.size() && IsDigitByte(prefix[pj]) && li < line.size() &&
-                IsDigitByte(line[li]) && li > i) {
+            if (pj < prefix.size() && IsWordByte(prefix[pj]) && li < line.size() &&
+                IsWordByte(line[li]) && li > i) {
                 i = li;
                 j = pj;
                 continue;

@@ -23,7 +23,9 @@ LogTimestamp FindTimestamp(std::string_view text);
 int32_t FindProcessId(std::string_view prefix);
 
 // Whether `line` starts with a prefix of the same shape as `prefix` (the prefix of a
-// header line): the same characters, any digits where it has digits. Gives its length.
+// header line): the same punctuation and spaces, any run of letters, digits and '_' where
+// it has one (times, process ids, user and database names differ from line to line).
+// Gives its length.
 bool StartsWithSameShape(std::string_view line, std::string_view prefix, size_t &length);
 
 } // namespace vendrel

@@ -3,9 +3,9 @@
 namespace vendrel {
 
 LogReadAhead::LogReadAhead(LogByteReader &reader, size_t chunkBytes, size_t chunks)
-    : m_reader(reader), m_chunks(chunks) {
+    : m_reader(reader), m_chunkBytes(chunkBytes), m_chunks(chunks) {
     for (size_t k = 0; k < chunks; ++k) {
-        m_chunks[k].bytes.resize(chunkBytes);
+        m_chunks[k].bytes.reset(new char[chunkBytes]);
         m_free.push_back(k);
     }
     m_thread = std::thread([this] { Run(); });
@@ -36,10 +36,10 @@ void LogReadAhead::Run() {
         LogReadStatus status = LogReadStatus::Ok;
         std::u16string error;
         // A full chunk, so that the scan sees few chunk ends.
-        while (status == LogReadStatus::Ok && chunk.size < chunk.bytes.size()) {
+        while (status == LogReadStatus::Ok && chunk.size < m_chunkBytes) {
             size_t got = 0;
-            status = m_reader.Read(chunk.bytes.data() + chunk.size, chunk.bytes.size() - chunk.size,
-                                   got, error);
+            status = m_reader.Read(chunk.bytes.get() + chunk.size, m_chunkBytes - chunk.size, got,
+                                   error);
             chunk.size += got;
         }
         {
@@ -72,7 +72,7 @@ LogReadStatus LogReadAhead::Next(std::string_view &chunk, std::u16string &error)
     m_scanning = m_filled.front();
     m_filled.pop_front();
     const Chunk &filled = m_chunks[m_scanning];
-    chunk = std::string_view(filled.bytes.data(), filled.size);
+    chunk = std::string_view(filled.bytes.get(), filled.size);
     // The bytes before a failure are scanned first; the failure comes with the next call.
     if (m_filled.empty() && m_done && m_last == LogReadStatus::Failed && filled.size == 0) {
         error = m_error;

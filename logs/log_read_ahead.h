@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,8 +29,9 @@ public:
     LogReadStatus Next(std::string_view &chunk, std::u16string &error);
 
 private:
+    // Left uninitialised: a small file touches only the pages it fills.
     struct Chunk {
-        std::vector<char> bytes;
+        std::unique_ptr<char[]> bytes;
         size_t size = 0;
     };
     void Run();
@@ -37,6 +39,7 @@ private:
     LogByteReader &m_reader;
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    const size_t m_chunkBytes;
     std::vector<Chunk> m_chunks;
     std::deque<size_t> m_free;   // chunks to fill
     std::deque<size_t> m_filled; // chunks to scan, in order

@@ -4,6 +4,7 @@
 
 #include "logs/log_entry_reader.h"
 #include "logs/log_format.h"
+#include "logs/log_prefix.h"
 #include "plan/text_util.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,68 @@ TEST(LogBadInput, ALogThatChangedAfterIndexingIsSaidWhenAnEntryIsReadBack) {
     std::u16string error;
     EXPECT_FALSE(ReadLogEntry(index, index.Entries().back(), input, error));
     EXPECT_FALSE(error.empty());
+}
+
+// Logs cut anywhere or with bytes damaged anywhere: indexed and read back entry by entry
+// without a crash or a hang (the sanitizer build runs this too).
+TEST(LogBadInput, ALogCutOrDamagedAnywhereIsIndexedAndReadBackWithoutHarm) {
+    TempDir dir;
+    for (const char *fixture :
+         {"captures/pg15_prefix_m/server.log", "captures/pg18_prefix_t/server.csv",
+          "captures/pg18_prefix_none/server.json", "derived/interleaved_syslog.log",
+          "derived/pg15_prefix_m.log.gz"}) {
+        SCOPED_TRACE(fixture);
+        const std::string bytes = ReadBytes(LogFixture(fixture));
+        for (size_t at = 1; at < bytes.size(); at += 251) {
+            for (const bool cut : {true, false}) {
+                std::string damaged = bytes;
+                if (cut)
+                    damaged.resize(at);
+                else
+                    damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
+                const std::string path = dir.Path("damaged");
+                WriteBytes(path, damaged);
+                LogIndex index;
+                LogIndexFailure failure;
+                BuildLogIndex({path}, index, failure);
+                for (const LogEntry &entry : index.Entries()) {
+                    PlanInput input;
+                    std::u16string error;
+                    ReadLogEntry(index, entry, input, error);
+                }
+            }
+        }
+    }
+}
+
+// Which lines carry a header's prefix: the lines of any process, user or time do; plan
+// and query lines, with or without their tab, do not.
+TEST(LogPrefixShape, LinesOfAnyProcessUserOrTimeCarryThePrefixPlanLinesDoNot) {
+    const std::string_view syslog = "Dec 18 08:00:00 dbhost postgres[1111]: [5-1] ";
+    const std::string_view stderrUser = "2026-12-18 08:00:00 UTC [1111]: user=app,db=shop ";
+    const struct {
+        std::string_view prefix;
+        std::string_view line;
+        bool carries;
+        size_t length;
+    } cases[] = {
+        {syslog, "Dec 18 08:00:01 dbhost postgres[2222]: [5-2] #011Query Text: SELECT 1", true, 45},
+        {syslog, "Dec  8 08:00:01 dbhost postgres[2222]: [15-12] #011  ->  Sort", true, 47},
+        {syslog, "\tQuery Text: SELECT 1", false, 0},
+        {stderrUser, "2026-12-18 08:00:01 UTC [42]: user=postgres,db=postgres LOG:  x", true, 56},
+        {stderrUser, "2026-12-18 08:00:01 UTC [42]: user=,db= LOG:  connection received", true, 40},
+        {stderrUser, "Query Text: SELECT 1", false, 0},
+        {stderrUser, "  ->  Hash Join  (cost=1.00..2.00 rows=1 width=4)", false, 0},
+        {stderrUser, "\t->  Hash Join  (cost=1.00..2.00 rows=1 width=4)", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.line));
+        size_t length = 0;
+        EXPECT_EQ(StartsWithSameShape(c.line, c.prefix, length), c.carries);
+        if (c.carries) {
+            EXPECT_EQ(length, c.length);
+        }
+    }
 }
 
 } // namespace
