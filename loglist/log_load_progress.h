@@ -5,11 +5,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 
 #include <cstdint>
 
-class QProgressDialog;
 class QTimer;
 
 namespace vendrel {
@@ -33,7 +34,8 @@ private:
 
     LogIndexLoader &m_loader;
     QString m_source;
-    QProgressDialog *m_dialog;
+    // A child of the window too, which may let go of it first as it closes.
+    QPointer<QProgressDialog> m_dialog;
     QTimer *m_timer;
 };
 
