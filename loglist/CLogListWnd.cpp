@@ -92,6 +92,7 @@ void CLogListWnd::SetLog(std::shared_ptr<const LogIndex> log,
     m_table->resizeColumnToContents(LogListModel::kNumber);
     m_table->resizeColumnToContents(LogListModel::kDuration);
     m_table->resizeColumnToContents(LogListModel::kNodes);
+    m_table->resizeColumnToContents(LogListModel::kTime);
     m_table->resizeColumnToContents(LogListModel::kProcess);
     m_groupTable->resizeColumnToContents(QueryGroupModel::kCount);
 }

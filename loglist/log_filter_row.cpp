@@ -1,6 +1,6 @@
 #include "log_filter_row.h"
 
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -25,44 +25,68 @@ std::string_view ZoneSample(const LogIndex &log) {
     return {};
 }
 
-QLineEdit *AddField(QGridLayout &grid, int column, const QString &label, const QString &hint,
-                    QWidget *parent) {
+QLineEdit *MakeField(const QString &hint, QWidget *parent) {
     auto *edit = new QLineEdit(parent);
     edit->setPlaceholderText(hint);
     edit->setClearButtonEnabled(true);
-    auto *caption = new QLabel(label, parent);
-    caption->setBuddy(edit);
-    grid.addWidget(caption, 0, column);
-    grid.addWidget(edit, 1, column);
     return edit;
+}
+
+QLabel *MakeCaption(const QString &text, QLineEdit *edit, QWidget *parent) {
+    auto *caption = new QLabel(text, parent);
+    caption->setBuddy(edit);
+    return caption;
 }
 
 } // namespace
 
+// Lines of fields, so that the row fits the list's width beside the main window: the
+// texts, the least duration with the count, the times; below them what cannot be read.
 LogFilterRow::LogFilterRow(QWidget *parent) : QWidget(parent) {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(4, 4, 4, 0);
-    grid->setVerticalSpacing(2);
-    m_query = AddField(*grid, 0, QStringLiteral("クエリ(&Q)"), QStringLiteral("含む文字列"), this);
-    m_nodes =
-        AddField(*grid, 1, QStringLiteral("ノード名(&N)"), QStringLiteral("含む文字列"), this);
-    m_minMs =
-        AddField(*grid, 2, QStringLiteral("最小時間 (ms)(&M)"), QStringLiteral("例: 100"), this);
-    m_from =
-        AddField(*grid, 3, QStringLiteral("開始時刻(&F)"), QString::fromUtf16(kTimeForm), this);
-    m_to = AddField(*grid, 4, QStringLiteral("終了時刻(&T)"), QString::fromUtf16(kTimeForm), this);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnStretch(3, 2);
-    grid->setColumnStretch(4, 2);
+    m_query = MakeField(QStringLiteral("含む文字列"), this);
+    m_nodes = MakeField(QStringLiteral("含む文字列"), this);
+    m_minMs = MakeField(QStringLiteral("例: 100"), this);
+    m_from = MakeField(QString::fromUtf16(kTimeForm), this);
+    m_to = MakeField(QString::fromUtf16(kTimeForm), this);
+    m_from->setToolTip(QStringLiteral("この時刻から (空なら最初から)"));
+    m_to->setToolTip(QStringLiteral("この時刻まで (空なら最後まで)"));
+    // Room for a whole time as typed, and no more than a figure needs.
+    const int timeWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("2026-12-18 08:25:48")) + 16;
+    m_from->setMinimumWidth(timeWidth);
+    m_to->setMinimumWidth(timeWidth);
+    m_minMs->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("1000000.000")) + 24);
     m_count = new QLabel(this);
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(m_count, 1, 5);
     m_problem = new QLabel(this);
     m_problem->setWordWrap(true);
     m_problem->hide();
-    grid->addWidget(m_problem, 2, 0, 1, 6);
+
+    const auto line = [this](QBoxLayout &rows) {
+        auto *fields = new QHBoxLayout;
+        fields->setSpacing(4);
+        rows.addLayout(fields);
+        return fields;
+    };
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(4, 4, 4, 0);
+    rows->setSpacing(3);
+    QHBoxLayout *texts = line(*rows);
+    texts->addWidget(MakeCaption(QStringLiteral("クエリ(&Q)"), m_query, this));
+    texts->addWidget(m_query, 3);
+    texts->addWidget(MakeCaption(QStringLiteral("ノード名(&N)"), m_nodes, this));
+    texts->addWidget(m_nodes, 2);
+    QHBoxLayout *least = line(*rows);
+    least->addWidget(MakeCaption(QStringLiteral("最小時間 ms(&M)"), m_minMs, this));
+    least->addWidget(m_minMs);
+    least->addStretch(1);
+    least->addWidget(m_count);
+    QHBoxLayout *times = line(*rows);
+    times->addWidget(MakeCaption(QStringLiteral("時刻(&F)"), m_from, this));
+    times->addWidget(m_from, 1);
+    times->addWidget(MakeCaption(QStringLiteral("〜(&T)"), m_to, this));
+    times->addWidget(m_to, 1);
+    rows->addWidget(m_problem);
     for (QLineEdit *edit : {m_query, m_nodes, m_minMs, m_from, m_to})
         connect(edit, &QLineEdit::textChanged, this, &LogFilterRow::Changed);
 }

@@ -2,8 +2,9 @@
 # Makes the README's pictures of the main window from the real binary in a private Xvfb
 # server: docs/window-sample.png (the sample loaded), docs/find.png (a find for "book"
 # in progress), docs/zoom.png (the found card at natural size, with the overview),
-# docs/compare.png (the sample compared with a plan file) and docs/plan-list.png (an
-# auto_explain log with its plan list beside the window). Run after a build:
+# docs/compare.png (the sample compared with a plan file), docs/plan-list.png (an
+# auto_explain log with its plan list beside the window) and docs/log-queries.png (the
+# query tab of the log list over a folder of real server logs). Run after a build:
 # tools/readme_pictures.sh [path/to/Vendrel]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -91,6 +92,32 @@ step "docs/plan-list.png"
 
 # The plan list is a window of the process too, which the menu-driven close would take
 # for the menu: the process is ended directly.
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+# A folder of real server logs of PostgreSQL 15 and 18, given on the command line: the log
+# list's query tab.
+mkdir -p "$work/logs"
+cp tests/fixtures/logs/captures/pg15_prefix_m/server.log "$work/logs/postgresql-15.log"
+cp tests/fixtures/logs/captures/pg18_prefix_m/server.log "$work/logs/postgresql-18.log"
+cp tests/fixtures/logs/pg15_stderr.log "$work/logs/postgresql-15-b.log"
+cp tests/fixtures/logs/pg18_stderr.log "$work/logs/postgresql-18-b.log"
+"$vendrel" "$work/logs" >>"$work/vendrel-logs.log" 2>&1 &
+pid=$!
+started+=("$pid")
+wait_for_main_window "$pid"
+xdotool windowmove --sync "$MAIN" 0 0 windowsize --sync "$MAIN" 820 640
+list=''
+wait_until 30 'list=$(plan_list_window); [ -n "$list" ]' || fail "no log list after opening the folder"
+sleep 1
+list=$(plan_list_window)
+xdotool windowmove --sync "$list" 0 0 windowsize --sync "$list" 900 360
+xdotool windowfocus --sync "$list"
+xdotool key ctrl+Tab
+sleep 1
+geometry_of "$list"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$docs/log-queries.png"
+step "docs/log-queries.png"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 failed=0
