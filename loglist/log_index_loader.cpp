@@ -25,7 +25,7 @@ bool LogIndexLoader::Start(std::vector<std::string> paths) {
         m_result.ok = BuildLogIndex(paths, *m_result.index, m_result.failure, {},
                                     LogIndexing::KeepEntries, m_progress.get());
         m_result.stopped = m_progress->stop.load();
-        if (m_result.ok && !m_result.stopped)
+        if (!m_result.stopped && !m_result.index->Entries().empty())
             m_result.textOrder =
                 std::make_shared<const LogTextOrder>(OrderLogTexts(*m_result.index));
         // Told on the window's thread; dropped if the loader is gone by then.

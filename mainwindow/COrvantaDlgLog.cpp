@@ -52,14 +52,19 @@ void COrvantaDlg::LogIndexed() {
                                                      kLogIndexingStoppedMessage.size()));
         return;
     }
+    const std::shared_ptr<const LogIndex> log = std::move(result.index);
+    QString warning = QString::fromStdU16String(UnreadEntriesWarning(*log));
     if (!result.ok) {
         const QString file = QFileInfo(QFile::decodeName(result.failure.path.c_str())).fileName();
-        ShowMessageBox(this, file + u'\n' + QString::fromStdU16String(result.failure.message),
-                       MessageIcon::Error);
-        return;
+        const QString failure = file + u'\n' + QString::fromStdU16String(result.failure.message);
+        if (log->Entries().empty()) {
+            ShowMessageBox(this, failure, MessageIcon::Error);
+            return;
+        }
+        // A log broken partway (a gzip cut short): the entries before the break are shown,
+        // and the box says where reading stopped.
+        warning = warning.isEmpty() ? failure : failure + u'\n' + warning;
     }
-    const std::shared_ptr<const LogIndex> log = std::move(result.index);
-    const std::u16string warning = UnreadEntriesWarning(*log);
     if (log->Entries().empty()) {
         // Said as the parser says it of any text without a plan.
         ParsedPlan none;
@@ -70,8 +75,8 @@ void COrvantaDlg::LogIndexed() {
         m_planSwitcher->LogLoaded(log, std::move(result.textOrder));
         ChooseLogEntry(static_cast<int>(log->Entries().size()) - 1);
     }
-    if (!warning.empty())
-        ShowMessageBox(this, QString::fromStdU16String(warning), MessageIcon::Warning);
+    if (!warning.isEmpty())
+        ShowMessageBox(this, warning, MessageIcon::Warning);
 }
 
 // The entry is read back from its file and parsed on its own; the raw text becomes that

@@ -340,6 +340,36 @@ TEST(LogWindow, PlanFilesAndLogsWithoutPlansKeepTheirOwnWay) {
     EXPECT_EQ(window->Plan()->nodes.size(), 10u);
 }
 
+TEST(LogWindow, AGzipLogDamagedPartwayShowsTheEntriesBeforeTheDamage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile whole(kFixtures + QStringLiteral("/derived/pg15_prefix_m.log.gz"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray bytes = whole.readAll();
+    // Three quarters in, the compressed data is overwritten.
+    for (qsizetype k = bytes.size() * 3 / 4; k < bytes.size() * 3 / 4 + 64; ++k)
+        bytes[k] = static_cast<char>(0xFF);
+    const QString cut = dir.filePath(QStringLiteral("cut.log.gz"));
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    auto window = MakeShownWindow();
+    ModalCatcher catcher;
+    OpenAndWait(*window, cut);
+    ASSERT_EQ(catcher.Seen().size(), 1u);
+    EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(catcher.Seen()[0].text.startsWith(QStringLiteral("cut.log.gz\n")))
+        << catcher.Seen()[0].text.toStdString();
+    ASSERT_NE(MainWindowTestAccess::LogList(*window), nullptr);
+    const int rows = Model(*window).rowCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 6);
+    EXPECT_EQ(CurrentNumber(*window), rows); // the last entry read is shown
+    EXPECT_FALSE(window->Plan()->nodes.empty());
+}
+
 TEST(LogWindow, AnEntryWhoseFileIsGoneIsSaidInABox) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
