@@ -18,6 +18,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
@@ -271,6 +272,55 @@ TEST(LogWindow, AFolderIsOneLogInTimeOrderAndOneWithoutLogsIsRefused) {
     EXPECT_TRUE(catcher.Seen()[0].text.contains(QStringLiteral("サーバーログがありません")));
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(Model(*window).rowCount(), 6); // the log loaded before stays
+}
+
+TEST(LogWindow, SeveralFilesChosenTogetherAreOneLog) {
+    const QString derived = kFixtures + QStringLiteral("/derived");
+    auto window = MakeShownWindow();
+    ModalCatcher catcher([&derived](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            ModalCatcher::CloseWithDefault(modal);
+            return;
+        }
+        dialog->setDirectory(derived);
+        dialog->selectFile(QStringLiteral("\"rotated-a.log\" \"rotated-b.log\""));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    window->OnOpen();
+    LogIndexLoader *loader = MainWindowTestAccess::LogLoader(*window);
+    ASSERT_NE(loader, nullptr);
+    if (loader->Running()) {
+        QSignalSpy finished(loader, &LogIndexLoader::Finished);
+        ASSERT_TRUE(finished.wait(120000));
+    }
+    ASSERT_EQ(catcher.Seen().size(), 1u); // the dialog, and no message
+    ASSERT_EQ(Model(*window).rowCount(), 6);
+    EXPECT_EQ(Cell(*window, 0, LogListModel::kProcess), QStringLiteral("8473"));
+    EXPECT_EQ(Cell(*window, 5, LogListModel::kProcess), QStringLiteral("8489"));
+}
+
+TEST(LogWindow, AHandOverDuringIndexingWaitsForItsEnd) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString big = WriteBigLog(dir, 4000);
+    const QString plan = dir.filePath(QStringLiteral("plan.txt"));
+    {
+        std::ofstream out(plan.toStdString());
+        out << QString::fromStdU16String(std::u16string(SamplePlanText)).toStdString();
+    }
+    auto window = MakeShownWindow();
+    window->OpenPlanFile(big);
+    LogIndexLoader *loader = MainWindowTestAccess::LogLoader(*window);
+    ASSERT_TRUE(loader && loader->Running());
+    QSignalSpy finished(loader, &LogIndexLoader::Finished);
+    window->OpenHandedFile(plan);
+    EXPECT_EQ(Status(*window), u"読み込みが終わったら plan.txt を開きます。");
+    ASSERT_TRUE(finished.wait(120000));
+    // The log is shown first; the file handed over is opened once control is back.
+    QTRY_COMPARE_WITH_TIMEOUT(window->Plan()->nodes.size(), size_t{10}, 10000);
+    EXPECT_EQ(RawText(*window), SamplePlanText);
+    EXPECT_FALSE(List(*window).isVisible());
 }
 
 TEST(LogWindow, CancelStopsTheIndexingAndKeepsWhatWasShown) {
