@@ -199,6 +199,54 @@ std::vector<double> NodeColumnValues(const ParsedPlan &plan, const PlanFigures &
     return ExclusiveOf(plan, figures, inclusive);
 }
 
+bool NeedsWholePlan(NodeColumn column) {
+    return IncludesChildren(column);
+}
+
+double NodeColumnValue(const ParsedPlan &plan, const PlanFigures &figures, NodeIndex node,
+                       NodeColumn column) {
+    if (node < 0 || static_cast<size_t>(node) >= plan.nodes.size() ||
+        figures.nodes.size() != plan.nodes.size() || NeedsWholePlan(column))
+        return kNone;
+    const PlanNode &planNode = plan.nodes[static_cast<size_t>(node)];
+    if (column == NodeColumn::ExclusiveCost)
+        return ExclusiveCostOf(plan, figures, node);
+    if (ReadFromFigures(column))
+        return FigureValue(planNode, figures.nodes[static_cast<size_t>(node)], figures, column);
+    return DetailValue(planNode, ReadNodeDetails(planNode, PartsOf(column)), column);
+}
+
+std::vector<bool> ColumnsWithValues(const ParsedPlan &plan, const PlanFigures &figures,
+                                    const std::vector<NodeColumn> &columns,
+                                    bool (*zeroIsEmpty)(NodeColumn)) {
+    std::vector<bool> found(columns.size(), false);
+    if (figures.nodes.size() != plan.nodes.size())
+        return found;
+    uint8_t parts = 0;
+    for (const NodeColumn column : columns)
+        if (column != NodeColumn::ExclusiveCost && !ReadFromFigures(column))
+            parts |= PartsOf(column);
+    size_t missing = columns.size();
+    for (size_t i = 0; i < plan.nodes.size() && missing > 0; ++i) {
+        const PlanNode &node = plan.nodes[i];
+        const NodeDetails details = parts != 0 ? ReadNodeDetails(node, parts) : NodeDetails();
+        for (size_t k = 0; k < columns.size(); ++k) {
+            if (found[k])
+                continue;
+            const NodeColumn column = columns[k];
+            const double value =
+                column == NodeColumn::ExclusiveCost || ReadFromFigures(column)
+                    ? NodeColumnValue(plan, figures, static_cast<NodeIndex>(i), column)
+                    : DetailValue(node, details, column);
+            if (!std::isnan(value) && !(value == 0.0 && zeroIsEmpty(column))) {
+                found[k] = true;
+                --missing;
+            }
+        }
+    }
+    return found;
+}
+
 std::vector<NodeIndex> SortNodesBy(const std::vector<double> &values, bool descending) {
     std::vector<NodeIndex> order(values.size());
     std::iota(order.begin(), order.end(), NodeIndex{0});

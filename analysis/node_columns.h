@@ -60,6 +60,24 @@ std::vector<std::vector<double>> NodeColumnsValues(const ParsedPlan &plan,
                                                    const PlanFigures &figures,
                                                    const std::vector<NodeColumn> &columns);
 
+// Whether a column is a counter PostgreSQL prints with the children's included: its
+// exclusive value takes the children's and the CTE shares out, so it is computed for every
+// node at once (NodeColumnValues). Every other column has NodeColumnValue for one node.
+bool NeedsWholePlan(NodeColumn column);
+
+// One node's value in a column that does not need the whole plan, equal to that node's in
+// NodeColumnValues; NaN for a column that does. A table shows many nodes' figures this way
+// without holding a copy of each shown column.
+double NodeColumnValue(const ParsedPlan &plan, const PlanFigures &figures, NodeIndex node,
+                       NodeColumn column);
+
+// Which of the columns (none of them one that needs the whole plan) some node has a value
+// in: not NaN, and for a column where `zeroIsEmpty` says so, not 0 either. Each node's
+// lines are read once for every column, and the reading stops once each column has one.
+std::vector<bool> ColumnsWithValues(const ParsedPlan &plan, const PlanFigures &figures,
+                                    const std::vector<NodeColumn> &columns,
+                                    bool (*zeroIsEmpty)(NodeColumn));
+
 // Indices in the order of values, ascending or descending; nodes without a value come
 // last either way, and equal values keep input order.
 std::vector<NodeIndex> SortNodesBy(const std::vector<double> &values, bool descending);

@@ -138,7 +138,8 @@ void MakeExclusive(const ParsedPlan &plan, const PlanFigures &figures,
 }
 
 // How many processes ran a node inside the parallel section under `gather`.
-uint16_t ProcessesOf(const ParsedPlan &plan, const PlanNode &node, const NodeDetails &gather,
+// `leaderOffSetting`: the plan's settings switch parallel_leader_participation off.
+uint16_t ProcessesOf(bool leaderOffSetting, const PlanNode &node, const NodeDetails &gather,
                      const NodeDetails &own, bool &fromWorkerLines) {
     fromWorkerLines = !own.workers.empty();
     int64_t processes = 0;
@@ -152,8 +153,7 @@ uint16_t ProcessesOf(const ParsedPlan &plan, const PlanNode &node, const NodeDet
         processes += node.loops > workerLoops ? 1 : 0;
     } else {
         const int64_t launched = gather.workersLaunched.value_or(0);
-        const bool leaderOff =
-            Contains(plan.settings, u"parallel_leader_participation = 'off'") || gather.singleCopy;
+        const bool leaderOff = leaderOffSetting || gather.singleCopy;
         processes = launched + (leaderOff && launched > 0 ? 0 : 1);
     }
     return static_cast<uint16_t>(std::clamp<int64_t>(processes, 1, 1024));
@@ -214,7 +214,10 @@ PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
     }
 
     // Inclusive figures: time summed over processes and loops, shared by the processes in
-    // a parallel section; made exclusive in place below.
+    // a parallel section; made exclusive in place below. The settings are read once: an
+    // input of many plans holds all of theirs.
+    const bool leaderOff =
+        !gathers.empty() && Contains(plan.settings, u"parallel_leader_participation = 'off'");
     for (size_t i = 0; i < count; ++i) {
         const PlanNode &node = plan.nodes[i];
         NodeFigures &figure = figures.nodes[i];
@@ -227,7 +230,8 @@ PlanFigures ComputePlanFigures(const ParsedPlan &plan) {
             figures.parallel = true;
             const NodeDetails own = ReadNodeDetails(node);
             bool fromWorkerLines = false;
-            figure.processes = ProcessesOf(plan, node, gathers[gatherOf[i]], own, fromWorkerLines);
+            figure.processes =
+                ProcessesOf(leaderOff, node, gathers[gatherOf[i]], own, fromWorkerLines);
             figure.marks |= kParallelEstimate;
             if (fromWorkerLines)
                 figure.marks |= kProcessesFromWorkerLines;
@@ -309,6 +313,20 @@ std::vector<double> ExclusiveCosts(const ParsedPlan &plan, const PlanFigures &fi
         [&costs](NodeIndex i) -> double & { return costs[static_cast<size_t>(i)]; },
         [](size_t, double) {});
     return costs;
+}
+
+double ExclusiveCostOf(const ParsedPlan &plan, const PlanFigures &figures, NodeIndex node) {
+    if (node < 0 || static_cast<size_t>(node) >= plan.nodes.size() ||
+        figures.nodes.size() != plan.nodes.size())
+        return 0.0;
+    // The children in increasing index order, as MakeExclusive takes them out: the same
+    // subtractions in the same order give the same figure to the last bit.
+    const PlanNode &own = plan.nodes[static_cast<size_t>(node)];
+    double cost = own.costTotal;
+    for (const NodeIndex child : own.childIndices())
+        if (child > node && figures.nodes[static_cast<size_t>(child)].role != NodeRole::Cte)
+            cost -= plan.nodes[static_cast<size_t>(child)].costTotal;
+    return std::max(cost, 0.0);
 }
 
 bool PlanFigures::Reconciled() const {

@@ -87,6 +87,8 @@ double InclusiveMs(const PlanNode &node, const NodeFigures &figures);
 // Every node's total cost less its children's (a CTE's is not taken out of the node it
 // hangs from), never below 0.
 std::vector<double> ExclusiveCosts(const ParsedPlan &plan, const PlanFigures &figures);
+// One node's value of ExclusiveCosts, from its own children alone.
+double ExclusiveCostOf(const ParsedPlan &plan, const PlanFigures &figures, NodeIndex node);
 
 // How far the row estimate is off: actual rows per loop against estimated, each taken as at
 // least 1; none without actual figures or for a node that never ran.

@@ -1,9 +1,9 @@
 #include "COrvantaApp.h"
 
 #include "mainwindow/COrvantaDlg.h"
-#include "mainwindow/app_icon.h"
 #include "plan/format.h"
 #include "platform/activation_channel.h"
+#include "platform/app_icon.h"
 #include "platform/file_names.h"
 #include "platform/private_directory.h"
 #include "platform/toolkit_translation.h"

@@ -3,9 +3,9 @@
 #include "logs/log_decoding.h"
 #include "logs/log_entry_reader.h"
 #include "logs/log_index.h"
-#include "mainwindow/core/plan_file_reader.h"
 #include "plan/plan_parser.h"
 #include "platform/file_names.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <QFileInfo>
 

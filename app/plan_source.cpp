@@ -1,7 +1,7 @@
 #include "plan_source.h"
 
 #include "command_line.h"
-#include "mainwindow/core/plan_file_reader.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 #include "streamed_text.h"
 
 #include "formats/plan_input.h"
-#include "mainwindow/core/plan_file_reader.h"
 #include "platform/file_access.h"
 #include "platform/file_names.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <QByteArray>
 

@@ -8,12 +8,12 @@
 #include "bench/plan_generator.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/COrvantaDlg.h"
-#include "mainwindow/core/plan_file_reader.h"
 #include "mainwindow/models/plan_tree_model.h"
 #include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
 #include "tests/mainwindow/main_window_test_access.h"
 #include "textpane/CReportEdit.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -175,6 +175,30 @@ void BM_OpenRealPlans60MB(benchmark::State &state) {
     OpenFile(state, WriteRealPlanFile(dir));
 }
 BENCHMARK(BM_OpenRealPlans60MB)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The 60 MB file opened, then the canvas's colouring switched as the 表示 menu switches
+// it: the metric's heat for every node of the shown plan and the canvas's repaint, each
+// iteration between two metrics that both need the node figures.
+void BM_SwitchHeatMetricRealPlans60MB(benchmark::State &state) {
+    QTemporaryDir dir;
+    const QString path = WriteRealPlanFile(dir);
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    auto window = ShownWindow();
+    window->OpenPlanFile(path);
+    QApplication::processEvents();
+    CPlanCanvasCtrl *canvas = MainWindowTestAccess::Canvas(*window);
+    bool rows = false;
+    for (auto _ : state) {
+        rows = !rows;
+        canvas->SetHeatMetric(rows ? HeatMetric::Rows : HeatMetric::ExclusiveTime);
+        canvas->repaint();
+    }
+    state.counters["nodes"] = static_cast<double>(canvas->Plan().nodes.size());
+}
+BENCHMARK(BM_SwitchHeatMetricRealPlans60MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 60 MB file opened, then the paste dialog opened on it, painted and confirmed with
 // OK, as a user corrects a loaded plan: the text goes into the dialog and back into a load.

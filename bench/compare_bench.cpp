@@ -7,12 +7,12 @@
 #include "bench/peak_rss.h"
 #include "bench/plan_generator.h"
 #include "compare/plan_match.h"
-#include "mainwindow/CCompareDlg.h"
+#include "comparewindow/CCompareDlg.h"
 #include "mainwindow/COrvantaDlg.h"
 #include "mainwindow/compare_commands.h"
 #include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
-#include "tests/mainwindow/compare_window_test_access.h"
+#include "tests/comparewindow/compare_window_test_access.h"
 #include "tests/mainwindow/main_window_test_access.h"
 
 #include <QApplication>

@@ -14,10 +14,10 @@
 #include "canvas/CPlanCanvasCtrl.h"
 #include "mainwindow/CFindBox.h"
 #include "mainwindow/COrvantaDlg.h"
-#include "mainwindow/core/plan_find.h"
 #include "plan/plan_parser.h"
 #include "platform/raw_text_carrier.h"
 #include "tests/mainwindow/main_window_test_access.h"
+#include "windowcore/plan_find.h"
 
 #include <QApplication>
 #include <QKeyEvent>

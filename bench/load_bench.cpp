@@ -9,10 +9,10 @@
 #include "canvas/CPlanCanvasCtrl.h"
 #include "canvas/canvas_select_event.h"
 #include "mainwindow/COrvantaDlg.h"
-#include "mainwindow/core/scroll_model.h"
 #include "mainwindow/models/plan_tree_model.h"
 #include "platform/raw_text_carrier.h"
 #include "tests/mainwindow/main_window_test_access.h"
+#include "windowcore/scroll_model.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,13 +3,15 @@
 // sort, the moved selection and the view's new layout). The plan is parsed once, outside
 // the loops.
 #include "bench/plan_generator.h"
-#include "mainwindow/models/node_table_model.h"
-#include "mainwindow/models/statistics_model.h"
+#include "figurewindows/node_table_model.h"
+#include "figurewindows/statistics_model.h"
 #include "plan/plan_parser.h"
 
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +34,26 @@ std::shared_ptr<const ParsedPlan> WidePlan() {
     return plan;
 }
 
+// The heap a model keeps once filled, per node of the plan: what an open window costs
+// beyond the plan the other views share.
+template <class Fill> double HeldBytesPerNode(Fill fill) {
+    const size_t before = mallinfo2().uordblks;
+    auto model = fill();
+    const size_t after = mallinfo2().uordblks;
+    return static_cast<double>(after - before) / static_cast<double>(WidePlan()->nodes.size());
+}
+
 void BM_NodeTableFill(benchmark::State &state) {
     WidePlan(); // parsed before the timing starts
     NodeTableModel model;
     for (auto _ : state)
         model.SetPlan(WidePlan());
     state.counters["rows"] = model.rowCount();
+    state.counters["bytes_per_node"] = HeldBytesPerNode([] {
+        auto filled = std::make_unique<NodeTableModel>();
+        filled->SetPlan(WidePlan());
+        return filled;
+    });
 }
 
 // Each iteration sorts by a column, the exclusive time one way, the estimated rows the
@@ -66,6 +82,11 @@ void BM_StatisticsFill(benchmark::State &state) {
     for (auto _ : state)
         model.SetPlan(WidePlan(), ComputePlanFigures(*WidePlan()));
     state.counters["groups"] = model.rowCount();
+    state.counters["bytes_per_node"] = HeldBytesPerNode([] {
+        auto filled = std::make_unique<StatisticsModel>();
+        filled->SetPlan(WidePlan(), ComputePlanFigures(*WidePlan()));
+        return filled;
+    });
 }
 
 } // namespace

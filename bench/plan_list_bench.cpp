@@ -7,13 +7,13 @@
 #include "formats/plan_input.h"
 #include "formats/plan_list.h"
 #include "mainwindow/COrvantaDlg.h"
-#include "mainwindow/CPlanListWnd.h"
-#include "mainwindow/models/plan_list_model.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
+#include "planlist/CPlanListWnd.h"
+#include "planlist/plan_list_model.h"
 #include "platform/raw_text_carrier.h"
 #include "tests/mainwindow/main_window_test_access.h"
-#include "tests/mainwindow/plan_list_test_access.h"
+#include "tests/planlist/plan_list_test_access.h"
 
 #include <QApplication>
 

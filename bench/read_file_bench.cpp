@@ -1,8 +1,8 @@
 // ReadPlanFile on 64 MiB plan files in UTF-8, UTF-16 LE and CP932, written once into a
 // temporary directory before the benchmarks run and removed after them.
 #include "bench/plan_generator.h"
-#include "mainwindow/core/plan_file_reader.h"
 #include "plan/text_util.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <benchmark/benchmark.h>
 

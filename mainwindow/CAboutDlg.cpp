@@ -1,7 +1,7 @@
 #include "CAboutDlg.h"
 
-#include "app_icon.h"
 #include "control_ids.h"
+#include "platform/app_icon.h"
 #include "platform/dialog_units.h"
 
 #include <QLabel>

@@ -6,8 +6,8 @@
 // outline the matches.
 #pragma once
 
-#include "core/plan_find.h"
 #include "plan/plan_model.h"
+#include "windowcore/plan_find.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -2,18 +2,18 @@
 // connections of the controls it makes here, and the rules for closing.
 #include "COrvantaDlg.h"
 
-#include "app_icon.h"
 #include "canvas/CPlanCanvasCtrl.h"
 #include "canvas/canvas_select_event.h"
 #include "compare_commands.h"
 #include "control_ids.h"
-#include "core/scroll_model.h"
 #include "models/plan_tree_model.h"
+#include "platform/app_icon.h"
 #include "platform/dialog_units.h"
 #include "platform/raw_text_carrier.h"
 #include "platform/screen_fit.h"
 #include "platform/ui_text.h"
 #include "textpane/CReportEdit.h"
+#include "windowcore/scroll_model.h"
 
 #include <QAction>
 #include <QCloseEvent>

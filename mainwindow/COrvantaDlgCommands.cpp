@@ -6,11 +6,11 @@
 #include "CAboutDlg.h"
 #include "CExplainInputDlg.h"
 #include "busy_cursor.h"
-#include "core/plan_file_reader.h"
 #include "formats/plan_input.h"
 #include "plan/sample_plan.h"
 #include "plan_file_open.h"
 #include "platform/raw_text_carrier.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

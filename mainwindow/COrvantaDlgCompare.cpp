@@ -1,10 +1,10 @@
 // The comparison commands of the main window.
 #include "compare_commands.h"
 
-#include "CCompareDlg.h"
 #include "CExplainInputDlg.h"
 #include "COrvantaDlg.h"
 #include "busy_cursor.h"
+#include "comparewindow/CCompareDlg.h"
 #include "formats/plan_input.h"
 #include "parse_failure.h"
 #include "plan/plan_parser.h"

@@ -5,7 +5,7 @@
 
 #include "CFindBox.h"
 #include "canvas/CPlanCanvasCtrl.h"
-#include "core/scroll_model.h"
+#include "windowcore/scroll_model.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>

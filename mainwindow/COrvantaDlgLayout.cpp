@@ -2,10 +2,10 @@
 #include "COrvantaDlg.h"
 
 #include "canvas/CPlanCanvasCtrl.h"
-#include "core/scroll_model.h"
 #include "main_layout.h"
 #include "platform/raw_text_carrier.h"
 #include "textpane/CReportEdit.h"
+#include "windowcore/scroll_model.h"
 
 #include <QLabel>
 #include <QMenuBar>

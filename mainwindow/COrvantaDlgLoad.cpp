@@ -2,13 +2,12 @@
 // the one selection all views share.
 #include "COrvantaDlg.h"
 
-#include "CNodeTableWnd.h"
-#include "CStatisticsWnd.h"
 #include "analysis/node_report.h"
 #include "analysis/root_assessment.h"
 #include "busy_cursor.h"
 #include "canvas/CPlanCanvasCtrl.h"
-#include "core/plan_file_reader.h"
+#include "figurewindows/CNodeTableWnd.h"
+#include "figurewindows/CStatisticsWnd.h"
 #include "formats/plan_input.h"
 #include "load_progress.h"
 #include "models/plan_tree_model.h"
@@ -16,10 +15,11 @@
 #include "plan/format.h"
 #include "plan/large_blocks.h"
 #include "plan/plan_parser.h"
-#include "plan_switcher.h"
+#include "planlist/plan_switcher.h"
 #include "platform/message_box.h"
 #include "platform/raw_text_carrier.h"
 #include "textpane/CReportEdit.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "plan/format.h"
 #include "plan/large_blocks.h"
 #include "plan/plan_parser.h"
-#include "plan_switcher.h"
+#include "planlist/plan_switcher.h"
 
 #include <QLabel>
 #include <QMenuBar>

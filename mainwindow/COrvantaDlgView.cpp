@@ -3,9 +3,9 @@
 // window, and the scroll bars that follow every move the canvas makes on its own.
 #include "COrvantaDlg.h"
 
-#include "CNodeTableWnd.h"
-#include "CStatisticsWnd.h"
 #include "canvas/CPlanCanvasCtrl.h"
+#include "figurewindows/CNodeTableWnd.h"
+#include "figurewindows/CStatisticsWnd.h"
 
 #include <QAction>
 #include <QActionGroup>

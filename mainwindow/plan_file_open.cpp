@@ -1,8 +1,8 @@
 #include "plan_file_open.h"
 
 #include "busy_cursor.h"
-#include "core/plan_file_reader.h"
 #include "platform/message_box.h"
+#include "windowcore/plan_file_reader.h"
 
 namespace vendrel {
 

@@ -13,6 +13,8 @@ packages=(
   qt6-translations-l10n qt6-svg-dev
   # the readers of JSON, YAML and XML plans
   nlohmann-json3-dev libsimdjson-dev libfyaml-dev libexpat1-dev zlib1g-dev
+  # log entries grouped by query: PostgreSQL's parser as a library
+  libpg-query-dev
   # end-to-end tests of the real binary
   xvfb xauth xdotool x11-utils imagemagick openbox
   # the Debian package and its checks

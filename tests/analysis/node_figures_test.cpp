@@ -358,7 +358,8 @@ TEST(NodeColumns, ExclusiveCountersAndSorting) {
 }
 
 // Reading the lines once for every column gives each column's own values, on plans whose
-// lines hold every kind of counter.
+// lines hold every kind of counter; so does one node's value read alone, for every column
+// that needs no whole plan, and the columns found to have values are those with one.
 TEST(NodeColumns, AllColumnsAtOnceEqualEachColumnAlone) {
     std::vector<NodeColumn> all;
     for (int c = kNodeColumnCount - 1; c >= 0; --c) // out of order, to keep positions honest
@@ -377,6 +378,25 @@ TEST(NodeColumns, AllColumnsAtOnceEqualEachColumnAlone) {
                 EXPECT_TRUE(together[k][i] == alone[i] ||
                             (std::isnan(together[k][i]) && std::isnan(alone[i])))
                     << ToUtf8(NodeColumnName(all[k])) << " node " << i;
+        }
+        std::vector<NodeColumn> fromNodes;
+        for (const NodeColumn column : all)
+            if (!NeedsWholePlan(column))
+                fromNodes.push_back(column);
+        const auto zeroIsEmpty = [](NodeColumn column) { return column == NodeColumn::Loops; };
+        const std::vector<bool> found = ColumnsWithValues(plan, figures, fromNodes, zeroIsEmpty);
+        for (size_t k = 0; k < fromNodes.size(); ++k) {
+            const std::vector<double> alone = NodeColumnValues(plan, figures, fromNodes[k]);
+            bool any = false;
+            for (size_t i = 0; i < alone.size(); ++i) {
+                const double one =
+                    NodeColumnValue(plan, figures, static_cast<NodeIndex>(i), fromNodes[k]);
+                EXPECT_TRUE(one == alone[i] || (std::isnan(one) && std::isnan(alone[i])))
+                    << ToUtf8(NodeColumnName(fromNodes[k])) << " node " << i;
+                any = any || (!std::isnan(alone[i]) &&
+                              !(alone[i] == 0.0 && fromNodes[k] == NodeColumn::Loops));
+            }
+            EXPECT_EQ(found[k], any) << ToUtf8(NodeColumnName(fromNodes[k]));
         }
     }
 }

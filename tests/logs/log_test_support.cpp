@@ -1,9 +1,9 @@
 #include "log_test_support.h"
 
 #include "formats/plan_list.h"
-#include "mainwindow/core/plan_file_reader.h"
 #include "plan/plan_parser.h"
 #include "plan/text_util.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <gtest/gtest.h>
 

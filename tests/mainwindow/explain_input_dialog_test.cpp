@@ -2,10 +2,10 @@
 #include "textpane/CPasteEdit.h"
 
 #include "bench/plan_generator.h"
-#include "mainwindow/core/plan_file_reader.h"
 #include "plan/sample_plan.h"
 #include "platform/dialog_units.h"
 #include "window_test_support.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,11 +5,11 @@
 #include "bench/plan_generator.h"
 #include "mainwindow/CAboutDlg.h"
 #include "mainwindow/CExplainInputDlg.h"
-#include "mainwindow/core/scroll_model.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
 #include "textpane/CPasteEdit.h"
 #include "window_test_support.h"
+#include "windowcore/scroll_model.h"
 
 #include <QAction>
 #include <QFileDialog>

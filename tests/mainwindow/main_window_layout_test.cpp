@@ -2,12 +2,12 @@
 #include "mainwindow/COrvantaDlg.h"
 
 #include "mainwindow/control_ids.h"
-#include "mainwindow/core/scroll_model.h"
 #include "plan/sample_plan.h"
 #include "platform/dialog_units.h"
 #include "tests/canvas/canvas_test_access.h"
 #include "textpane/CReportEdit.h"
 #include "window_test_support.h"
+#include "windowcore/scroll_model.h"
 
 #include <QAction>
 #include <QGuiApplication>

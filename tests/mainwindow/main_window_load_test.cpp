@@ -5,11 +5,11 @@
 #include "analysis/root_assessment.h"
 #include "bench/plan_generator.h"
 #include "canvas/canvas_select_event.h"
-#include "mainwindow/core/scroll_model.h"
 #include "plan/plan_parser.h"
 #include "plan/sample_plan.h"
 #include "textpane/CReportEdit.h"
 #include "window_test_support.h"
+#include "windowcore/scroll_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

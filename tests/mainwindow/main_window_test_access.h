@@ -3,9 +3,9 @@
 #pragma once
 
 #include "mainwindow/COrvantaDlg.h"
-#include "node_table_test_access.h"
-#include "plan_list_test_access.h"
-#include "statistics_test_access.h"
+#include "tests/figurewindows/node_table_test_access.h"
+#include "tests/figurewindows/statistics_test_access.h"
+#include "tests/planlist/plan_list_test_access.h"
 
 #include <QIcon>
 

@@ -3,8 +3,8 @@
 #include "window_test_support.h"
 
 #include "mainwindow/CFindBox.h"
-#include "mainwindow/core/scroll_model.h"
 #include "textpane/CReportEdit.h"
+#include "windowcore/scroll_model.h"
 
 #include <QImage>
 #include <QMenuBar>

@@ -1,9 +1,9 @@
 // The paste edit: its text store against a plain string, and typing, deleting, the
 // clipboard, undo, the input method, drops and the horizontal bar on the real widget.
-#include "mainwindow/core/plan_file_reader.h"
 #include "paste_text_expect.h"
 #include "textpane/CPasteEdit.h"
 #include "textpane/paste_text.h"
+#include "windowcore/plan_file_reader.h"
 
 #include <QApplication>
 #include <QClipboard>
