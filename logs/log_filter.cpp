@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -35,8 +34,8 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view needle) {
     return found != text.end();
 }
 
-// The index's text of each entry's node names. The index holds every name only in its
-// newer form; until then the root's name stands for them.
+// The index's text of an entry's node names: every node's, where the index keeps them,
+// else the root's alone.
 template <class Entry> uint32_t NodeNamesText(const Entry &entry) {
     if constexpr (requires { entry.nodeNames; })
         return entry.nodeNames;

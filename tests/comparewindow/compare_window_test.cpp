@@ -416,9 +416,9 @@ TEST(CompareWindow, ALogEntrysDurationIsItsExecutionTime) {
     };
     for (const Case &c : cases) {
         auto window = MakeShownWindow();
-        window->OpenPlanFile(c.shown);
+        OpenFileAndWait(*window, c.shown);
         if (c.chosen >= 0) {
-            ASSERT_TRUE(window->ChoosePlan(c.chosen));
+            ASSERT_TRUE(window->ChooseLogEntry(c.chosen));
         }
         CCompareDlg *dialog = CompareWithFile(*window, c.compared);
         ASSERT_NE(dialog, nullptr);
@@ -433,7 +433,7 @@ TEST(CompareWindow, ALogEntrysDurationIsItsExecutionTime) {
     }
     // A log has no planning time either.
     auto window = MakeShownWindow();
-    window->OpenPlanFile(three);
+    OpenFileAndWait(*window, three);
     CCompareDlg *dialog = CompareWithFile(*window, one);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->TotalsText(),

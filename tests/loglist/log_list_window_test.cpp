@@ -46,16 +46,6 @@ std::u16string Status(const COrvantaDlg &window) {
     return MainWindowTestAccess::StatusText(window)->text().toStdU16String();
 }
 
-// Opens as the Open command does and waits for the indexing (not for a time) to end.
-void OpenAndWait(COrvantaDlg &window, const QString &path) {
-    window.OpenPlanFile(path);
-    LogIndexLoader *loader = MainWindowTestAccess::LogLoader(window);
-    if (!loader || !loader->Running())
-        return;
-    QSignalSpy finished(loader, &LogIndexLoader::Finished);
-    ASSERT_TRUE(finished.wait(120000));
-}
-
 CLogListWnd &List(const COrvantaDlg &window) {
     return *MainWindowTestAccess::LogList(window);
 }
@@ -125,7 +115,7 @@ TEST(LogWindow, EveryDestinationAndGzipOpensAsALogWithItsEntriesListed) {
         SCOPED_TRACE(log.toStdString());
         auto window = MakeShownWindow();
         ModalCatcher catcher;
-        OpenAndWait(*window, log);
+        OpenFileAndWait(*window, log);
         EXPECT_TRUE(catcher.Seen().empty());
         ASSERT_NE(MainWindowTestAccess::LogList(*window), nullptr);
         EXPECT_TRUE(List(*window).isVisible());
@@ -164,7 +154,7 @@ TEST(LogWindow, EveryDestinationAndGzipOpensAsALogWithItsEntriesListed) {
 
 TEST(LogWindow, ChoosingSortingAndSteppingShowEachEntryAlone) {
     auto window = MakeShownWindow();
-    OpenAndWait(*window, kServerLog);
+    OpenFileAndWait(*window, kServerLog);
     QTableView &table = *LogListTestAccess::Table(List(*window));
 
     ClickRow(*window, 2); // the sort's text entry: Limit over Sort over Seq Scan
@@ -206,7 +196,7 @@ TEST(LogWindow, ChoosingSortingAndSteppingShowEachEntryAlone) {
 
 TEST(LogWindow, FilterRowNarrowsTheListAndSaysWhatItCannotRead) {
     auto window = MakeShownWindow();
-    OpenAndWait(*window, kServerLog);
+    OpenFileAndWait(*window, kServerLog);
     const CLogListWnd &list = List(*window);
     EXPECT_EQ(LogListTestAccess::Count(list), QStringLiteral("6 / 6 件"));
 
@@ -257,7 +247,7 @@ TEST(LogWindow, AFolderIsOneLogInTimeOrderAndOneWithoutLogsIsRefused) {
     }
     auto window = MakeShownWindow();
     ModalCatcher catcher;
-    OpenAndWait(*window, dir.path());
+    OpenFileAndWait(*window, dir.path());
     EXPECT_TRUE(catcher.Seen().empty());
     ASSERT_EQ(Model(*window).rowCount(), 6);
     EXPECT_EQ(Cell(*window, 0, LogListModel::kProcess), QStringLiteral("8473"));
@@ -267,7 +257,7 @@ TEST(LogWindow, AFolderIsOneLogInTimeOrderAndOneWithoutLogsIsRefused) {
     QTemporaryDir empty;
     QFile::copy(dir.filePath(QStringLiteral("notes.txt")),
                 empty.filePath(QStringLiteral("notes.txt")));
-    OpenAndWait(*window, empty.path());
+    OpenFileAndWait(*window, empty.path());
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_TRUE(catcher.Seen()[0].text.contains(QStringLiteral("サーバーログがありません")));
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Critical);
@@ -376,12 +366,12 @@ TEST(LogWindow, PlanFilesAndLogsWithoutPlansKeepTheirOwnWay) {
     }
     auto window = MakeShownWindow();
     ModalCatcher catcher;
-    OpenAndWait(*window, plan);
+    OpenFileAndWait(*window, plan);
     EXPECT_EQ(window->Plan()->nodes.size(), 10u);
     EXPECT_EQ(MainWindowTestAccess::LogLoader(*window), nullptr);
     EXPECT_TRUE(catcher.Seen().empty());
 
-    OpenAndWait(*window, quiet);
+    OpenFileAndWait(*window, quiet);
     ParsedPlan none;
     std::u16string parserSays;
     ASSERT_FALSE(ParsePlanText(std::u16string_view(), none, parserSays));
@@ -407,7 +397,7 @@ TEST(LogWindow, AGzipLogDamagedPartwayShowsTheEntriesBeforeTheDamage) {
 
     auto window = MakeShownWindow();
     ModalCatcher catcher;
-    OpenAndWait(*window, cut);
+    OpenFileAndWait(*window, cut);
     ASSERT_EQ(catcher.Seen().size(), 1u);
     EXPECT_EQ(catcher.Seen()[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(catcher.Seen()[0].text.startsWith(QStringLiteral("cut.log.gz\n")))
@@ -426,7 +416,7 @@ TEST(LogWindow, AnEntryWhoseFileIsGoneIsSaidInABox) {
     const QString copy = dir.filePath(QStringLiteral("server.log"));
     ASSERT_TRUE(QFile::copy(kServerLog, copy));
     auto window = MakeShownWindow();
-    OpenAndWait(*window, copy);
+    OpenFileAndWait(*window, copy);
     ASSERT_TRUE(QFile::remove(copy));
     ModalCatcher catcher;
     ClickRow(*window, 0);
@@ -438,7 +428,7 @@ TEST(LogWindow, AnEntryWhoseFileIsGoneIsSaidInABox) {
 
 TEST(LogWindow, QueryTabListsGroupsByTotalAndShowsAGroupsSlowestEntry) {
     auto window = MakeShownWindow();
-    OpenAndWait(*window, kServerLog);
+    OpenFileAndWait(*window, kServerLog);
     const CLogListWnd &list = List(*window);
     EXPECT_EQ(LogListTestAccess::Tabs(list)->tabText(0), QStringLiteral("一覧"));
     EXPECT_EQ(LogListTestAccess::Tabs(list)->tabText(1), QStringLiteral("クエリ別"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "canvas/CPlanCanvasCtrl.h"
+#include "loglist/log_index_loader.h"
 #include "main_window_test_access.h"
 #include "mainwindow/COrvantaDlg.h"
 #include "mainwindow/models/plan_tree_model.h"
@@ -15,9 +16,12 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -122,6 +126,18 @@ inline void ClickTreeItem(COrvantaDlg &window, NodeIndex index) {
     const QRect rect = MainWindowTestAccess::Tree(window)->visualRect(item);
     QTest::mouseClick(MainWindowTestAccess::Tree(window)->viewport(), Qt::LeftButton, {},
                       QPoint(rect.left() + 4, rect.center().y()));
+}
+
+// Opens a file as the Open command does. A server log is indexed on a thread: this waits
+// for the indexing to end (not for a time), and returns once its result is shown.
+inline void OpenFileAndWait(COrvantaDlg &window, const QString &path) {
+    window.OpenPlanFile(path);
+    LogIndexLoader *loader = MainWindowTestAccess::LogLoader(window);
+    if (!loader || !loader->Running())
+        return;
+    QSignalSpy finished(loader, &LogIndexLoader::Finished);
+    if (!finished.wait(120000))
+        ADD_FAILURE() << "the log's indexing did not end";
 }
 
 // Puts a text into the raw-text carrier and runs the load flow, as the commands do.
