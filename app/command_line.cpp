@@ -73,6 +73,15 @@ struct Options {
         QStringLiteral("With FILE: prints the exclusive time of FILE's last plan grouped by node "
                        "type, relation, index and function, as tab-separated text, largest "
                        "first.")};
+    QCommandLineOption queries{
+        QStringLiteral("queries"),
+        QStringLiteral("With FILE...: groups a server log's plans by query (PostgreSQL's own "
+                       "parser fingerprints each statement) and prints one tab-separated line "
+                       "per query after a header: fingerprint, count, total_ms, mean_ms, "
+                       "max_ms, slowest (the plan's number as --list numbers it) and the first "
+                       "line of the normalised query, largest total first. A query that does "
+                       "not parse is grouped by its normalised text; its fingerprint starts "
+                       "with \"text-\".")};
     std::vector<QCommandLineOption> toolkit;
 
     Options() {
@@ -94,7 +103,7 @@ void AddOptions(QCommandLineParser &parser, const Options &options) {
                        "The other commands take - for standard input too."));
     for (const QCommandLineOption *option :
          {&options.help, &options.version, &options.exportPng, &options.scale, &options.toText,
-          &options.list, &options.compare, &options.nodes, &options.stats})
+          &options.list, &options.compare, &options.nodes, &options.stats, &options.queries})
         parser.addOption(*option);
     for (const QCommandLineOption &option : options.toolkit)
         parser.addOption(option);
@@ -171,6 +180,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
          u"--compare には BEFORE と AFTER を指定してください。"},
         {&options.nodes, CommandKind::Nodes, 1, u"--nodes には FILE を一つ指定してください。"},
         {&options.stats, CommandKind::Stats, 1, u"--stats には FILE を一つ指定してください。"},
+        {&options.queries, CommandKind::Queries, kOneOrMore,
+         u"--queries には FILE を一つ以上指定してください。"},
     };
     const Command *chosen = nullptr;
     for (const Command &command : commands) {
@@ -178,7 +189,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
             continue;
         if (chosen)
             return UsageError(QStringLiteral("--export-png、--to-text、--list、--compare、--nodes、"
-                                             "--stats のうち一つだけを指定してください。"));
+                                             "--stats、--queries のうち一つだけを指定してくださ"
+                                             "い。"));
         chosen = &command;
     }
 
@@ -189,7 +201,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         line.kind = chosen->kind;
         if (chosen->files == kOneOrMore ? line.files.isEmpty() : line.files.size() != chosen->files)
             return UsageError(QString::fromUtf16(chosen->usage));
-        if ((line.kind == CommandKind::Compare || line.kind == CommandKind::List) &&
+        if ((line.kind == CommandKind::Compare || line.kind == CommandKind::List ||
+             line.kind == CommandKind::Queries) &&
             line.files.count(QString::fromUtf16(kStandardInputName)) > 1)
             return UsageError(QStringLiteral("標準入力は一度しか読めないため、- は一つだけ指定"
                                              "できます。"));

@@ -18,6 +18,7 @@ enum class CommandKind {
     Compare,    // --compare BEFORE AFTER
     Nodes,      // --nodes FILE: the node table, tab-separated
     Stats,      // --stats FILE: the statistics by node type, relation, index and function
+    Queries,    // --queries FILE...: a log's entries grouped by query, tab-separated
 };
 
 // "-" in place of a file name: the plan comes on standard input.

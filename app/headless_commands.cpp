@@ -479,6 +479,8 @@ int RunHeadlessCommand(const CommandLine &line) {
         return PrintLastPlan(line.files.value(0), NodeTableText);
     case CommandKind::Stats:
         return PrintLastPlan(line.files.value(0), StatisticsText);
+    case CommandKind::Queries:
+        return QueryGroupsOfLogs(line.files);
     case CommandKind::Window:
     case CommandKind::Help:
     case CommandKind::Version:

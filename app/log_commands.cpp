@@ -1,14 +1,18 @@
 #include "log_commands.h"
 
+#include "command_line.h"
+
 #include "logs/log_decoding.h"
 #include "logs/log_entry_reader.h"
 #include "logs/log_index.h"
+#include "logs/query_groups.h"
 #include "plan/plan_parser.h"
 #include "platform/file_names.h"
 #include "windowcore/plan_file_reader.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +25,8 @@ constexpr int kSomeEntriesUnread = 3;
 // A log without a plan holds no plan, as the window says of it.
 constexpr std::u16string_view kNoEntriesMessage = kParseFailedMessage;
 constexpr std::u16string_view kOutputFailedMessage = u"出力を書き込めませんでした。";
+constexpr std::u16string_view kQueriesNeedFilesMessage =
+    u"--queries はサーバーログのファイルを読みます。標準入力は読めません。";
 constexpr size_t kOutputBlock = 64 * 1024;
 
 std::string PathOf(const QString &name) {
@@ -81,6 +87,15 @@ void AppendRow(std::string &line, size_t number, const LogIndex &index, const Lo
     if (entry.pid != 0)
         AppendNumber(line, entry.pid);
     line += '\n';
+}
+
+// A sum or mean of durations to the microsecond the server prints them in: the sums'
+// last binary digits say nothing.
+void AppendMs(std::string &line, double ms) {
+    char buffer[64];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, ms, std::chars_format::fixed, 3);
+    line.append(buffer, result.ptr);
 }
 
 } // namespace
@@ -181,6 +196,63 @@ int ListLogs(const QStringList &names) {
     if (number == 0)
         return Fail(subject, index.UnreadCount() > 0 ? std::u16string_view(index.FirstUnreadError())
                                                      : kNoEntriesMessage);
+    const std::u16string warning = UnreadEntriesWarning(index);
+    if (warning.empty())
+        return 0;
+    Fail(subject, warning);
+    return kSomeEntriesUnread;
+}
+
+int QueryGroupsOfLogs(const QStringList &names) {
+    std::vector<std::string> paths;
+    for (const QString &name : names) {
+        if (name == QString::fromUtf16(kStandardInputName))
+            return Fail("-", kQueriesNeedFilesMessage);
+        paths.push_back(PathOf(name));
+    }
+    LogIndex index;
+    LogIndexFailure failure;
+    size_t entries = 0;
+    const bool built = BuildLogIndex(
+        paths, index, failure,
+        [&entries](const LogIndex &, const LogEntry &) {
+            ++entries;
+            return true;
+        },
+        LogIndexing::StreamQueryGroups);
+    if (!built)
+        return Fail(failure.path, failure.message);
+    const std::string subject = paths.size() == 1 ? paths.front() : std::string();
+    if (entries == 0)
+        return Fail(subject, index.UnreadCount() > 0 ? std::u16string_view(index.FirstUnreadError())
+                                                     : kNoEntriesMessage);
+    std::string out = "fingerprint\tcount\ttotal_ms\tmean_ms\tmax_ms\tslowest\tquery\n";
+    std::vector<QueryGroup> groups(index.QueryGroups().begin(), index.QueryGroups().end());
+    std::stable_sort(groups.begin(), groups.end(), [](const QueryGroup &a, const QueryGroup &b) {
+        return a.totalMs > b.totalMs;
+    });
+    for (const QueryGroup &group : groups) {
+        out += FingerprintText(group.fingerprint);
+        out += '\t';
+        AppendNumber(out, group.count);
+        out += '\t';
+        if (group.timed > 0) {
+            AppendMs(out, group.totalMs);
+            out += '\t';
+            AppendMs(out, *group.MeanMs());
+            out += '\t';
+            AppendMs(out, group.maxMs);
+            out += '\t';
+            AppendNumber(out, group.slowest);
+        } else {
+            out += "\t\t\t";
+        }
+        out += '\t';
+        AppendField(out, group.queryLine);
+        out += '\n';
+    }
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        return Fail({}, kOutputFailedMessage);
     const std::u16string warning = UnreadEntriesWarning(index);
     if (warning.empty())
         return 0;

@@ -26,6 +26,12 @@ int LogToText(const QString &name);
 // a message when a file is no log or cannot be read, 3 when some entries were unreadable.
 int ListLogs(const QStringList &names);
 
+// --queries over logs: a header, then one line per query group, largest total first:
+// fingerprint, count, total_ms, mean_ms, max_ms, slowest (the plan's --list number), query
+// (the first line of the normalised query). Exit status as ListLogs'; standard input and
+// files that are no log get a message and 1.
+int QueryGroupsOfLogs(const QStringList &names);
+
 // The log's last plan, read back alone. False after a message on stderr; warning: the
 // sentence for unreadable entries, for the caller to report once its result is out.
 bool ReadLastLogPlan(const QString &name, PlanInput &input, std::u16string &warning);

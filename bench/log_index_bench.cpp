@@ -1,5 +1,5 @@
-// Server logs of 1 GiB: indexing one, `vendrel --list` over it as a whole process (output
-// to /dev/null), and the same over its gzip copy. The logs are written once into a
+// Server logs of 1 GiB: indexing one, `vendrel --list` and `vendrel --queries` over it as a
+// whole process (output to /dev/null), and --list over its gzip copy. The logs are written once into a
 // temporary folder before the benchmarks run (the fixture entries again and again, with
 // other timestamps, processes and durations) and removed after them. Each benchmark runs
 // once; peak RSS is reported beside the time (for the whole-process runs, the child's).
@@ -65,7 +65,7 @@ double FileMegabytes(const std::string &path) {
 
 // First, while this process is still small: a child started by posix_spawn reports the
 // larger of its own peak and this process's peak at the start.
-void ListWholeProcess(benchmark::State &state, const std::string &path) {
+void RunWholeProcess(benchmark::State &state, const char *commandName, const std::string &path) {
     if (!Logs().Ok()) {
         state.SkipWithError("cannot write the log");
         return;
@@ -76,7 +76,7 @@ void ListWholeProcess(benchmark::State &state, const std::string &path) {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         std::string binary = VENDREL_BINARY;
-        std::string command = "--list";
+        std::string command = commandName;
         std::string file = path;
         char *argv[] = {binary.data(), command.data(), file.data(), nullptr};
         const auto start = std::chrono::steady_clock::now();
@@ -87,7 +87,7 @@ void ListWholeProcess(benchmark::State &state, const std::string &path) {
         rusage usage{};
         if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
             WEXITSTATUS(status) != 0) {
-            state.SkipWithError("vendrel --list failed");
+            state.SkipWithError("vendrel failed");
             return;
         }
         state.SetIterationTime(
@@ -100,7 +100,7 @@ void ListWholeProcess(benchmark::State &state, const std::string &path) {
 }
 
 void BM_ListLog1GiBWholeProcess(benchmark::State &state) {
-    ListWholeProcess(state, Logs().Plain());
+    RunWholeProcess(state, "--list", Logs().Plain());
 }
 BENCHMARK(BM_ListLog1GiBWholeProcess)
     ->Unit(benchmark::kMillisecond)
@@ -108,9 +108,18 @@ BENCHMARK(BM_ListLog1GiBWholeProcess)
     ->UseManualTime();
 
 void BM_ListGzipLog1GiBWholeProcess(benchmark::State &state) {
-    ListWholeProcess(state, Logs().Compressed());
+    RunWholeProcess(state, "--list", Logs().Compressed());
 }
 BENCHMARK(BM_ListGzipLog1GiBWholeProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+// The entries grouped by query: every statement hashed, each distinct one fingerprinted.
+void BM_QueriesLog1GiBWholeProcess(benchmark::State &state) {
+    RunWholeProcess(state, "--queries", Logs().Plain());
+}
+BENCHMARK(BM_QueriesLog1GiBWholeProcess)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();

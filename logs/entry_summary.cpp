@@ -146,6 +146,8 @@ void ReadPlanLines(const Lines &lines, size_t from, EntryPlanSummary &plan) {
         if (!nodeLine)
             continue;
         ++plan.nodeCount;
+        plan.nodeNames += NodeName(trimmed);
+        plan.nodeNames += '\n';
         const size_t indent = NodeIndent(raw);
         while (!open.empty() && open.back() >= indent)
             open.pop_back();
@@ -171,6 +173,11 @@ bool ReadTextEntry(const Lines &lines, size_t k, EntryPlanSummary &plan) {
             while (start < lines.size() && !IsNodeLineBytes(lines[start]))
                 ++start;
         }
+        plan.queryText.assign(statement);
+        for (size_t line = k + 1; line < start; ++line) {
+            plan.queryText += '\n';
+            plan.queryText += lines[line];
+        }
         k = start;
     }
     if (k == lines.size())
@@ -190,11 +197,26 @@ EntrySummary ReadStructuredEntry(double durationMs, std::string_view body) {
         return summary;
     }
     summary.reading = EntryReading::Plans;
-    for (const PlanListRow &row : PlanListRows(input)) {
+    const std::vector<PlanListRow> rows = PlanListRows(input);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const PlanListRow &row = rows[k];
         EntryPlanSummary plan;
         plan.nodeCount = row.nodeCount;
         plan.rootName = ToUtf8(row.rootName);
         plan.queryLine = ToUtf8(row.firstQueryLine);
+        plan.queryText = ToUtf8(row.queryText);
+        // The names as the rendered text gives them, read by the text entries' reader.
+        if (k < input.plans.size() && input.text) {
+            const PlanInputEntry &range = input.plans[k];
+            const std::string rendered =
+                ToUtf8(std::u16string_view(*input.text)
+                           .substr(range.begin, range.end - std::min(range.begin, range.end)));
+            Lines renderedLines;
+            SplitLines(rendered, renderedLines);
+            EntryPlanSummary names;
+            ReadPlanLines(renderedLines, 0, names);
+            plan.nodeNames = std::move(names.nodeNames);
+        }
         if (row.durationMs)
             plan.executionMs = *row.durationMs;
         summary.plans.push_back(std::move(plan));
@@ -229,6 +251,8 @@ void SummarizeEntry(double durationMs, std::string_view body, EntrySummary &summ
     plan.nodeCount = 0;
     plan.rootName.clear();
     plan.queryLine.clear();
+    plan.queryText.clear();
+    plan.nodeNames.clear();
     plan.executionMs = NAN;
     // The YAML form also begins with "Query Text:"; it has no node line.
     if (!ReadTextEntry(lines, i, plan)) {

@@ -15,6 +15,8 @@ struct EntryPlanSummary {
     size_t nodeCount = 0;
     std::string rootName;  // as the log writes it (UTF-8, or the log's own encoding)
     std::string queryLine; // the first line of the query text, trimmed
+    std::string queryText; // the whole statement, what groups the entry by query
+    std::string nodeNames; // every node's name, each ended by '\n'
     // The plan's "Execution Time:", shown when the header's duration is no number.
     double executionMs = NAN;
 };

@@ -73,9 +73,12 @@ uint32_t LogIndex::AddTimestamp(std::string_view text) {
 class LogIndexBuilder {
 public:
     LogIndexBuilder(LogIndex &index, const LogEntryIndexed &onEntry, LogIndexing indexing)
-        : m_index(index), m_onEntry(onEntry), m_streaming(indexing == LogIndexing::StreamEntries) {
+        : m_index(index), m_onEntry(onEntry), m_streaming(indexing != LogIndexing::KeepEntries),
+          m_grouping(indexing != LogIndexing::StreamEntries) {
         m_index.Intern({}); // text 0: none
     }
+    // The texts seen are remembered for the indexing only.
+    ~LogIndexBuilder() { m_index.m_grouper.ForgetTexts(); }
 
     bool Add(FoundEntry &found, uint16_t file) {
         if (!found.unreadable.empty())
@@ -106,7 +109,15 @@ public:
             entry.nodeCount = static_cast<uint32_t>(std::min<size_t>(plan.nodeCount, UINT32_MAX));
             entry.rootName = m_index.Intern(plan.rootName);
             entry.queryLine = m_index.Intern(plan.queryLine);
+            entry.nodeNames = m_index.Intern(plan.nodeNames);
             entry.planInEntry = static_cast<uint8_t>(k);
+            ++m_numbered;
+            if (m_grouping) {
+                const double shown = entry.ShownMs();
+                entry.queryGroup = m_index.m_grouper.Add(
+                    static_cast<uint32_t>(std::min<size_t>(m_numbered, UINT32_MAX)), plan.queryText,
+                    std::isnan(shown) ? std::nullopt : std::optional(shown));
+            }
             m_index.m_entries.push_back(entry);
             if (m_onEntry && !m_onEntry(m_index, m_index.m_entries.back()))
                 return false;
@@ -139,6 +150,8 @@ private:
     LogIndex &m_index;
     const LogEntryIndexed &m_onEntry;
     bool m_streaming = false;
+    bool m_grouping = false;
+    size_t m_numbered = 0; // entries so far, also those a stream has forgotten
     EntrySummary m_summary;
 };
 

@@ -9,6 +9,7 @@
 #include "log_format.h"
 #include "log_prefix.h"
 #include "log_scanner.h"
+#include "query_groups.h"
 
 #include <atomic>
 #include <cmath>
@@ -39,13 +40,15 @@ struct LogEntry {
     uint16_t file = 0;
     uint8_t flags = 0;       // EntryFlag
     uint8_t planInEntry = 0; // which plan of its entry
+    uint32_t nodeNames = 0;  // every node's name, one a line (LogIndex::Text)
+    uint32_t queryGroup = 0; // in LogIndex::QueryGroups
 
     // The figure a plan list shows: the log's duration, else the plan's execution time.
     double ShownMs() const { return std::isnan(durationMs) ? executionMs : durationMs; }
 };
 
-// A million entries take 64 MB: the record stays this small.
-static_assert(sizeof(LogEntry) == 64);
+// A million entries take 72 MB: the record stays this small.
+static_assert(sizeof(LogEntry) == 72);
 
 struct LogFile {
     std::string path;
@@ -57,6 +60,8 @@ struct LogFile {
 enum class LogIndexing {
     KeepEntries,   // the index holds every entry afterwards
     StreamEntries, // each entry is there only while onEntry has it (a listing of any length)
+    // As StreamEntries, and the entries' queries are grouped (QueryGroups) as they pass.
+    StreamQueryGroups,
 };
 
 struct LogIndexFailure;
@@ -67,7 +72,9 @@ public:
     const std::vector<LogEntry> &Entries() const { return m_entries; }
     const std::vector<LogFile> &Files() const { return m_files; }
     const std::vector<ByteRange> &Pieces(const LogEntry &entry) const;
-    // Root names and query lines (shared between the entries that have the same).
+    // The entries grouped by query, in the order first seen; none after StreamEntries.
+    const std::vector<QueryGroup> &QueryGroups() const { return m_grouper.FirstSeen(); }
+    // Root names, node names and query lines (shared between the entries that have the same).
     std::string_view Text(uint32_t id) const { return *m_texts[id]; }
     std::string_view Timestamp(const LogEntry &entry) const;
 
@@ -99,6 +106,7 @@ private:
     std::string m_timestamps; // each as a length byte and its characters
     size_t m_unread = 0;
     std::u16string m_firstUnreadError;
+    QueryGrouper m_grouper;
 };
 
 // Called with each entry as soon as it is indexed; false stops the indexing.

@@ -3,6 +3,7 @@
 #include <pg_query.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace vendrel {
 
@@ -56,7 +57,9 @@ std::string NormalizedQuery(std::string_view utf8Query) {
 }
 
 QueryFingerprint QueryFingerprinter::Fingerprint(std::string_view utf8Query) {
-    const uint64_t key = TextHash(utf8Query);
+    // Every entry's text is hashed: the library's hash is several times faster than FNV, and
+    // a key that lives for one run need not be stable.
+    const uint64_t key = std::hash<std::string_view>()(utf8Query);
     if (const auto known = m_known.find(key); known != m_known.end())
         return known->second;
     const std::string query(utf8Query);

@@ -34,6 +34,7 @@ std::string NormalizedQuery(std::string_view utf8Query);
 class QueryFingerprinter {
 public:
     QueryFingerprint Fingerprint(std::string_view utf8Query);
+    void Forget() { std::unordered_map<uint64_t, QueryFingerprint>().swap(m_known); }
 
 private:
     // Bounded: a log of a million distinct texts would otherwise hold them all.

@@ -40,8 +40,8 @@ std::optional<double> QueryGroup::MeanMs() const {
     return totalMs / timed;
 }
 
-void QueryGrouper::Add(uint32_t entry, std::string_view utf8Query,
-                       std::optional<double> durationMs) {
+uint32_t QueryGrouper::Add(uint32_t entry, std::string_view utf8Query,
+                           std::optional<double> durationMs) {
     const QueryFingerprint fingerprint = m_fingerprinter.Fingerprint(utf8Query);
     auto &groupOf = m_groupOf[fingerprint.parsed ? 1 : 0];
     auto [at, added] =
@@ -57,13 +57,14 @@ void QueryGrouper::Add(uint32_t entry, std::string_view utf8Query,
     // A duration the log wrote as no number (NaN, infinity) is shown with its entry, and
     // counted in no sum.
     if (!durationMs || !std::isfinite(*durationMs))
-        return;
+        return at->second;
     group.totalMs += *durationMs;
     if (group.timed == 0 || *durationMs > group.maxMs) {
         group.maxMs = *durationMs;
         group.slowest = entry;
     }
     ++group.timed;
+    return at->second;
 }
 
 std::vector<QueryGroup> QueryGrouper::Groups() const {

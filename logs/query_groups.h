@@ -32,10 +32,15 @@ inline constexpr size_t kMaxQueryLineBytes = 512;
 
 class QueryGrouper {
 public:
-    // An entry (numbered from 1, as the list numbers it) with its query text and duration.
-    void Add(uint32_t entry, std::string_view utf8Query, std::optional<double> durationMs);
+    // An entry (numbered from 1, as the list numbers it) with its query text and duration;
+    // gives the entry's group, its place in FirstSeen.
+    uint32_t Add(uint32_t entry, std::string_view utf8Query, std::optional<double> durationMs);
     // The groups by total duration, largest first; equal totals by count, then first seen.
     std::vector<QueryGroup> Groups() const;
+    // The groups in the order their first entry came.
+    const std::vector<QueryGroup> &FirstSeen() const { return m_groups; }
+    // Lets go of the texts remembered so far (the groups stay): once the entries are in.
+    void ForgetTexts() { m_fingerprinter.Forget(); }
 
 private:
     QueryFingerprinter m_fingerprinter;

@@ -157,6 +157,19 @@ TEST_F(CommandLineTest, UsageErrorsAndUnreadableInputEndWithTheirStatusAndOneMes
          1,
          "vendrel: " + m_plan +
              ": PostgreSQL のサーバーログ(stderr、csvlog、jsonlog)ではありません。\n"},
+        {{"--queries"},
+         {},
+         2,
+         "vendrel: --queries には FILE を一つ以上指定してください。\n" + kUsageLine},
+        {{"--queries", m_plan},
+         {},
+         1,
+         "vendrel: " + m_plan +
+             ": PostgreSQL のサーバーログ(stderr、csvlog、jsonlog)ではありません。\n"},
+        {{"--queries", "-"},
+         kJoinPlan,
+         1,
+         "vendrel: -: --queries はサーバーログのファイルを読みます。標準入力は読めません。\n"},
         {{"--compare", m_plan},
          {},
          2,
@@ -169,7 +182,7 @@ TEST_F(CommandLineTest, UsageErrorsAndUnreadableInputEndWithTheirStatusAndOneMes
         {{"--list", "--to-text", m_plan},
          {},
          2,
-         "vendrel: --export-png、--to-text、--list、--compare、--nodes、--stats "
+         "vendrel: --export-png、--to-text、--list、--compare、--nodes、--stats、--queries "
          "のうち一つだけを指定してください。\n" +
              kUsageLine},
         {{m_plan, m_plan}, {}, 2, "vendrel: FILE は一つまでです。\n" + kUsageLine},
@@ -600,7 +613,7 @@ TEST_F(CommandLineTest, NodesAndStatsRefuseWhatTheOtherCommandsRefuse) {
                  kUsageLine},
             {{command, "--list", m_plan},
              2,
-             "vendrel: --export-png、--to-text、--list、--compare、--nodes、--stats "
+             "vendrel: --export-png、--to-text、--list、--compare、--nodes、--stats、--queries "
              "のうち一つだけを指定してください。\n" +
                  kUsageLine},
         };

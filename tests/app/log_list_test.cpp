@@ -106,6 +106,43 @@ TEST(LogList, ACompressedLogGivesTheOtherCommandsWhatThePlainOneGives) {
     }
 }
 
+// --queries: one line per query, largest total first; each group's count, sums and slowest
+// entry are the --list lines' own, whatever the log's form and however many files.
+TEST(LogQueries, GroupsAreTheListedEntriesByQueryLargestTotalFirst) {
+    const QString log = Fixture("pg15_stderr.log");
+    const Result run = Vendrel({"--queries", log});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "fingerprint\tcount\ttotal_ms\tmean_ms\tmax_ms\tslowest\tquery\n"
+              "b1a5c8de12edfab3\t2\t397.765\t198.882\t232.637\t3\t"
+              "SELECT id, amount FROM orders ORDER BY amount DESC, id LIMIT $1\n"
+              "cdc1478afc6e84d9\t2\t330.768\t165.384\t168.902\t7\tSELECT status, count(*)\n"
+              "55080ffc02608f37\t2\t281.201\t140.601\t160.267\t2\t"
+              "SELECT c.region, count(*) FROM orders o JOIN customers c ON c.id = o.customer_id "
+              "GROUP BY c.region\n"
+              "798bbee7f8cd2b98\t2\t90.627\t45.314\t46.164\t6\t"
+              "SELECT c.id, (SELECT max(o.amount) FROM orders o WHERE o.customer_id = c.id) AS "
+              "top FROM customers c WHERE c.region = (SELECT min(region) FROM customers) AND "
+              "c.id < $1\n");
+    // The slowest entry's --list line carries the group's longest duration.
+    const Result list = Vendrel({"--list", log});
+    EXPECT_NE(list.out.find("\n3\t232.637\t"), std::string::npos) << list.out;
+
+    // The same run's csvlog and jsonlog, gzip-compressed or not, group alike.
+    const Result plain = Vendrel({"--queries", Fixture("captures/pg15_prefix_m/server.log")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const char *other : {"captures/pg15_prefix_m/server.csv", "derived/pg15_prefix_m.csv.gz",
+                              "derived/pg15_prefix_m.json.gz"}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(Vendrel({"--queries", Fixture(other)}).out, plain.out);
+    }
+    // A rotated set is one log: its query's entries count once over both files.
+    const Result rotated =
+        Vendrel({"--queries", Fixture("derived/rotated-b.log"), Fixture("derived/rotated-a.log")});
+    EXPECT_EQ(rotated.out,
+              Vendrel({"--queries", Fixture("captures/pg18_prefix_m/server.log")}).out);
+}
+
 TEST(LogList, AGzipBrokenHalfwayListsWhatCameBeforeAndEndsWithOne) {
     TempDir dir;
     std::string compressed = ReadBytes(LogFixture("derived/two_members.log.gz"));

@@ -3,11 +3,14 @@
 #include "log_test_support.h"
 
 #include "logs/log_entry_reader.h"
+#include "plan/plan_parser.h"
 #include "plan/text_util.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <optional>
 
 namespace vendrel::test {
 namespace {
@@ -110,6 +113,59 @@ TEST(LogEntryReading, EachEntryReadsBackAsTheWholeFileReaderReadsIt) {
         const std::string dir = LogFixture("captures/" + capture + "/");
         ExpectEntriesReadAsWholeFile(IndexOf({dir + "server.csv"}),
                                      WholeFileInput(dir + "server.log"));
+    }
+}
+
+// Each entry's node names are its parsed plan's, one a line; its query group is the one
+// its whole query text falls in, as grouping the whole-file reader's queries gives it.
+void ExpectNamesAndGroupsAsWholeFile(const LogIndex &index, const PlanInput &whole) {
+    ASSERT_EQ(index.Entries().size(), whole.plans.size());
+    QueryGrouper expected;
+    for (size_t k = 0; k < whole.plans.size(); ++k) {
+        SCOPED_TRACE(k);
+        const LogEntry &entry = index.Entries()[k];
+        ParsedPlan plan;
+        std::u16string error;
+        ASSERT_TRUE(ParsePlanText(PlanText(whole, k), plan, error));
+        std::string names;
+        for (const PlanNode &node : plan.nodes)
+            names += ToUtf8(node.name()) + '\n';
+        EXPECT_EQ(std::string(index.Text(entry.nodeNames)), names);
+        const double shown = entry.ShownMs();
+        EXPECT_EQ(entry.queryGroup,
+                  expected.Add(static_cast<uint32_t>(k + 1), ToUtf8(whole.plans[k].queryText),
+                               std::isnan(shown) ? std::nullopt : std::optional(shown)));
+    }
+    ASSERT_EQ(index.QueryGroups().size(), expected.FirstSeen().size());
+    for (size_t g = 0; g < expected.FirstSeen().size(); ++g) {
+        const QueryGroup &got = index.QueryGroups()[g];
+        const QueryGroup &want = expected.FirstSeen()[g];
+        EXPECT_EQ(got.fingerprint, want.fingerprint);
+        EXPECT_EQ(got.queryLine, want.queryLine);
+        EXPECT_EQ(got.count, want.count);
+        EXPECT_EQ(got.totalMs, want.totalMs);
+        EXPECT_EQ(got.slowest, want.slowest);
+    }
+}
+
+TEST(LogIndexCaptures, NodeNamesAndQueryGroupsAreTheWholeFileReadersPlansAndQueries) {
+    for (const std::string &log : WholeFileReadableLogs()) {
+        SCOPED_TRACE(log);
+        ExpectNamesAndGroupsAsWholeFile(IndexOf({LogFixture(log)}),
+                                        WholeFileInput(LogFixture(log)));
+    }
+    for (const std::string &capture : kCaptures) {
+        SCOPED_TRACE(capture);
+        const std::string dir = LogFixture("captures/" + capture + "/");
+        ExpectNamesAndGroupsAsWholeFile(IndexOf({dir + "server.csv"}),
+                                        WholeFileInput(dir + "server.log"));
+    }
+    // A log's runs of each query, logged once as text and once as JSON, are one group.
+    const LogIndex index = IndexOf({LogFixture("pg15_stderr.log")});
+    ASSERT_EQ(index.QueryGroups().size(), 4u);
+    for (const QueryGroup &group : index.QueryGroups()) {
+        EXPECT_TRUE(group.fingerprint.parsed) << group.queryLine;
+        EXPECT_EQ(group.count, 2u) << group.queryLine;
     }
 }
 
