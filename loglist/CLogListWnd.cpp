@@ -85,7 +85,7 @@ void CLogListWnd::SetLog(std::shared_ptr<const LogIndex> log,
     m_currentEntry = -1;
     m_filterRow->Clear();
     m_settingCurrent = true;
-    m_groupModel->SetGroups(m_log ? QueryGroupsOf(*m_log) : std::vector<QueryGroup>());
+    m_groupModel->SetGroups(m_log ? m_log->QueryGroups() : std::vector<QueryGroup>());
     SortAsHeaderShows(*m_groupModel, *m_groupTable->horizontalHeader());
     m_settingCurrent = false;
     ApplyFilter();

@@ -54,18 +54,7 @@ int Compare(const QueryGroup &a, const QueryGroup &b, int column) {
     }
 }
 
-template <class Log> std::vector<QueryGroup> GroupsOf(const Log &log) {
-    if constexpr (requires { log.QueryGroups(); })
-        return log.QueryGroups();
-    else
-        return {};
-}
-
 } // namespace
-
-std::vector<QueryGroup> QueryGroupsOf(const LogIndex &log) {
-    return GroupsOf(log);
-}
 
 QueryGroupModel::QueryGroupModel(QObject *parent) : RowOrderModel(parent) {}
 

@@ -3,7 +3,6 @@
 // their normalised text alone.
 #pragma once
 
-#include "logs/log_index.h"
 #include "logs/query_groups.h"
 #include "toolwindow/row_order_model.h"
 
@@ -31,8 +30,5 @@ public:
 private:
     std::vector<QueryGroup> m_groups;
 };
-
-// The index's groups by query, where the index makes them; none before.
-std::vector<QueryGroup> QueryGroupsOf(const LogIndex &log);
 
 } // namespace vendrel

@@ -34,15 +34,6 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view needle) {
     return found != text.end();
 }
 
-// The index's text of an entry's node names: every node's, where the index keeps them,
-// else the root's alone.
-template <class Entry> uint32_t NodeNamesText(const Entry &entry) {
-    if constexpr (requires { entry.nodeNames; })
-        return entry.nodeNames;
-    else
-        return entry.rootName;
-}
-
 // Whether texts of the index hold a needle, each distinct text searched once.
 class TextMatches {
 public:
@@ -235,10 +226,6 @@ std::string_view ZoneOf(std::string_view sample) {
 
 } // namespace
 
-std::string_view NodeNamesOf(const LogIndex &index, const LogEntry &entry) {
-    return index.Text(NodeNamesText(entry));
-}
-
 std::vector<uint32_t> FilterLogEntries(const LogIndex &index, const LogEntryFilter &filter) {
     TextMatches query(index, filter.queryText);
     TextMatches nodes(index, filter.nodeText);
@@ -259,7 +246,7 @@ std::vector<uint32_t> FilterLogEntries(const LogIndex &index, const LogEntryFilt
             continue;
         if (query.Active() && !query.Holds(entry.queryLine))
             continue;
-        if (nodes.Active() && !nodes.Holds(NodeNamesText(entry)))
+        if (nodes.Active() && !nodes.Holds(entry.nodeNames))
             continue;
         passing.push_back(static_cast<uint32_t>(k));
     }

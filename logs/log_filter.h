@@ -17,8 +17,7 @@ namespace vendrel {
 struct LogEntryFilter {
     // Found anywhere in the entry's query line, letters in either case (UTF-8).
     std::string queryText;
-    // Found in any node's name of the entry's plan (the root's, where the index holds
-    // only that).
+    // Found in any node's name of the entry's plan.
     std::string nodeText;
     std::optional<double> minMs; // entries without a figure fail it
     // Time keys (log_prefix.h), both ends included; entries without a time fail either.
@@ -56,9 +55,5 @@ enum class RangeEnd { From, To };
 // log as written). Nothing when the text is not such a time.
 std::optional<int64_t> ReadFilterTime(std::string_view text, std::string_view zoneSample,
                                       RangeEnd end);
-
-// The names of every node of the entry's plan, one per line, where the index holds them;
-// else its root node's name.
-std::string_view NodeNamesOf(const LogIndex &index, const LogEntry &entry);
 
 } // namespace vendrel

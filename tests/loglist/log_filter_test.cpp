@@ -81,6 +81,8 @@ TEST(LogFilter, EachFieldAndTheirCombination) {
         {"query's later line", withQuery("WHERE amount"), {}},
         {"node", withNodes("Limit"), {3, 4}},
         {"node in other case", withNodes("hashaggregate"), {1, 2, 5, 6}},
+        {"node below the root", withNodes("Index Only Scan"), {1, 2}},
+        {"node anywhere", withNodes("seq scan"), {1, 2, 3, 4, 5, 6}},
         {"least duration", withMin(65), {1, 2, 3}},
         {"least duration itself passes", withMin(64.556), {1, 2, 3, 4}},
         {"from a second", between("2026-12-18 08:25:49", nullptr), {6}},

@@ -433,48 +433,53 @@ TEST(LogWindow, QueryTabListsGroupsByTotalAndShowsAGroupsSlowestEntry) {
     EXPECT_EQ(LogListTestAccess::Tabs(list)->tabText(0), QStringLiteral("一覧"));
     EXPECT_EQ(LogListTestAccess::Tabs(list)->tabText(1), QStringLiteral("クエリ別"));
     QueryGroupModel &groups = *LogListTestAccess::GroupModel(list);
-    // The index's own groups, where it makes them.
-    EXPECT_EQ(groups.rowCount(), static_cast<int>(QueryGroupsOf(*Model(*window).Log()).size()));
-
-    const auto group = [](const char *query, bool parsed, uint32_t count, double total, double max,
-                          uint32_t slowest) {
-        QueryGroup g;
-        g.queryLine = query;
-        g.fingerprint.parsed = parsed;
-        g.count = count;
-        g.timed = count;
-        g.totalMs = total;
-        g.maxMs = max;
-        g.slowest = slowest;
-        return g;
-    };
-    groups.SetGroups({group("SELECT id, amount FROM orders ORDER BY amount DESC, id LIMIT $1", true,
-                            2, 134.746, 70.190, 3),
-                      group("SELECT c.region", true, 2, 234.228, 118.297, 1),
-                      group("SELECT status, count(*) FROM orders WHERE amount > $1 GROUP BY", false,
-                            2, 90.237, 45.734, 5)});
-    QTableView &table = *LogListTestAccess::GroupTable(list);
-    table.sortByColumn(QueryGroupModel::kTotal, Qt::DescendingOrder);
     const auto cell = [&groups](int row, int column, int role = Qt::DisplayRole) {
         return groups.data(groups.index(row, column), role).toString();
     };
-    EXPECT_EQ(cell(0, QueryGroupModel::kQuery), QStringLiteral("SELECT c.region"));
-    EXPECT_EQ(cell(0, QueryGroupModel::kCount), QStringLiteral("2"));
-    EXPECT_EQ(cell(0, QueryGroupModel::kTotal), QStringLiteral("234.228"));
-    EXPECT_EQ(cell(0, QueryGroupModel::kMean), QStringLiteral("117.114"));
-    EXPECT_EQ(cell(0, QueryGroupModel::kMax), QStringLiteral("118.297"));
-    EXPECT_EQ(cell(0, QueryGroupModel::kSlowest), QStringLiteral("1"));
-    EXPECT_TRUE(cell(2, QueryGroupModel::kQuery).startsWith(QStringLiteral("※ SELECT status")));
-    EXPECT_TRUE(cell(2, QueryGroupModel::kQuery, Qt::ToolTipRole)
-                    .startsWith(QStringLiteral(
-                        "クエリを解析できなかったため、正規化したテキストでまとめています。")));
-    EXPECT_FALSE(
-        cell(0, QueryGroupModel::kQuery, Qt::ToolTipRole).contains(QStringLiteral("解析")));
+    // Three queries, each logged once as text and once as JSON; largest total first.
+    ASSERT_EQ(groups.rowCount(), 3);
+    const QStringList headers = {QStringLiteral("クエリ"),    QStringLiteral("件数"),
+                                 QStringLiteral("合計 (ms)"), QStringLiteral("平均 (ms)"),
+                                 QStringLiteral("最大 (ms)"), QStringLiteral("最遅")};
+    for (int column = 0; column < QueryGroupModel::kColumnCount; ++column)
+        EXPECT_EQ(groups.headerData(column, Qt::Horizontal).toString(), headers[column]);
+    struct Row {
+        const char *query;
+        const char *total, *mean, *max, *slowest;
+    };
+    const std::vector<Row> rows = {{"SELECT c.region", "234.228", "117.114", "118.297", "1"},
+                                   {"SELECT id, amount", "134.746", "67.373", "70.190", "3"},
+                                   {"SELECT status", "90.237", "45.118", "45.734", "5"}};
+    for (int row = 0; row < 3; ++row) {
+        const Row &r = rows[static_cast<size_t>(row)];
+        EXPECT_TRUE(cell(row, QueryGroupModel::kQuery).startsWith(QString::fromUtf8(r.query)))
+            << cell(row, QueryGroupModel::kQuery).toStdString();
+        EXPECT_EQ(cell(row, QueryGroupModel::kCount), QStringLiteral("2"));
+        EXPECT_EQ(cell(row, QueryGroupModel::kTotal), QString::fromUtf8(r.total));
+        EXPECT_EQ(cell(row, QueryGroupModel::kMean), QString::fromUtf8(r.mean)) << row;
+        EXPECT_EQ(cell(row, QueryGroupModel::kMax), QString::fromUtf8(r.max));
+        EXPECT_EQ(cell(row, QueryGroupModel::kSlowest), QString::fromUtf8(r.slowest));
+        EXPECT_FALSE(cell(row, QueryGroupModel::kQuery, Qt::ToolTipRole)
+                         .contains(QStringLiteral("解析できなかった")));
+    }
 
+    // Choosing a group shows its slowest entry.
     LogListTestAccess::Tabs(list)->setCurrentIndex(1);
-    const QRect row = table.visualRect(groups.index(1, QueryGroupModel::kCount));
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, row.center());
+    QTableView &table = *LogListTestAccess::GroupTable(list);
+    const QRect second = table.visualRect(groups.index(1, QueryGroupModel::kCount));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(window->ShownSource().logDurationMs, 70.190);
     EXPECT_EQ(window->Plan()->nodes.size(), 3u);
     EXPECT_EQ(CurrentNumber(*window), 3);
+
+    // A group whose statement did not parse is marked, and its tip says why.
+    QueryGroup unparsed;
+    unparsed.queryLine = "SELECT status, count(*) FROM orders WHERE amount > $1 GROUP BY";
+    unparsed.count = 1;
+    groups.SetGroups({unparsed});
+    EXPECT_TRUE(cell(0, QueryGroupModel::kQuery).startsWith(QStringLiteral("※ SELECT status")));
+    EXPECT_TRUE(cell(0, QueryGroupModel::kQuery, Qt::ToolTipRole)
+                    .startsWith(QStringLiteral(
+                        "クエリを解析できなかったため、正規化したテキストでまとめています。")));
+    EXPECT_EQ(cell(0, QueryGroupModel::kTotal), QString()); // no entry was timed
 }
