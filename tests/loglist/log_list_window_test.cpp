@@ -313,6 +313,15 @@ TEST(LogWindow, AHandOverDuringIndexingWaitsForItsEnd) {
     EXPECT_FALSE(List(*window).isVisible());
 }
 
+TEST(LogWindow, ProgressSaysTheBytesReadOfTheWhole) {
+    EXPECT_EQ(LogLoadProgress::BytesText(123ull << 20, 1024ull << 20),
+              QStringLiteral("ログを読み込んでいます… 123 MB / 1,024 MB"));
+    // A log still being written grows past the size it had at the start; the text never
+    // says more than the whole.
+    EXPECT_EQ(LogLoadProgress::BytesText(5ull << 20, 2ull << 20),
+              QStringLiteral("ログを読み込んでいます… 2 MB / 2 MB"));
+}
+
 TEST(LogWindow, CancelStopsTheIndexingAndKeepsWhatWasShown) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
