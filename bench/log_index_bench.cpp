@@ -1,6 +1,6 @@
 // Server logs of 1 GiB: indexing one, `vendrel --list` and `vendrel --queries` over it as a
-// whole process (output to /dev/null), and --list over its gzip copy. The logs are written once into a
-// temporary folder before the benchmarks run (the fixture entries again and again, with
+// whole process (output to /dev/null), and --list over its gzip copy. The logs are written once
+// into a temporary folder before the benchmarks run (the fixture entries again and again, with
 // other timestamps, processes and durations) and removed after them. Each benchmark runs
 // once; peak RSS is reported beside the time (for the whole-process runs, the child's).
 #include "bench/large_log_generator.h"

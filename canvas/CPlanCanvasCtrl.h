@@ -192,8 +192,9 @@ private:
     void UpdateMetricHeat();
     // The legend's box in widget coordinates, empty for the default metric, and its text.
     QRect LegendRect() const;
+    QRect LegendRectIn(const QRect &area) const;
     QString LegendText() const;
-    void PaintLegend(QPainter &painter);
+    void PaintLegend(QPainter &painter, const QRect &box);
     // The find colour's ring just outside a card's border.
     void DrawFindOutline(QPainter &painter, const PixelRect &card);
 

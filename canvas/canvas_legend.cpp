@@ -57,18 +57,20 @@ QString CPlanCanvasCtrl::LegendText() const {
 }
 
 QRect CPlanCanvasCtrl::LegendRect() const {
+    return LegendRectIn(ClientRect());
+}
+
+// The legend's box at the top left of `area`, cut to it.
+QRect CPlanCanvasCtrl::LegendRectIn(const QRect &area) const {
     if (m_heatMetric == HeatMetric::Default || !m_plan.HasRoot())
         return {};
     const QFontMetrics metrics(font());
     const int width = metrics.horizontalAdvance(LegendText()) + 2 * kLegendPadding;
     const int height = metrics.height() + kScaleHeight + 3 * kLegendPadding;
-    const QRect client = ClientRect();
-    return QRect(client.left() + kLegendMargin, client.top() + kLegendMargin, width, height) &
-           client;
+    return QRect(area.left() + kLegendMargin, area.top() + kLegendMargin, width, height) & area;
 }
 
-void CPlanCanvasCtrl::PaintLegend(QPainter &painter) {
-    const QRect box = LegendRect();
+void CPlanCanvasCtrl::PaintLegend(QPainter &painter, const QRect &box) {
     const QFontMetrics metrics(font());
     painter.save();
     painter.setPen(kCardBorderColor);

@@ -77,9 +77,9 @@ void CPlanCanvasCtrl::paintEvent(QPaintEvent *) {
                              client.height() / m_scale);
         m_overview.Paint(window, visible);
     }
-    if (!LegendRect().isEmpty()) {
+    if (const QRect legend = LegendRect(); !legend.isEmpty()) {
         window.setClipRect(client);
-        PaintLegend(window);
+        PaintLegend(window, legend);
     }
     if (m_showFocusFrame && hasFocus()) {
         window.setClipRect(client);

@@ -42,6 +42,9 @@ void CPlanCanvasCtrl::PaintPicture(QPainter &painter, double scale) {
     m_fracX = 0.0;
     m_fracY = 0.0;
     Paint(painter, size.width(), size.height());
+    // A picture in another colouring than the default says which, as the window does.
+    if (const QRect legend = LegendRectIn(QRect(QPoint(0, 0), size)); !legend.isEmpty())
+        PaintLegend(painter, legend);
     m_scale = viewScale;
     m_scrollX = viewScrollX;
     m_scrollY = viewScrollY;

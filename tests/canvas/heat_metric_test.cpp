@@ -89,10 +89,19 @@ TEST(HeatMetric, CardsShowTheChosenMetricWithALegend) {
     const QPoint scaleEnd(legend.right() - 7, legend.bottom() - 7);
     EXPECT_EQ(PixelAt(after, scaleEnd.x(), scaleEnd.y()).red(), 255);
 
+    // A saved picture carries the same legend at its own top left; the default's none.
+    const QImage picture = canvas.RenderPicture(1.0);
+    const QRect pictureLegend = legend.translated(-legend.topLeft() + QPoint(8, 8));
+    const QPoint pictureScaleEnd(pictureLegend.right() - 7, pictureLegend.bottom() - 7);
+    EXPECT_EQ(PixelAt(picture, pictureLegend.left(), pictureLegend.top()), kCardBorderColor);
+    EXPECT_EQ(PixelAt(picture, pictureScaleEnd.x(), pictureScaleEnd.y()).red(), 255);
+
     // Back to the default: every pixel as before.
     canvas.SetHeatMetric(HeatMetric::Default);
     EXPECT_TRUE(CanvasTestAccess::LegendRect(canvas).isEmpty());
     EXPECT_EQ(Render(canvas), before);
+    EXPECT_NE(PixelAt(canvas.RenderPicture(1.0), pictureLegend.left(), pictureLegend.top()),
+              kCardBorderColor);
 }
 
 // The overview's cards take the metric's colours too, and the default's again after it.
