@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -48,6 +49,8 @@ int SendFromChild(const QString &socketPath, const QByteArray &data, std::option
     const QByteArray native = Native(socketPath);
     const pid_t pid = fork();
     if (pid == 0) {
+        // A server that hangs up at once makes the write fail, not the child die.
+        signal(SIGPIPE, SIG_IGN);
         if (asUser && (setgid(*asUser) != 0 || setuid(*asUser) != 0))
             _exit(2);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -229,13 +232,16 @@ TEST_F(ActivationChannelTest, ARequestFromAnotherUserIsRefused) {
     ASSERT_EQ(chmod(Native(reachable.path()).constData(), 0755), 0);
     ASSERT_EQ(chmod(Native(socketPath).constData(), 0777), 0);
 
-    EXPECT_EQ(SendFromChild(socketPath, "activate\n", kNobody), 0)
-        << "the other user got through to the socket";
+    // It reaches the socket (0), and the server may hang up before the data is written (4).
+    const int sent = SendFromChild(socketPath, "activate\n", kNobody);
+    EXPECT_TRUE(sent == 0 || sent == 4) << "the other user got through to the socket: " << sent;
     Settle();
     EXPECT_EQ(activations.count(), 0);
 
     EXPECT_EQ(SendFromChild(socketPath, "activate\n", std::nullopt), 0);
-    EXPECT_TRUE(activations.wait(2000)) << "this user is still served";
+    // Counted, not waited for as a new signal: under load it may have come already.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 1; }, 10000))
+        << "this user is still served";
 }
 
 TEST_F(ActivationChannelTest, NobodyListeningMeansTheRequestFailsAtOnce) {
