@@ -27,12 +27,11 @@ void BM_OpenLog1GiBInTheWindow(benchmark::State &state) {
     const std::string path = dir.filePath(QStringLiteral("postgresql.log")).toStdString();
     const std::string fixtures = VENDREL_LOG_FIXTURES;
     size_t entries = 0;
-    if (!dir.isValid() ||
-        !WriteLargeStderrLog(path, 1ull << 30,
-                             {fixtures + "/captures/pg15_prefix_m/server.log",
-                              fixtures + "/captures/pg18_prefix_m/server.log",
-                              fixtures + "/pg15_stderr.log"},
-                             entries)) {
+    if (!dir.isValid() || !WriteLargeStderrLog(path, 1ull << 30,
+                                               {fixtures + "/captures/pg15_prefix_m/server.log",
+                                                fixtures + "/captures/pg18_prefix_m/server.log",
+                                                fixtures + "/pg15_stderr.log"},
+                                               entries)) {
         state.SkipWithError("cannot write the log");
         return;
     }
@@ -60,9 +59,6 @@ void BM_OpenLog1GiBInTheWindow(benchmark::State &state) {
     state.counters["nodes_shown"] = static_cast<double>(window.Plan()->nodes.size());
     state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
-BENCHMARK(BM_OpenLog1GiBInTheWindow)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseManualTime();
+BENCHMARK(BM_OpenLog1GiBInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 } // namespace

@@ -86,10 +86,7 @@ void CPlanListWnd::SetCurrentPlan(int plan) {
     if (row < 0)
         return;
     m_settingCurrent = true;
-    const QModelIndex index = m_model->index(row, 0);
-    m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
-    m_table->scrollTo(index);
+    ShowCurrentRow(*m_table, row);
     m_settingCurrent = false;
 }
 

@@ -21,4 +21,11 @@ void SortAsHeaderShows(QAbstractItemModel &model, const QHeaderView &header) {
     model.sort(header.sortIndicatorSection(), header.sortIndicatorOrder());
 }
 
+void ShowCurrentRow(QTableView &table, int row) {
+    const QModelIndex index = table.model()->index(row, 0);
+    table.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+    table.scrollTo(index);
+}
+
 } // namespace vendrel

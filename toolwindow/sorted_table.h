@@ -19,4 +19,7 @@ void SetUpSortedTable(QTableView &table, int column, Qt::SortOrder order);
 // Sorts the model's rows as the header shows, after the model was given new rows.
 void SortAsHeaderShows(QAbstractItemModel &model, const QHeaderView &header);
 
+// Makes the row the table's current and only selected row, scrolled into view.
+void ShowCurrentRow(QTableView &table, int row);
+
 } // namespace vendrel
